@@ -1,0 +1,236 @@
+#include "model/ModelMemAPI.h"
+
+#include "model/ModelMemAPIAssistant.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QThread>
+
+namespace {
+const QString kDeviceNameKey = QStringLiteral("DeviceName");
+const QString kAutomaticSendReceiveKey = QStringLiteral("AutomaticSendReceiveState");
+} // namespace
+
+ModelMemAPI::ModelMemAPI()
+{
+    registerParameters(this);
+
+    m_exportFolder = QDir::tempPath() + QStringLiteral("/Korvel/Quorvane");
+    m_lastFileResult = 12;
+    for (ParamId id = 0; id <= kGeneralEditFlagForApp; ++id)
+        m_excludedIds.append(id);
+
+    m_settings = std::make_unique<QSettings>(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    m_assistants.clear();
+
+    const int index = deviceNames().indexOf(settingValue(kDeviceNameKey).toString());
+    // Start-up choices are restored, not edits: they leave the unsaved-changes mark alone.
+    m_suppressEditMark = true;
+    selectDevice(index < 0 ? 0 : index);
+    setIntCurrent(kAutomaticSendReceive, settingValue(kAutomaticSendReceiveKey).toInt(), false);
+    m_suppressEditMark = false;
+}
+
+ModelMemAPI::~ModelMemAPI()
+{
+    m_settings.reset(); // pending settings reach storage
+    m_assistants.clear();
+    m_excludedIds.clear();
+}
+
+bool ModelMemAPI::onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+bool ModelMemAPI::setIntCurrent(ParamId id, qint32 value, bool notifyFlag, bool *pResult)
+{
+    if (id == kGeneralEditFlagForApp && m_suppressEditMark) {
+        setResult(pResult, false);
+        return false;
+    }
+    return MemAPI::setIntCurrent(id, value, notifyFlag, pResult);
+}
+
+void ModelMemAPI::completeRegistration()
+{
+    MemAPI::completeRegistration();
+}
+
+template <typename Call> void ModelMemAPI::forEachAssistant(Call call)
+{
+    // A copy, so views may come and go during the dispatch; one that was removed meanwhile
+    // is skipped.
+    const QList<ModelMemAPIAssistant *> assistants = m_assistants;
+    for (ModelMemAPIAssistant *assistant : assistants) {
+        if (assistant && m_assistants.contains(assistant))
+            call(assistant);
+    }
+}
+
+void ModelMemAPI::notifyParamChanged(ParamId id, bool notifyFlag)
+{
+    if (!onGuiThread())
+        return;
+    MemAPI::notifyParamChanged(id, notifyFlag);
+
+    switch (id) {
+    case kAutomaticSendReceive: {
+        setIntCurrent(kGeneralEditFlagForApp, 1);
+        const int value = getIntCurrent(kAutomaticSendReceive);
+        setSettingValue(kAutomaticSendReceiveKey, value);
+        forEachAssistant([value](ModelMemAPIAssistant *a) { a->automaticSendReceiveChanged(value != 0); });
+        break;
+    }
+    case kConnectionState: {
+        const int value = getIntCurrent(id);
+        forEachAssistant([value](ModelMemAPIAssistant *a) { a->connectionStateChanged(value); });
+        break;
+    }
+    case kCommunicationState: {
+        const int value = getIntCurrent(id);
+        forEachAssistant([value](ModelMemAPIAssistant *a) { a->communicationStateChanged(value); });
+        break;
+    }
+    case kCommunicationResult: {
+        const int value = getIntCurrent(id);
+        forEachAssistant([value](ModelMemAPIAssistant *a) { a->communicationResultChanged(value); });
+        break;
+    }
+    case kStatusMessageResult: {
+        const int value = getIntCurrent(id);
+        forEachAssistant([value](ModelMemAPIAssistant *a) { a->statusMessageResultChanged(value); });
+        break;
+    }
+    case kFirmwareVersion: {
+        const QString text = firmwareVersionString();
+        forEachAssistant([&text](ModelMemAPIAssistant *a) { a->firmwareVersionChanged(text); });
+        break;
+    }
+    case kPerformanceDataEditFlag: {
+        const int value = getIntCurrent(id);
+        forEachAssistant([value](ModelMemAPIAssistant *a) { a->performanceDataEditFlagChanged(value); });
+        if (value == 1)
+            m_lastFileResult = 12;
+        break;
+    }
+    case kGeneralEditFlagForApp: {
+        const int value = getIntCurrent(id);
+        forEachAssistant([value](ModelMemAPIAssistant *a) { a->generalEditFlagForAppChanged(value); });
+        if (value == 1)
+            setIntCurrent(kGeneralEditFlag, 1 - getIntCurrent(kGeneralEditFlag));
+        break;
+    }
+    case kDeviceName:
+        setIntCurrent(kGeneralEditFlagForApp, 1);
+        setSettingValue(kDeviceNameKey, getStrCurrent(kDeviceName));
+        break;
+    case kPerformanceName: {
+        const QString name = getStrCurrent(id);
+        forEachAssistant([&name](ModelMemAPIAssistant *a) { a->performanceNameChanged(name); });
+        break;
+    }
+    case kPerformanceDataAcquisitionDate: {
+        const QString date = getStrCurrent(id);
+        forEachAssistant([&date](ModelMemAPIAssistant *a) { a->performanceDataAcquisitionDateChanged(date); });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+QVariant ModelMemAPI::settingValue(const QString &key) const
+{
+    return m_settings->value(key, settingDefault(key));
+}
+
+void ModelMemAPI::setSettingValue(const QString &key, const QVariant &value)
+{
+    m_settings->setValue(key, value);
+}
+
+void ModelMemAPI::addAssistant(ModelMemAPIAssistant *assistant)
+{
+    m_assistants.removeAll(assistant);
+    m_assistants.append(assistant);
+}
+
+void ModelMemAPI::removeAssistant(ModelMemAPIAssistant *assistant)
+{
+    for (auto &entry : m_assistants) {
+        if (entry == assistant)
+            entry = nullptr;
+    }
+}
+
+QStringList ModelMemAPI::deviceNames() const
+{
+    return QStringList();
+}
+
+int ModelMemAPI::currentDeviceIndex() const
+{
+    return -1;
+}
+
+int ModelMemAPI::deviceIndexOf(const QString &name) const
+{
+    const int index = deviceNames().indexOf(name);
+    return index < 0 ? 0 : index;
+}
+
+void ModelMemAPI::selectDevice(int)
+{
+    forEachAssistant([](ModelMemAPIAssistant *a) { a->deviceSelected(); });
+}
+
+void ModelMemAPI::notifyDeviceListChanged()
+{
+    forEachAssistant([](ModelMemAPIAssistant *a) { a->deviceListChanged(); });
+}
+
+bool ModelMemAPI::requestSongList()
+{
+    return false;
+}
+
+bool ModelMemAPI::requestSongData(int)
+{
+    return false;
+}
+
+bool ModelMemAPI::waitWhileCommunicating(int timeoutMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (getIntCurrent(kCommunicationState) != 0) {
+        if (timer.elapsed() >= timeoutMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+QString ModelMemAPI::firmwareVersionString()
+{
+    return intToNumString(kFirmwareVersion, getIntCurrent(kFirmwareVersion));
+}
+
+bool ModelMemAPI::currentPerformanceSummary(PerformanceSummary *summary)
+{
+    const QString date = getStrCurrent(kPerformanceDataAcquisitionDate);
+    if (!date.isEmpty()) {
+        summary->hasPerformance = true;
+        summary->name = getStrCurrent(kPerformanceName);
+        summary->date = date;
+        return true;
+    }
+    summary->hasPerformance = false;
+    summary->name = getStrInit(kPerformanceName);
+    summary->date = getStrInit(kPerformanceDataAcquisitionDate);
+    return false;
+}

@@ -1,0 +1,461 @@
+#include "model/ModelMemAPI.h"
+#include "model/ModelMemAPIAssistant.h"
+
+#include <QElapsedTimer>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+// Records what a view would hear.
+class RecordingView : public ModelMemAPIAssistant
+{
+public:
+    explicit RecordingView(ModelMemAPI *model) : ModelMemAPIAssistant(model) {}
+    QStringList calls;
+    std::function<void()> onConnection;
+
+    void connectionStateChanged(int state) override
+    {
+        calls << QStringLiteral("connection %1").arg(state);
+        if (onConnection)
+            onConnection();
+    }
+    void communicationStateChanged(int state) override { calls << QStringLiteral("communication %1").arg(state); }
+    void statusMessageResultChanged(int r) override { calls << QStringLiteral("status %1").arg(r); }
+    void firmwareVersionChanged(const QString &text) override { calls << QStringLiteral("firmware ") + text; }
+    void generalEditFlagForAppChanged(int v) override { calls << QStringLiteral("edit %1").arg(v); }
+    void automaticSendReceiveChanged(bool on) override { calls << QStringLiteral("auto %1").arg(on); }
+    void performanceNameChanged(const QString &name) override { calls << QStringLiteral("name ") + name; }
+    void deviceSelected() override { calls << QStringLiteral("selected"); }
+};
+
+std::unique_ptr<ModelMemAPI> makeModel()
+{
+    auto model = std::make_unique<ModelMemAPI>();
+    model->completeRegistration();
+    return model;
+}
+
+QSettings storedSettings()
+{
+    return QSettings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+}
+
+} // namespace
+
+class TestModel : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void parameterTable();
+    void clampedDefaults();
+    void firmwareSupport_data();
+    void firmwareSupport();
+    void firmwareText_data();
+    void firmwareText();
+    void protocolCheck_data();
+    void protocolCheck();
+    void resultMessages_data();
+    void resultMessages();
+
+    void freshStartDefaults();
+    void storedSettingsRestoredWithoutEditMark();
+    void autoSyncSwitchWritesSettingAndMarks();
+    void deviceNameWrites();
+    void editFlagInvertsOnEveryNotification();
+    void suppressedWhileStarting();
+    void workerThreadReachesNoView();
+    void assistantsAddedTwiceAndRemovedDuringDispatch();
+    void settingDefaults();
+    void waitWhileCommunicating();
+    void performanceSummary();
+    void forwardingWithoutManager();
+};
+
+void TestModel::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+}
+
+void TestModel::init()
+{
+    QSettings settings = storedSettings();
+    settings.clear();
+    settings.sync();
+}
+
+void TestModel::parameterTable()
+{
+    auto model = makeModel();
+    const QList<ParamId> order = {1, 2, 3, 4, 5, 6, 7, 8, 1000, 1001, 0, 1002, 1003, 1004, 1005};
+    QCOMPARE(model->getParamIds(), order);
+
+    struct Row
+    {
+        ParamId id;
+        qint32 min, max, def, flags;
+    };
+    const Row rows[] = {
+        {kConnectionState, 0, 2, 0, 0x122},
+        {kCommunicationState, 0, 5, 0, 0x122},
+        {kCommunicationResult, 0, 0x10005, 0x10005, 0x122},
+        {kStatusMessageResult, 6, 0x1000B, 6, 0x122},
+        {kFirmwareVersion, 0, 0x7F7F7F7F, 0, 0x122},
+        {kGeneralEditFlag, 0, 1, 0, 0x423},
+        {kPerformanceDataEditFlag, 0, 1, 0, 0x122},
+        {kGeneralEditFlagForApp, 0, 1, 0, 0x122},
+        {kFileFormatVersion, 0x01000000, 0x7FFFFFFF, 0x01000000, 0x122},
+        {kAutomaticSendReceive, 0, 1, 1, 0x122},
+        {kProtocolVersion, 0, 0x7F7F7F7F, 0, 0x122},
+    };
+    for (const Row &row : rows) {
+        QVERIFY(model->isIntParam(row.id));
+        QCOMPARE(model->getIntMin(row.id), row.min);
+        QCOMPARE(model->getIntMax(row.id), row.max);
+        QCOMPARE(model->getIntDefault(row.id), row.def);
+        QCOMPARE(model->getIntInit(row.id), row.def);
+        QCOMPARE(model->getParamFlags(row.id), row.flags);
+    }
+    QCOMPARE(model->getStrCurrent(kDeviceName), QStringLiteral("No Assign"));
+    for (ParamId id : {kPerformanceName, kPerformanceDataAcquisitionDate, kPerformanceEditBufferData}) {
+        QVERIFY(model->isStrParam(id));
+        QCOMPARE(model->getStrDefault(id), QString());
+    }
+    bool ok = false;
+    QCOMPARE(model->getParamIdByName(QStringLiteral("kPerformanceName"), &ok), ParamId(kPerformanceName));
+    QVERIFY(ok);
+    QCOMPARE(model->getParamIdByName(QStringLiteral("kAutomaticSendReceive"), &ok), ParamId(0));
+}
+
+void TestModel::clampedDefaults()
+{
+    auto model = makeModel();
+    QCOMPARE(model->getIntCurrent(kStatusMessageResult), 6);
+    model->setIntCurrent(kStatusMessageResult, 0);
+    QCOMPARE(model->getIntCurrent(kStatusMessageResult), 6);
+    model->setIntCurrent(kFileFormatVersion, 0);
+    QCOMPARE(model->getIntCurrent(kFileFormatVersion), 0x01000000);
+    bool ok = true;
+    QCOMPARE(model->getNumString(kFirmwareVersion, &ok), QString());
+    QVERIFY(!ok);
+}
+
+static qint32 version(int b3, int b2, int b1, int b0)
+{
+    return qint32((quint32(b3) << 24) | (quint32(b2) << 16) | (quint32(b1) << 8) | quint32(b0));
+}
+
+void TestModel::firmwareSupport_data()
+{
+    QTest::addColumn<qint32>("version");
+    QTest::addColumn<bool>("supported");
+    QTest::newRow("1.1.9.3") << version(1, 1, 9, 3) << true;
+    QTest::newRow("1.1.9.2") << version(1, 1, 9, 2) << false;
+    QTest::newRow("1.2.0.0") << version(1, 2, 0, 0) << true;
+    QTest::newRow("1.0x80.0.0") << version(1, 0x80, 0, 0) << false;
+    QTest::newRow("1.1.9.0x80") << version(1, 1, 9, 0x80) << false;
+    QTest::newRow("2.0.0.0") << version(2, 0, 0, 0) << true;
+    QTest::newRow("0") << 0 << false;
+    QTest::newRow("0x7F7F7F7F") << 0x7F7F7F7F << true;
+    QTest::newRow("top bit") << version(0x81, 0, 0, 0) << false;
+}
+
+void TestModel::firmwareSupport()
+{
+    QFETCH(qint32, version);
+    QFETCH(bool, supported);
+    QCOMPARE(ModelParameters::isSupportedFirmwareVersion(version), supported);
+}
+
+void TestModel::firmwareText_data()
+{
+    QTest::addColumn<qint32>("version");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("1.1.9.3") << version(1, 1, 9, 3) << QStringLiteral("1.19.3");
+    QTest::newRow("2.5.0.0") << version(2, 5, 0, 0) << QStringLiteral("2.50.0");
+    QTest::newRow("1.10.2.3") << version(1, 10, 2, 3) << QStringLiteral("1.102.3");
+    QTest::newRow("unsupported") << version(1, 1, 9, 2) << QString();
+}
+
+void TestModel::firmwareText()
+{
+    QFETCH(qint32, version);
+    QFETCH(QString, text);
+    auto model = makeModel();
+    RecordingView view(model.get());
+    model->addAssistant(&view);
+    model->setIntCurrent(kFirmwareVersion, version);
+    QCOMPARE(model->firmwareVersionString(), text);
+    bool ok = false;
+    QCOMPARE(model->getNumString(kFirmwareVersion, &ok), text);
+    QCOMPARE(ok, !text.isEmpty());
+    QCOMPARE(view.calls, QStringList{QStringLiteral("firmware ") + text});
+    model->removeAssistant(&view);
+}
+
+void TestModel::protocolCheck_data()
+{
+    QTest::addColumn<qint32>("version");
+    QTest::addColumn<int>("result");
+    QTest::newRow("1.1") << version(1, 1, 0, 0) << 0;
+    QTest::newRow("1.3 with lower bytes") << version(1, 3, 0xFF, 0xFF) << 0;
+    QTest::newRow("1.1 with lower bytes") << version(1, 1, 0xFF, 0xFF) << 0;
+    QTest::newRow("1.0") << version(1, 0, 0, 0) << 2;
+    QTest::newRow("1.4") << version(1, 4, 0, 0) << 1;
+    QTest::newRow("2.0") << version(2, 0, 0, 0) << 1;
+    QTest::newRow("0.255") << version(0, 255, 0, 0) << 2;
+}
+
+void TestModel::protocolCheck()
+{
+    QFETCH(qint32, version);
+    QFETCH(int, result);
+    QCOMPARE(ModelParameters::checkProtocolVersion(version), result);
+}
+
+void TestModel::resultMessages_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    const QString timeOut = QStringLiteral("Time out error.");
+    const QString unknown = QStringLiteral("Unknown error.");
+    QTest::newRow("0") << 0 << QString();
+    QTest::newRow("6") << 6 << QString();
+    QTest::newRow("12") << 12 << QString();
+    QTest::newRow("0x10002") << 0x10002 << timeOut;
+    QTest::newRow("0x10009") << 0x10009 << timeOut;
+    QTest::newRow("4") << 4 << QStringLiteral("Song import error.");
+    QTest::newRow("7") << 7 << QStringLiteral("Busy");
+    QTest::newRow("8") << 8 << QStringLiteral("Firmware version error.");
+    QTest::newRow("0x1000A") << 0x1000A << QStringLiteral("Port open error.");
+    QTest::newRow("15") << 15 << QStringLiteral("This file was previously saved by a newer version.");
+    QTest::newRow("1") << 1 << unknown;
+    QTest::newRow("0x1000D") << 0x1000D << unknown;
+    QTest::newRow("16") << 16 << unknown;
+    QTest::newRow("0xFFFF") << 0xFFFF << unknown;
+}
+
+void TestModel::resultMessages()
+{
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    QCOMPARE(ModelParameters::resultMessage(code), message);
+}
+
+void TestModel::freshStartDefaults()
+{
+    auto model = makeModel();
+    QCOMPARE(model->getIntCurrent(kAutomaticSendReceive), 1);
+    QVERIFY(model->isAutomaticSendReceive());
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlagForApp), 0);
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlag), 0);
+    QCOMPARE(model->getStrCurrent(kDeviceName), QStringLiteral("No Assign"));
+    model.reset();
+    // Nothing differed from the defaults, so nothing was written back.
+    QSettings settings = storedSettings();
+    QVERIFY(!settings.contains(QStringLiteral("AutomaticSendReceiveState")));
+    QVERIFY(!settings.contains(QStringLiteral("DeviceName")));
+}
+
+void TestModel::storedSettingsRestoredWithoutEditMark()
+{
+    {
+        QSettings settings = storedSettings();
+        settings.setValue(QStringLiteral("AutomaticSendReceiveState"), 0);
+    }
+    auto model = makeModel();
+    QCOMPARE(model->getIntCurrent(kAutomaticSendReceive), 0);
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlagForApp), 0);
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlag), 0);
+    QCOMPARE(model->settingValue(QStringLiteral("AutomaticSendReceiveState")).toInt(), 0);
+}
+
+void TestModel::autoSyncSwitchWritesSettingAndMarks()
+{
+    auto model = makeModel();
+    RecordingView view(model.get());
+    model->addAssistant(&view);
+    QVERIFY(model->setIntCurrent(kAutomaticSendReceive, 0));
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlagForApp), 1);
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlag), 1);
+    QCOMPARE(view.calls, (QStringList{QStringLiteral("edit 1"), QStringLiteral("auto 0")}));
+    QCOMPARE(storedSettings().value(QStringLiteral("AutomaticSendReceiveState")).toInt(), 0);
+
+    // Already marked: switching back writes the setting but does not invert the flag again.
+    view.calls.clear();
+    QVERIFY(model->setIntCurrent(kAutomaticSendReceive, 1));
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlag), 1);
+    QCOMPARE(view.calls, QStringList{QStringLiteral("auto 1")});
+    QCOMPARE(storedSettings().value(QStringLiteral("AutomaticSendReceiveState")).toInt(), 1);
+    model->removeAssistant(&view);
+}
+
+void TestModel::deviceNameWrites()
+{
+    auto model = makeModel();
+    QVERIFY(!model->setStrCurrent(kDeviceName, QStringLiteral("No Assign")));
+    QVERIFY(!storedSettings().contains(QStringLiteral("DeviceName")));
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlagForApp), 0);
+
+    QVERIFY(model->setStrCurrent(kDeviceName, QStringLiteral("VESPERA 2")));
+    QCOMPARE(storedSettings().value(QStringLiteral("DeviceName")).toString(), QStringLiteral("VESPERA 2"));
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlagForApp), 1);
+}
+
+void TestModel::editFlagInvertsOnEveryNotification()
+{
+    auto model = makeModel();
+    QVERIFY(model->setIntCurrent(kGeneralEditFlagForApp, 1));
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlag), 1);
+    model->notifyParamChanged(kGeneralEditFlagForApp, false);
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlag), 0);
+    model->notifyParamChanged(kGeneralEditFlagForApp, false);
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlag), 1);
+    // Clearing the mark leaves the bit alone.
+    QVERIFY(model->setIntCurrent(kGeneralEditFlagForApp, 0));
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlag), 1);
+}
+
+void TestModel::suppressedWhileStarting()
+{
+    // A stored device name that no device answers to selects "No Assign" without marking.
+    {
+        QSettings settings = storedSettings();
+        settings.setValue(QStringLiteral("DeviceName"), QStringLiteral("Elsewhere"));
+    }
+    auto model = makeModel();
+    QCOMPARE(model->currentDeviceIndex(), -1);
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlagForApp), 0);
+    QCOMPARE(storedSettings().value(QStringLiteral("DeviceName")).toString(), QStringLiteral("Elsewhere"));
+}
+
+void TestModel::workerThreadReachesNoView()
+{
+    auto model = makeModel();
+    RecordingView view(model.get());
+    model->addAssistant(&view);
+    std::thread worker([&] { model->setIntCurrent(kConnectionState, 2); });
+    worker.join();
+    QCOMPARE(model->getIntCurrent(kConnectionState), 2);
+    QVERIFY(view.calls.isEmpty());
+    model->notifyParamChanged(kConnectionState, false);
+    QCOMPARE(view.calls, QStringList{QStringLiteral("connection 2")});
+    // An unchanged value is not announced by the setter.
+    QVERIFY(!model->setIntCurrent(kConnectionState, 2));
+    QCOMPARE(view.calls.size(), 1);
+    model->removeAssistant(&view);
+}
+
+void TestModel::assistantsAddedTwiceAndRemovedDuringDispatch()
+{
+    auto model = makeModel();
+    RecordingView first(model.get()), second(model.get()), third(model.get());
+    model->addAssistant(&first);
+    model->addAssistant(&second);
+    model->addAssistant(&third);
+    model->addAssistant(&first); // moves to the end, still once
+    first.onConnection = [&] { model->removeAssistant(&third); };
+    second.onConnection = [&] { model->removeAssistant(&first); };
+
+    model->setIntCurrent(kConnectionState, 1);
+    // Order is second, third, first: second removes first, which is then skipped.
+    QCOMPARE(second.calls.size(), 1);
+    QCOMPARE(third.calls.size(), 1);
+    QCOMPARE(first.calls.size(), 0);
+
+    model->setIntCurrent(kConnectionState, 2);
+    QCOMPARE(second.calls.size(), 2);
+    QCOMPARE(third.calls.size(), 2);
+    QCOMPARE(first.calls.size(), 0);
+    model->removeAssistant(&second);
+    model->removeAssistant(&third);
+    model->setIntCurrent(kConnectionState, 0);
+    QCOMPARE(second.calls.size(), 2);
+}
+
+void TestModel::settingDefaults()
+{
+    auto model = makeModel();
+    bool found = false;
+    QCOMPARE(model->settingDefault(QStringLiteral("DeviceName"), &found).toString(), QStringLiteral("VESPERA"));
+    QVERIFY(found);
+    QCOMPARE(model->settingDefault(QStringLiteral("AutomaticSendReceiveState"), &found).toInt(), 1);
+    QVERIFY(!model->settingDefault(QStringLiteral("WindowPosition"), &found).isValid());
+    QVERIFY(!found);
+    QVERIFY(!model->settingValue(QStringLiteral("WindowPosition")).isValid());
+
+    const QStringList documents = QStandardPaths::standardLocations(QStandardPaths::DocumentsLocation);
+    const QVariant working = model->settingValue(QStringLiteral("WorkingDirectory"));
+    if (documents.isEmpty())
+        QVERIFY(!working.isValid());
+    else
+        QCOMPARE(working.toString(), documents.first());
+
+    model->setSettingValue(QStringLiteral("WindowPosition"), QPoint(12, 34));
+    QCOMPARE(model->settingValue(QStringLiteral("WindowPosition")).toPoint(), QPoint(12, 34));
+}
+
+void TestModel::waitWhileCommunicating()
+{
+    auto model = makeModel();
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(model->waitWhileCommunicating(5000));
+    QVERIFY(timer.elapsed() < 100);
+
+    model->setIntCurrent(kCommunicationState, 2);
+    QVERIFY(!model->waitWhileCommunicating(250));
+    QVERIFY(timer.elapsed() >= 250);
+
+    std::thread worker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        model->setIntCurrent(kCommunicationState, 0);
+    });
+    QVERIFY(model->waitWhileCommunicating(10000));
+    worker.join();
+}
+
+void TestModel::performanceSummary()
+{
+    auto model = makeModel();
+    model->setStrInit(kPerformanceName, QStringLiteral("Init Name"));
+    model->setStrCurrent(kPerformanceName, QStringLiteral("Warm Pad"));
+    ModelMemAPI::PerformanceSummary summary;
+    QVERIFY(!model->currentPerformanceSummary(&summary));
+    QVERIFY(!summary.hasPerformance);
+    QCOMPARE(summary.name, QStringLiteral("Init Name"));
+
+    model->setStrCurrent(kPerformanceDataAcquisitionDate, QStringLiteral("2026/12/15 12:00"));
+    QVERIFY(model->currentPerformanceSummary(&summary));
+    QVERIFY(summary.hasPerformance);
+    QCOMPARE(summary.name, QStringLiteral("Warm Pad"));
+    QCOMPARE(summary.date, QStringLiteral("2026/12/15 12:00"));
+}
+
+void TestModel::forwardingWithoutManager()
+{
+    auto model = makeModel();
+    RecordingView view(model.get());
+    model->addAssistant(&view);
+    QCOMPARE(model->manager(), nullptr);
+    QVERIFY(model->deviceNames().isEmpty());
+    QCOMPARE(model->deviceIndexOf(QStringLiteral("VESPERA")), 0);
+    QVERIFY(!model->requestSongList());
+    QVERIFY(!model->requestSongData(3));
+    model->selectDevice(1);
+    QCOMPARE(view.calls, QStringList{QStringLiteral("selected")});
+    model->removeAssistant(&view);
+}
+
+QTEST_GUILESS_MAIN(TestModel)
+#include "tst_model.moc"
