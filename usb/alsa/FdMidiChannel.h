@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QtGlobal>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+class IUsbBulkPortObserver;
+
+// Moves MIDI bytes over one non-blocking file descriptor: a thread of its own reads and hands
+// each read to the observer, as a driver call-back would; write() waits for room. The
+// descriptor is the caller's; the channel never closes it.
+class FdMidiChannel
+{
+public:
+    explicit FdMidiChannel(int fd);
+    ~FdMidiChannel();
+    FdMidiChannel(const FdMidiChannel &) = delete;
+    FdMidiChannel &operator=(const FdMidiChannel &) = delete;
+
+    // Starts the reading thread; once.
+    bool start(IUsbBulkPortObserver *observer);
+    // True when all bytes went out. Fails at once when the device is gone or the channel is
+    // stopped, and when the other end takes nothing for kWriteStallMs.
+    bool write(const quint8 *data, quint32 length);
+    // Ends the reading thread and any waiting write; no call-back runs after it returns.
+    void stop();
+
+    static constexpr int kWriteStallMs = 2000;
+    static constexpr int kReadChunk = 4096;
+
+private:
+    void readLoop(IUsbBulkPortObserver *observer);
+
+    const int m_fd;
+    int m_wakeFd = -1; // eventfd that ends waits in poll()
+    bool m_isSocket = false;
+    std::atomic<bool> m_stopped{false};
+    std::mutex m_writeLock;
+    std::thread m_reader;
+};
