@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+// How the virtual instrument presents itself and which faults it stages; read from the
+// "instrument.conf" of its content folder (key=value lines, every key optional).
+struct VirtualInstrumentConfig
+{
+    QString name = QStringLiteral("VESPERA");
+    int ports = 1;
+    quint32 firmware = 0x01020000; // 1.2.0.0, most significant byte first
+    quint8 protocolMajor = 1;
+    quint8 protocolMinor = 3;
+    bool busy = false;
+    bool mute = false;           // answers nothing at all
+    int delayMs = 0;             // before each answer message
+    int packetSize = 64;         // bytes per delivered packet
+    qint64 rate = 1000000;       // bytes per second; 0 sends as fast as it can
+    int corruptChecksum = 0;     // the Nth answer bulk dump gets a wrong checksum
+    int dropMessage = 0;         // the Nth answer message is never sent
+    qint64 unplugAfterBytes = 0; // disappears once it has sent this many bytes
+    bool openFails = false;
+    quint8 writeResult = 0;   // data byte 0 of the write acknowledgement
+    int songBlockBytes = 256; // payload bytes per song data block before packing
+
+    // Applies "key=value" lines; blank lines and lines starting with '#' are skipped.
+    // False with *error naming the first line that could not be used.
+    bool parse(const QByteArray &text, QString *error);
+};

@@ -1,0 +1,126 @@
+#include "instrument/VirtualInstrumentContent.h"
+
+#include "instrument/DemoPerformance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+enum class ReadResult { Missing, Read, Failed };
+
+ReadResult readFile(const QString &path, QByteArray *out, QString *error)
+{
+    QFile file(path);
+    if (!file.exists())
+        return ReadResult::Missing;
+    if (!file.open(QIODevice::ReadOnly) || file.size() > VirtualInstrumentContent::kMaxFileBytes) {
+        *error = QStringLiteral("%1: cannot be read").arg(QDir::toNativeSeparators(path));
+        return ReadResult::Failed;
+    }
+    *out = file.readAll();
+    return ReadResult::Read;
+}
+
+// A song file must stay inside the content folder.
+bool insideFolder(const QDir &folder, const QString &relative, QString *resolved)
+{
+    if (relative.isEmpty() || QDir::isAbsolutePath(relative))
+        return false;
+    const QString path = QDir::cleanPath(folder.absoluteFilePath(relative));
+    const QString base = QDir::cleanPath(folder.absolutePath()) + QLatin1Char('/');
+    if (!path.startsWith(base))
+        return false;
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    const QString canonicalBase = QFileInfo(folder.absolutePath()).canonicalFilePath() + QLatin1Char('/');
+    if (canonical.isEmpty() || !canonical.startsWith(canonicalBase))
+        return false;
+    *resolved = canonical;
+    return true;
+}
+
+bool parseSongs(const QDir &folder, const QByteArray &text, QVector<StoredSong> *songs, QString *error)
+{
+    songs->clear();
+    const QList<QByteArray> lines = text.split('\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines[i];
+        if (line.endsWith('\r'))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith('#'))
+            continue;
+        const QList<QByteArray> fields = line.split('\t');
+        StoredSong song;
+        bool numberOk = false, dateOk = false;
+        const uint number = fields.value(0).trimmed().toUInt(&numberOk);
+        const qulonglong date = fields.value(1).trimmed().toULongLong(&dateOk);
+        QString path;
+        QString fileError;
+        const bool ok = fields.size() == 4 && numberOk && number <= 127 && dateOk && date <= 0xFFFFFFFFull &&
+                        insideFolder(folder, QString::fromUtf8(fields[3]), &path) &&
+                        readFile(path, &song.data, &fileError) == ReadResult::Read;
+        if (!ok) {
+            *error = QStringLiteral("songs.tsv line %1: cannot use it").arg(i + 1);
+            return false;
+        }
+        song.number = quint16(number);
+        song.date = quint32(date);
+        song.name = fields[2];
+        songs->append(song);
+    }
+    return true;
+}
+
+} // namespace
+
+VirtualInstrumentContent VirtualInstrumentContent::builtIn()
+{
+    VirtualInstrumentContent content;
+    content.performance = demoPerformance();
+    content.songs = demoSongs();
+    return content;
+}
+
+bool VirtualInstrumentContent::load(const QString &folder, VirtualInstrumentContent *content, QString *error)
+{
+    QString ignored;
+    QString &message = error ? *error : ignored;
+    const QDir dir(folder);
+    if (!dir.exists()) {
+        message = QStringLiteral("%1: no such folder").arg(QDir::toNativeSeparators(folder));
+        return false;
+    }
+    *content = builtIn();
+    QByteArray bytes;
+    switch (readFile(dir.filePath(QStringLiteral("instrument.conf")), &bytes, &message)) {
+    case ReadResult::Failed:
+        return false;
+    case ReadResult::Read:
+        if (!content->config.parse(bytes, &message))
+            return false;
+        break;
+    case ReadResult::Missing:
+        break;
+    }
+    switch (readFile(dir.filePath(QStringLiteral("performance.syx")), &bytes, &message)) {
+    case ReadResult::Failed:
+        return false;
+    case ReadResult::Read:
+        content->performance = bytes;
+        break;
+    case ReadResult::Missing:
+        break;
+    }
+    switch (readFile(dir.filePath(QStringLiteral("songs.tsv")), &bytes, &message)) {
+    case ReadResult::Failed:
+        return false;
+    case ReadResult::Read:
+        if (!parseSongs(dir, bytes, &content->songs, &message))
+            return false;
+        break;
+    case ReadResult::Missing:
+        break;
+    }
+    return true;
+}
