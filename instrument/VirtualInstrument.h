@@ -1,0 +1,54 @@
+#pragma once
+
+#include "instrument/VirtualInstrumentContent.h"
+
+#include <QByteArrayList>
+#include <atomic>
+#include <mutex>
+
+class IUsbBulkObserver;
+
+// The state of one simulated instrument, shared by its driver, device and ports: what it
+// holds, which ports are open, whether it is still plugged in, and the counters its staged
+// faults go by. Its answers to requests are built here; ports deliver them.
+class VirtualInstrument
+{
+public:
+    explicit VirtualInstrument(VirtualInstrumentContent content);
+
+    const VirtualInstrumentConfig &config() const { return m_content.config; }
+    bool isPresent() const { return !m_unplugged; }
+
+    void setObserver(IUsbBulkObserver *observer);
+    // Takes the instrument away: its device leaves the list and the observer hears of it.
+    void unplug();
+
+    bool claimPort(int index);
+    void releasePort(int index);
+
+    // The messages that answer one complete system exclusive message from the program.
+    QByteArrayList answer(const QByteArray &message);
+    // Keeps a performance the program sent (header through footer) and acknowledges it.
+    QByteArrayList takePerformance(const QByteArray &performance);
+
+    // Counts one answer message going out; false when it is the one to drop. A bulk dump that
+    // is the one to corrupt gets a wrong checksum.
+    bool prepareOutgoing(QByteArray *message);
+    // Counts delivered bytes; returns how many of `length` may still go before an unplug.
+    qint64 allowBytes(qint64 length);
+
+    QByteArray performance();
+    QByteArray songList() const;
+
+private:
+    QByteArrayList performanceMessages();
+
+    VirtualInstrumentContent m_content;
+    mutable std::mutex m_lock;
+    IUsbBulkObserver *m_observer = nullptr;
+    QVector<bool> m_portOpen;
+    std::atomic<bool> m_unplugged{false};
+    qint64 m_messagesSent = 0;
+    qint64 m_bulkDumpsSent = 0;
+    qint64 m_bytesSent = 0;
+};

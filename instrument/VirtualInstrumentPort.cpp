@@ -1,0 +1,168 @@
+#include "instrument/VirtualInstrumentPort.h"
+
+#include "instrument/VirtualInstrument.h"
+#include "protocol/InstrumentProtocol.h"
+#include "usb/IUsbBulkPortObserver.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Delivery is paced in steps of this much link time, as USB moves data in frames.
+constexpr auto kFrame = std::chrono::milliseconds(1);
+
+bool isBulkDumpAt(const QByteArray &m, const InstrumentAddress &address)
+{
+    return m.size() >= 13 && quint8(m[1]) == kManufacturerId && (quint8(m[2]) & 0xF0) == kBulkDumpStatus &&
+           quint8(m[8]) == address.high && quint8(m[9]) == address.mid && quint8(m[10]) == address.low;
+}
+
+bool isHeader(const QByteArray &m)
+{
+    return m.size() >= 13 && quint8(m[1]) == kManufacturerId && (quint8(m[2]) & 0xF0) == kBulkDumpStatus &&
+           quint8(m[8]) == kPerformanceHeaderAddress.high;
+}
+
+bool isFooter(const QByteArray &m)
+{
+    return m.size() >= 13 && quint8(m[1]) == kManufacturerId && (quint8(m[2]) & 0xF0) == kBulkDumpStatus &&
+           quint8(m[8]) == kPerformanceFooterAddress.high;
+}
+
+} // namespace
+
+VirtualInstrumentPort::VirtualInstrumentPort(std::shared_ptr<VirtualInstrument> instrument, int index)
+    : m_instrument(std::move(instrument)), m_index(index)
+{
+}
+
+VirtualInstrumentPort::~VirtualInstrumentPort()
+{
+    stop();
+    m_instrument->releasePort(m_index);
+}
+
+bool VirtualInstrumentPort::advise(IUsbBulkPortObserver *observer)
+{
+    std::lock_guard<std::mutex> guard(m_queueLock);
+    if (!observer || m_delivery.joinable() || m_stopped)
+        return false;
+    m_delivery = std::thread([this, observer] { deliveryLoop(observer); });
+    return true;
+}
+
+void VirtualInstrumentPort::stop()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_queueLock);
+        m_stopped = true;
+    }
+    m_queueChanged.notify_all();
+    if (m_delivery.joinable() && m_delivery.get_id() != std::this_thread::get_id())
+        m_delivery.join();
+}
+
+bool VirtualInstrumentPort::write(const quint8 *data, quint32 length)
+{
+    if (length > kMaxWriteLength || !m_instrument->isPresent())
+        return false;
+    {
+        std::lock_guard<std::mutex> guard(m_queueLock);
+        if (m_stopped)
+            return false;
+    }
+    std::lock_guard<std::mutex> guard(m_writeLock);
+    std::vector<MidiMessageRecord> records;
+    m_parser.parse(data, int(length), records);
+    for (const MidiMessageRecord &record : records) {
+        if (record.status == 0xF0)
+            take(QByteArray(reinterpret_cast<const char *>(record.bytes.data()), int(record.bytes.size())));
+    }
+    return true;
+}
+
+void VirtualInstrumentPort::take(const QByteArray &message)
+{
+    QByteArrayList answers;
+    if (isHeader(message)) {
+        m_takingPerformance = true;
+        m_incomingPerformance = message;
+    } else if (m_takingPerformance) {
+        m_incomingPerformance += message;
+        if (isFooter(message)) {
+            m_takingPerformance = false;
+            answers = m_instrument->takePerformance(m_incomingPerformance);
+            m_incomingPerformance.clear();
+        }
+    } else {
+        answers = m_instrument->answer(message);
+    }
+    if (answers.isEmpty() || m_instrument->config().mute)
+        return;
+    {
+        std::lock_guard<std::mutex> guard(m_queueLock);
+        for (const QByteArray &answer : answers)
+            m_queue.push_back(answer);
+    }
+    m_queueChanged.notify_all();
+}
+
+bool VirtualInstrumentPort::sleepUntil(Clock::time_point when)
+{
+    std::unique_lock<std::mutex> guard(m_queueLock);
+    return !m_queueChanged.wait_until(guard, when, [this] { return m_stopped; });
+}
+
+void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
+{
+    const VirtualInstrumentConfig &config = m_instrument->config();
+    const int packetSize = qMax(1, config.packetSize);
+    // Link time runs from the start of a burst; an idle link starts the next burst afresh.
+    Clock::time_point burstStart = Clock::now();
+    qint64 burstBytes = 0;
+    bool idle = true;
+
+    for (;;) {
+        QByteArray message;
+        {
+            std::unique_lock<std::mutex> guard(m_queueLock);
+            if (m_queue.empty())
+                idle = true;
+            m_queueChanged.wait(guard, [this] { return m_stopped || !m_queue.empty(); });
+            if (m_stopped)
+                return;
+            message = m_queue.front();
+            m_queue.pop_front();
+        }
+        if (config.delayMs > 0) {
+            if (!sleepUntil(Clock::now() + std::chrono::milliseconds(config.delayMs)))
+                return;
+            idle = true;
+        }
+        if (!m_instrument->prepareOutgoing(&message))
+            continue;
+        if (idle) {
+            burstStart = Clock::now();
+            burstBytes = 0;
+            idle = false;
+        }
+        for (int offset = 0; offset < message.size();) {
+            const int length = qMin(packetSize, message.size() - offset);
+            if (config.rate > 0) {
+                const auto due = burstStart + std::chrono::microseconds(burstBytes * 1000000 / config.rate);
+                if (due > Clock::now() + kFrame && !sleepUntil(due))
+                    return;
+            }
+            const qint64 allowed = m_instrument->allowBytes(length);
+            if (allowed > 0)
+                observer->dataReceived(reinterpret_cast<const quint8 *>(message.constData()) + offset,
+                                       quint32(allowed));
+            if (allowed < length) {
+                m_instrument->unplug();
+                return;
+            }
+            offset += length;
+            burstBytes += length;
+        }
+    }
+}

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "protocol/ModelMidiParser.h"
+#include "usb/IUsbBulkPort.h"
+
+#include <QByteArray>
+#include <QByteArrayList>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+class VirtualInstrument;
+
+// A port of the virtual instrument. What the program writes is parsed as the instrument
+// would; answers go out on the port's own thread in packets, paced like a USB link.
+class VirtualInstrumentPort : public IUsbBulkPort
+{
+public:
+    VirtualInstrumentPort(std::shared_ptr<VirtualInstrument> instrument, int index);
+    ~VirtualInstrumentPort() override;
+
+    bool advise(IUsbBulkPortObserver *observer) override;
+    bool write(const quint8 *data, quint32 length) override;
+    void stop() override;
+
+private:
+    void take(const QByteArray &message);
+    void deliveryLoop(IUsbBulkPortObserver *observer);
+    // Sleeps until the given time; false when the port stops first.
+    bool sleepUntil(std::chrono::steady_clock::time_point when);
+
+    std::shared_ptr<VirtualInstrument> m_instrument;
+    const int m_index;
+    ModelMidiParser m_parser;
+    std::mutex m_writeLock;       // the program's writes, one at a time
+    QByteArray m_incomingPerformance; // header through footer, while a performance comes in
+    bool m_takingPerformance = false;
+
+    std::mutex m_queueLock;
+    std::condition_variable m_queueChanged;
+    std::deque<QByteArray> m_queue;
+    bool m_stopped = false;
+    std::thread m_delivery;
+};
