@@ -15,11 +15,13 @@ QByteArray buildPerformance(const QByteArray &name, int blockCount, int dataByte
 
     // The other blocks walk through the performance data area; values are arbitrary 7-bit bytes.
     for (int b = 1; b < blockCount; ++b) {
-        const InstrumentAddress address{quint8(kPerformanceDataFirstHigh + (b / 128) % 0x30), quint8(b % 128), 0};
+        const InstrumentAddress address{quint8(kPerformanceDataFirstHigh + (b / 128) % 0x30), quint8(b % 128),
+                                        0};
         QByteArray data(dataBytesPerBlock, '\0');
         for (int i = 0; i < data.size(); ++i)
             data[i] = char((b * 31 + i * 7) & 0x7F);
-        out += bulkDump(address == kPerformanceNameAddress ? InstrumentAddress{0x30, 0x41, 0x01} : address, data);
+        out += bulkDump(address == kPerformanceNameAddress ? InstrumentAddress{0x30, 0x41, 0x01} : address,
+                        data);
     }
     out += bulkDump(kPerformanceFooterAddress, QByteArray());
     return out;

@@ -11,19 +11,14 @@ namespace {
 bool isOurs(const QByteArray &m, quint8 status)
 {
     return m.size() >= 10 && quint8(m[0]) == 0xF0 && quint8(m[1]) == kManufacturerId &&
-           (quint8(m[2]) & 0xF0) == status && quint8(m[3]) == kModelGroupId[0] && quint8(m[4]) == kModelGroupId[1];
+           (quint8(m[2]) & 0xF0) == status && quint8(m[3]) == kModelGroupId[0] &&
+           quint8(m[4]) == kModelGroupId[1];
 }
 
 // Address of a request (offsets 6..8) or of a bulk dump (offsets 8..10).
 InstrumentAddress requestAddress(const QByteArray &m)
 {
     return {quint8(m[6]), quint8(m[7]), quint8(m[8])};
-}
-
-InstrumentAddress bulkAddress(const QByteArray &m)
-{
-    return m.size() >= 13 ? InstrumentAddress{quint8(m[8]), quint8(m[9]), quint8(m[10])}
-                          : InstrumentAddress{0x7F, 0x7F, 0x7F};
 }
 
 void appendBE(QByteArray *out, quint32 value, int bytes)
@@ -61,7 +56,8 @@ void VirtualInstrument::unplug()
 bool VirtualInstrument::claimPort(int index)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    if (m_unplugged || m_content.config.openFails || index < 0 || index >= m_portOpen.size() || m_portOpen[index])
+    if (m_unplugged || m_content.config.openFails || index < 0 || index >= m_portOpen.size() ||
+        m_portOpen[index])
         return false;
     m_portOpen[index] = true;
     return true;
@@ -90,7 +86,8 @@ QByteArrayList VirtualInstrument::performanceMessages()
     QByteArrayList messages;
     for (const MidiMessageRecord &record : records) {
         if (record.status == 0xF0)
-            messages.append(QByteArray(reinterpret_cast<const char *>(record.bytes.data()), int(record.bytes.size())));
+            messages.append(
+                QByteArray(reinterpret_cast<const char *>(record.bytes.data()), int(record.bytes.size())));
     }
     return messages;
 }
@@ -163,8 +160,8 @@ bool VirtualInstrument::prepareOutgoing(QByteArray *message)
     if (isOurs(*message, kBulkDumpStatus) && message->size() >= 13) {
         ++m_bulkDumpsSent;
         if (config.corruptChecksum > 0 && m_bulkDumpsSent == config.corruptChecksum) {
-            char &sum = (*message)[message->size() - 2];
-            sum = char((quint8(sum) + 1) & 0x7F);
+            const int at = message->size() - 2;
+            (*message)[at] = char((quint8(message->at(at)) + 1) & 0x7F);
         }
     }
     return true;

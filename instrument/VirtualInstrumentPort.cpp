@@ -11,12 +11,6 @@ using Clock = std::chrono::steady_clock;
 // Delivery is paced in steps of this much link time, as USB moves data in frames.
 constexpr auto kFrame = std::chrono::milliseconds(1);
 
-bool isBulkDumpAt(const QByteArray &m, const InstrumentAddress &address)
-{
-    return m.size() >= 13 && quint8(m[1]) == kManufacturerId && (quint8(m[2]) & 0xF0) == kBulkDumpStatus &&
-           quint8(m[8]) == address.high && quint8(m[9]) == address.mid && quint8(m[10]) == address.low;
-}
-
 bool isHeader(const QByteArray &m)
 {
     return m.size() >= 13 && quint8(m[1]) == kManufacturerId && (quint8(m[2]) & 0xF0) == kBulkDumpStatus &&

@@ -35,7 +35,7 @@ private:
     std::shared_ptr<VirtualInstrument> m_instrument;
     const int m_index;
     ModelMidiParser m_parser;
-    std::mutex m_writeLock;       // the program's writes, one at a time
+    std::mutex m_writeLock;           // the program's writes, one at a time
     QByteArray m_incomingPerformance; // header through footer, while a performance comes in
     bool m_takingPerformance = false;
 

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QtGlobal>
+
+// A listener of the USB link: incoming bytes and changes of the attached devices, on the
+// link's own threads.
+class BulkLibTransferAssistant
+{
+public:
+    virtual void dataReceived(const quint8 *data, int length) = 0;
+    virtual void deviceStateChanged() = 0;
+
+protected:
+    ~BulkLibTransferAssistant() = default;
+};
