@@ -1,0 +1,403 @@
+#include "instrument/DemoPerformance.h"
+#include "instrument/SongDataWriter.h"
+#include "instrument/VirtualInstrumentDriver.h"
+#include "protocol/InstrumentMessages.h"
+#include "protocol/ModelMidiDataAnalyzer.h"
+#include "protocol/ModelMidiParser.h"
+#include "usb/IUsbBulkDevice.h"
+#include "usb/IUsbBulkObserver.h"
+#include "usb/IUsbBulkPort.h"
+#include "usb/IUsbBulkPortObserver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+
+namespace {
+
+// Collects packets from a port and cuts them into messages as the program would.
+class Receiver : public IUsbBulkPortObserver
+{
+public:
+    void dataReceived(const quint8 *data, quint32 length) override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        largestPacket = qMax(largestPacket, int(length));
+        bytes.append(reinterpret_cast<const char *>(data), int(length));
+        std::vector<MidiMessageRecord> records;
+        parser.parse(data, int(length), records);
+        for (const auto &r : records) {
+            if (r.status == 0xF0)
+                messages.append(
+                    QByteArray(reinterpret_cast<const char *>(r.bytes.data()), int(r.bytes.size())));
+        }
+        changed.notify_all();
+    }
+    bool waitForMessages(int count, int ms = 10000)
+    {
+        std::unique_lock<std::mutex> guard(lock);
+        return changed.wait_for(guard, std::chrono::milliseconds(ms),
+                                [&] { return messages.size() >= count; });
+    }
+    QByteArrayList taken()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        QByteArrayList out = messages;
+        messages.clear();
+        return out;
+    }
+    std::mutex lock;
+    std::condition_variable changed;
+    ModelMidiParser parser;
+    QByteArrayList messages;
+    QByteArray bytes;
+    int largestPacket = 0;
+};
+
+class ChangeCounter : public IUsbBulkObserver
+{
+public:
+    std::atomic<int> changes{0};
+    void devicesChanged() override { ++changes; }
+};
+
+// An open port of a virtual instrument with the given content.
+struct Session
+{
+    VirtualInstrumentDriver driver;
+    ChangeCounter changes;
+    std::unique_ptr<IUsbBulkDevice> device;
+    std::unique_ptr<IUsbBulkPort> port;
+    Receiver receiver;
+
+    explicit Session(const VirtualInstrumentContent &content) : driver(content)
+    {
+        driver.advise(&changes);
+        QVector<UsbDeviceDescriptor> list;
+        driver.getDeviceList(&list);
+        device = driver.openDevice(0);
+        if (device)
+            port = device->openPort(0);
+        if (port)
+            port->advise(&receiver);
+    }
+    ~Session()
+    {
+        if (port)
+            port->stop();
+    }
+    bool send(const QByteArray &bytes)
+    {
+        return port->write(reinterpret_cast<const quint8 *>(bytes.constData()), quint32(bytes.size()));
+    }
+};
+
+VirtualInstrumentContent quickContent()
+{
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.config.rate = 0;
+    return content;
+}
+
+int analyse(ModelMidiDataAnalyzer &analyser, const QByteArray &message)
+{
+    return analyser.analyse(reinterpret_cast<const quint8 *>(message.constData()), message.size());
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestInstrument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void configLines_data();
+    void configLines();
+    void folderContent();
+    void folderRefusesPathsOutside_data();
+    void folderRefusesPathsOutside();
+    void answersStatusAndFirmware();
+    void sendsItsPerformanceInPackets();
+    void keepsAPerformanceItTakesIn();
+    void sendsSongListAndSongs();
+    void unknownSongHasNoBlocks();
+    void stagedFaults();
+    void muteAnswersNothing();
+    void portsOpenOnceAndCanFail();
+};
+
+void TestInstrument::configLines_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("empty") << QByteArray() << true;
+    QTest::newRow("all keys") << QByteArray(
+                                     "# staged\nname=Studio VESPERA\nports=2\nfirmware=1.1.9.3\n"
+                                     "protocol=1.2\nbusy=1\nmute=0\ndelay-ms=5\npacket-size=32\n"
+                                     "rate=0\ncorrupt-checksum=3\ndrop-message=2\nunplug-after-bytes=99\n"
+                                     "open-fails=0\nwrite-result=1\nsong-block-bytes=100\n")
+                              << true;
+    QTest::newRow("spaces and CRLF") << QByteArray(" ports = 3 \r\n") << true;
+    QTest::newRow("unknown key") << QByteArray("colour=red\n") << false;
+    QTest::newRow("no equals") << QByteArray("busy\n") << false;
+    QTest::newRow("firmware three parts") << QByteArray("firmware=1.2.0\n") << false;
+    QTest::newRow("firmware byte too big") << QByteArray("firmware=1.200.0.0\n") << false;
+    QTest::newRow("negative rate") << QByteArray("rate=-5\n") << false;
+    QTest::newRow("no ports") << QByteArray("ports=0\n") << false;
+    QTest::newRow("not a number") << QByteArray("delay-ms=soon\n") << false;
+}
+
+void TestInstrument::configLines()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, ok);
+    VirtualInstrumentConfig config;
+    QString error;
+    QCOMPARE(config.parse(text, &error), ok);
+    QCOMPARE(error.isEmpty(), ok);
+    if (ok && text.contains("Studio")) {
+        QCOMPARE(config.name, QStringLiteral("Studio VESPERA"));
+        QCOMPARE(config.ports, 2);
+        QCOMPARE(config.firmware, quint32(0x01010903));
+        QCOMPARE(int(config.protocolMinor), 2);
+        QVERIFY(config.busy);
+        QCOMPARE(config.unplugAfterBytes, qint64(99));
+        QCOMPARE(config.songBlockBytes, 100);
+    }
+}
+
+void TestInstrument::folderContent()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("instrument.conf")), "name=Bench\nrate=0\n");
+    const QByteArray performance = buildPerformance("From Folder", 3, 20);
+    writeFile(dir.filePath(QStringLiteral("performance.syx")), performance);
+    QDir(dir.path()).mkpath(QStringLiteral("songs"));
+    writeFile(dir.filePath(QStringLiteral("songs/a.bin")), "song-a");
+    writeFile(dir.filePath(QStringLiteral("songs.tsv")),
+              "# number date name file\n7\t4294967295\tFirst Song\tsongs/a.bin\n\n");
+    VirtualInstrumentContent content;
+    QString error;
+    QVERIFY2(VirtualInstrumentContent::load(dir.path(), &content, &error), qPrintable(error));
+    QCOMPARE(content.config.name, QStringLiteral("Bench"));
+    QCOMPARE(content.performance, performance);
+    QCOMPARE(content.songs.size(), 1);
+    QCOMPARE(content.songs[0].number, quint16(7));
+    QCOMPARE(content.songs[0].date, 0xFFFFFFFFu);
+    QCOMPARE(content.songs[0].name, QByteArray("First Song"));
+    QCOMPARE(content.songs[0].data, QByteArray("song-a"));
+
+    // Files that are not there leave the built-in parts.
+    QTemporaryDir empty;
+    QVERIFY(VirtualInstrumentContent::load(empty.path(), &content, &error));
+    QCOMPARE(content.songs.size(), 3);
+    QCOMPARE(content.performance, demoPerformance());
+    QVERIFY(!VirtualInstrumentContent::load(empty.filePath(QStringLiteral("missing")), &content, &error));
+}
+
+void TestInstrument::folderRefusesPathsOutside_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::newRow("parent folder") << QByteArray("1\t0\tx\t../outside.bin\n");
+    QTest::newRow("absolute") << QByteArray("1\t0\tx\t/etc/hostname\n");
+    QTest::newRow("missing file") << QByteArray("1\t0\tx\tnothing.bin\n");
+    QTest::newRow("number above 127") << QByteArray("128\t0\tx\tinside.bin\n");
+    QTest::newRow("date above 32 bits") << QByteArray("1\t4294967296\tx\tinside.bin\n");
+    QTest::newRow("three fields") << QByteArray("1\t0\tinside.bin\n");
+    QTest::newRow("link leading out") << QByteArray("1\t0\tx\tlink.bin\n");
+}
+
+void TestInstrument::folderRefusesPathsOutside()
+{
+    QFETCH(QByteArray, line);
+    QTemporaryDir parent;
+    QDir(parent.path()).mkpath(QStringLiteral("content"));
+    const QString folder = parent.filePath(QStringLiteral("content"));
+    writeFile(parent.filePath(QStringLiteral("outside.bin")), "secret");
+    writeFile(folder + QStringLiteral("/inside.bin"), "fine");
+    QFile::link(parent.filePath(QStringLiteral("outside.bin")), folder + QStringLiteral("/link.bin"));
+    writeFile(folder + QStringLiteral("/songs.tsv"), line);
+    VirtualInstrumentContent content;
+    QString error;
+    QVERIFY(!VirtualInstrumentContent::load(folder, &content, &error));
+    QVERIFY(error.contains(QStringLiteral("songs.tsv line 1")));
+}
+
+void TestInstrument::answersStatusAndFirmware()
+{
+    VirtualInstrumentContent content = quickContent();
+    content.config.busy = true;
+    content.config.firmware = 0x01010903;
+    Session session(content);
+    QVERIFY(session.port);
+    QVERIFY(session.send(InstrumentMessages::parameterRequest(kStatusAddress)));
+    QVERIFY(session.send(InstrumentMessages::dumpRequest(kFirmwareVersionAddress)));
+    QVERIFY(session.receiver.waitForMessages(2));
+    const QByteArrayList answers = session.receiver.taken();
+    ModelMidiDataAnalyzer analyser;
+    analyser.setFirmwareVersionExpected(true);
+    QCOMPARE(analyse(analyser, answers[0]), int(kAnalysisStatus));
+    QCOMPARE(analyser.result().toInt(), 1);
+    QCOMPARE(analyse(analyser, answers[1]), int(kAnalysisFirmwareVersion));
+    QCOMPARE(analyser.result().toULongLong(), 0x0101090300010300ull);
+}
+
+void TestInstrument::sendsItsPerformanceInPackets()
+{
+    VirtualInstrumentContent content = quickContent();
+    content.config.packetSize = 17;
+    Session session(content);
+    QVERIFY(session.send(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress)));
+    QVERIFY(session.receiver.waitForMessages(50));
+    const QByteArrayList messages = session.receiver.taken();
+    QCOMPARE(messages.join(), demoPerformance());
+    QCOMPARE(session.receiver.largestPacket, 17);
+
+    ModelMidiDataAnalyzer analyser;
+    analyser.setRequestPending(true);
+    int last = 0;
+    for (const QByteArray &m : messages)
+        last = analyse(analyser, m);
+    QCOMPARE(last, int(kAnalysisPerformanceFooter));
+    QCOMPARE(analyser.performanceName(), QStringLiteral("Velvet Horizon      "));
+}
+
+void TestInstrument::keepsAPerformanceItTakesIn()
+{
+    VirtualInstrumentContent content = quickContent();
+    content.config.writeResult = 0;
+    Session session(content);
+    const QByteArray sent = buildPerformance("Sent Back", 5, 60);
+    // Split at odd places, as a USB link may.
+    QVERIFY(session.send(sent.left(7)));
+    QVERIFY(session.send(sent.mid(7)));
+    QVERIFY(session.receiver.waitForMessages(1));
+    ModelMidiDataAnalyzer analyser;
+    analyser.setRequestPending(true);
+    QCOMPARE(analyse(analyser, session.receiver.taken().value(0)), int(kAnalysisWriteAcknowledge));
+
+    QVERIFY(session.send(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress)));
+    QVERIFY(session.receiver.waitForMessages(7));
+    QCOMPARE(session.receiver.taken().join(), sent);
+}
+
+void TestInstrument::sendsSongListAndSongs()
+{
+    VirtualInstrumentContent content = quickContent();
+    content.config.songBlockBytes = 100; // several blocks a song
+    Session session(content);
+    QVERIFY(session.send(InstrumentMessages::dumpRequest(kSongListAddress)));
+    QVERIFY(session.receiver.waitForMessages(1));
+    ModelMidiDataAnalyzer analyser;
+    analyser.setRequestPending(true);
+    QByteArrayList answers = session.receiver.taken();
+    int result = 0;
+    for (const QByteArray &m : answers)
+        result = analyse(analyser, m);
+    QCOMPARE(result, int(kAnalysisSongList));
+    const QByteArray list = analyser.songListData();
+    QCOMPARE(list.left(2), QByteArray::fromHex("0003"));
+    QVERIFY(list.contains("Night Drive"));
+
+    for (const StoredSong &song : content.songs) {
+        QVERIFY(session.send(InstrumentMessages::dumpRequest(songDataAddress(quint8(song.number)))));
+        const int blocks = (song.data.size() + 99) / 100;
+        QVERIFY(session.receiver.waitForMessages(blocks));
+        answers = session.receiver.taken();
+        QCOMPARE(answers.size(), blocks);
+        analyser.reset();
+        analyser.setRequestedSongNumber(quint8(song.number));
+        for (const QByteArray &m : answers)
+            result = analyse(analyser, m);
+        QCOMPARE(result, int(kAnalysisSongData));
+        QCOMPARE(analyser.songData(), song.data);
+    }
+}
+
+void TestInstrument::unknownSongHasNoBlocks()
+{
+    Session session(quickContent());
+    QVERIFY(session.send(InstrumentMessages::dumpRequest(songDataAddress(99))));
+    QVERIFY(session.receiver.waitForMessages(1));
+    ModelMidiDataAnalyzer analyser;
+    analyser.setRequestPending(true);
+    analyser.setRequestedSongNumber(99);
+    QCOMPARE(analyse(analyser, session.receiver.taken().value(0)), int(kAnalysisSongData));
+    QVERIFY(analyser.songData().isEmpty());
+}
+
+void TestInstrument::stagedFaults()
+{
+    VirtualInstrumentContent content = quickContent();
+    content.config.corruptChecksum = 2; // the name block
+    content.config.dropMessage = 4;
+    Session session(content);
+    QVERIFY(session.send(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress)));
+    const int expected = 50 - 1;
+    QVERIFY(session.receiver.waitForMessages(expected));
+    QTest::qWait(50);
+    const QByteArrayList messages = session.receiver.taken();
+    QCOMPARE(messages.size(), expected);
+    ModelMidiDataAnalyzer analyser;
+    analyser.setRequestPending(true);
+    QCOMPARE(analyse(analyser, messages[0]), int(kAnalysisPerformanceHeader));
+    QCOMPARE(analyse(analyser, messages[1]), int(kAnalysisChecksumError));
+
+    // Unplugging after a number of bytes: exactly those bytes arrive, then the device is gone.
+    VirtualInstrumentContent unplugging = quickContent();
+    unplugging.config.unplugAfterBytes = 100;
+    Session gone(unplugging);
+    QVERIFY(gone.send(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress)));
+    QTRY_COMPARE_WITH_TIMEOUT(gone.changes.changes.load(), 1, 10000);
+    QCOMPARE(gone.receiver.bytes.size(), 100);
+    QVector<UsbDeviceDescriptor> list{{1, 1, QStringLiteral("x")}};
+    gone.driver.getDeviceList(&list);
+    QVERIFY(list.isEmpty());
+    QVERIFY(!gone.send(InstrumentMessages::parameterRequest(kStatusAddress)));
+}
+
+void TestInstrument::muteAnswersNothing()
+{
+    VirtualInstrumentContent content = quickContent();
+    content.config.mute = true;
+    Session session(content);
+    QVERIFY(session.send(InstrumentMessages::dumpRequest(kFirmwareVersionAddress)));
+    QVERIFY(!session.receiver.waitForMessages(1, 300));
+}
+
+void TestInstrument::portsOpenOnceAndCanFail()
+{
+    VirtualInstrumentContent content = quickContent();
+    content.config.ports = 2;
+    VirtualInstrumentDriver driver(content);
+    auto device = driver.openDevice(0);
+    quint32 ports = 0;
+    QVERIFY(device->getPortCount(&ports));
+    QCOMPARE(ports, 2u);
+    auto first = device->openPort(0);
+    QVERIFY(first);
+    QVERIFY(!device->openPort(0)); // busy
+    QVERIFY(device->openPort(1));
+    QVERIFY(!device->openPort(2));
+    first.reset();
+    QVERIFY(device->openPort(0)); // free again
+
+    content.config.openFails = true;
+    VirtualInstrumentDriver failing(content);
+    QVERIFY(!failing.openDevice(0)->openPort(0));
+}
+
+QTEST_GUILESS_MAIN(TestInstrument)
+#include "tst_instrument.moc"

@@ -1,0 +1,200 @@
+#include "instrument/VirtualInstrumentDriver.h"
+#include "protocol/InstrumentMessages.h"
+#include "protocol/ModelRegularlyRequest.h"
+#include "protocol/ModelTimerThread.h"
+#include "usb/BulkLibTransfer.h"
+#include "usb/BulkLibTransferAssistant.h"
+
+#include <QTest>
+
+#include <atomic>
+#include <chrono>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+qint64 msSince(Clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Counts the instrument's answers and, when given a poll, marks it answered for each.
+class AnswerCounter : public BulkLibTransferAssistant
+{
+public:
+    std::atomic<int> answers{0};
+    std::atomic<ModelRegularlyRequest *> poll{nullptr};
+    void dataReceived(const quint8 *data, int length) override
+    {
+        if (length > 0 && data[length - 1] == 0xF7) {
+            ++answers;
+            if (ModelRegularlyRequest *p = poll.load())
+                p->markAnswered();
+        }
+    }
+    void deviceStateChanged() override {}
+};
+
+// A link to the virtual instrument with its port open.
+struct Link
+{
+    BulkLibTransfer transfer{{}, std::make_unique<VirtualInstrumentDriver>()};
+    AnswerCounter counter;
+    Link()
+    {
+        transfer.addListener(&counter);
+        transfer.selectDevice(1);
+    }
+    ~Link() { transfer.removeListener(&counter); }
+};
+
+QByteArray statusRequest()
+{
+    return InstrumentMessages::parameterRequest(kStatusAddress);
+}
+
+std::unique_ptr<ModelRegularlyRequest> makePoll(BulkLibTransfer *transfer, int intervalMs)
+{
+    const QByteArray request = statusRequest();
+    return std::make_unique<ModelRegularlyRequest>(
+        transfer, reinterpret_cast<const quint8 *>(request.constData()), request.size(), intervalMs);
+}
+
+} // namespace
+
+class TestPolling : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void answeredPollNeverTimesOut();
+    void unansweredPollTimesOutOncePerPeriod();
+    void intervalChanges();
+    void watchdogFiresOnceAfterLastArm();
+    void rearmedOrDisarmedWatchdogStaysQuiet();
+    void callbackRunsBeforeTheSignal();
+};
+
+void TestPolling::answeredPollNeverTimesOut()
+{
+    Link link;
+    auto poll = makePoll(&link.transfer, 200);
+    std::atomic<int> timeOuts{0};
+    connect(
+        poll.get(), &ModelRegularlyRequest::timeOut, this, [&] { ++timeOuts; }, Qt::DirectConnection);
+    link.counter.poll = poll.get();
+    poll->enable();
+    QTest::qWait(1500);
+    QVERIFY(link.counter.answers >= 4); // one at once, then one per period
+    QCOMPARE(timeOuts.load(), 0);
+    link.counter.poll = nullptr;
+}
+
+void TestPolling::unansweredPollTimesOutOncePerPeriod()
+{
+    // Without a link nothing is sent, so nothing is ever answered.
+    auto poll = makePoll(nullptr, 100);
+    std::atomic<int> timeOuts{0};
+    connect(
+        poll.get(), &ModelRegularlyRequest::timeOut, this, [&] { ++timeOuts; }, Qt::DirectConnection);
+    QTest::qWait(300);
+    QCOMPARE(timeOuts.load(), 0); // disabled
+    const auto start = Clock::now();
+    poll->enable();
+    QTest::qWait(1000);
+    poll->disable();
+    const qint64 elapsed = msSince(start);
+    const int seen = timeOuts.load();
+    QVERIFY2(seen >= 3 && seen <= elapsed / 100 + 1,
+             qPrintable(QStringLiteral("%1 in %2 ms").arg(seen).arg(elapsed)));
+    QTest::qWait(300);
+    QCOMPARE(timeOuts.load(), seen);
+}
+
+void TestPolling::intervalChanges()
+{
+    Link link;
+    auto poll = makePoll(&link.transfer, 500);
+    poll->setInterval(500);
+    QVERIFY(!poll->isEnabled());
+    QTest::qWait(700);
+    QCOMPARE(link.counter.answers.load(), 0);
+
+    poll->setInterval(1000);
+    QVERIFY(poll->isEnabled());
+    QCOMPARE(poll->interval(), 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(link.counter.answers.load(), 1, 500); // sent at once, not after a period
+}
+
+void TestPolling::watchdogFiresOnceAfterLastArm()
+{
+    ModelTimerThread timer(200);
+    std::atomic<int> fired{0};
+    std::atomic<qint64> firedAt{0};
+    const auto start = Clock::now();
+    connect(
+        &timer, &ModelTimerThread::timeOut, this,
+        [&] {
+            firedAt = msSince(start);
+            ++fired;
+        },
+        Qt::DirectConnection);
+    timer.startWatchdog();
+    timer.arm();
+    QTRY_COMPARE_WITH_TIMEOUT(fired.load(), 1, 5000);
+    QVERIFY2(firedAt >= 195, qPrintable(QString::number(firedAt)));
+    QVERIFY2(firedAt <= 400 + 300,
+             qPrintable(QString::number(firedAt))); // two periods, plus a loaded machine
+    QVERIFY(!timer.isArmed());
+    QTest::qWait(700);
+    QCOMPARE(fired.load(), 1);
+}
+
+void TestPolling::rearmedOrDisarmedWatchdogStaysQuiet()
+{
+    ModelTimerThread timer(300);
+    std::atomic<int> fired{0};
+    connect(
+        &timer, &ModelTimerThread::timeOut, this, [&] { ++fired; }, Qt::DirectConnection);
+    timer.startWatchdog();
+    for (int i = 0; i < 8; ++i) {
+        timer.arm();
+        QTest::qWait(270);
+    }
+    timer.disarm();
+    QTest::qWait(900);
+    QCOMPARE(fired.load(), 0);
+}
+
+void TestPolling::callbackRunsBeforeTheSignal()
+{
+    struct Seen
+    {
+        std::atomic<int> order{0};
+        std::atomic<int> callbackAt{0};
+        std::atomic<int> signalAt{0};
+        std::atomic<bool> onTimerThread{false};
+        ModelTimerThread *timer = nullptr;
+    } seen;
+    ModelTimerThread timer(100);
+    seen.timer = &timer;
+    timer.setCallback(
+        [](void *object) {
+            auto *s = static_cast<Seen *>(object);
+            s->callbackAt = ++s->order;
+            s->onTimerThread = QThread::currentThread() == s->timer;
+        },
+        &seen);
+    connect(
+        &timer, &ModelTimerThread::timeOut, this, [&] { seen.signalAt = ++seen.order; },
+        Qt::DirectConnection);
+    timer.startWatchdog();
+    timer.arm();
+    QTRY_COMPARE_WITH_TIMEOUT(seen.signalAt.load(), 2, 5000);
+    QCOMPARE(seen.callbackAt.load(), 1);
+    QVERIFY(seen.onTimerThread);
+}
+
+QTEST_GUILESS_MAIN(TestPolling)
+#include "tst_polling.moc"
