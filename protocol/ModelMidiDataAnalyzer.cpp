@@ -1,0 +1,194 @@
+#include "protocol/ModelMidiDataAnalyzer.h"
+
+#include "protocol/InstrumentMessages.h"
+
+#include <QDateTime>
+
+namespace {
+
+// Bulk dump layout: address at 8..10, data from 11 up to the checksum.
+constexpr int kAddressOffset = 8;
+constexpr int kDataOffset = 11;
+// Parameter change layout: address at 6..8, value bytes from 9 up to the 0xF7.
+constexpr int kParameterAddressOffset = 6;
+constexpr int kParameterValueOffset = 9;
+
+// Marks a message that passed validation and goes on to be analysed.
+constexpr int kValid = 0;
+
+InstrumentAddress addressAt(const quint8 *bytes)
+{
+    return {bytes[0], bytes[1], bytes[2]};
+}
+
+int validate(const quint8 *m, int length)
+{
+    if (!m || length < 5 || m[0] != 0xF0 || m[1] != kManufacturerId || m[3] != kModelGroupId[0] ||
+        m[4] != kModelGroupId[1])
+        return kAnalysisIgnored;
+
+    switch (m[2] >> 4) {
+    case kBulkDumpStatus >> 4: {
+        if (length < InstrumentMessages::kBulkDumpOverhead)
+            return kAnalysisFormatError;
+        unsigned sum = 0;
+        unsigned highBits = 0;
+        for (int i = 7; i <= length - 3; ++i) {
+            sum += m[i];
+            highBits |= m[i];
+        }
+        if (highBits & 0x80)
+            return kAnalysisFormatError;
+        if (((sum + m[length - 2]) & 0x7F) != 0)
+            return kAnalysisChecksumError;
+        const int byteCount = m[5] * 128 + m[6];
+        if (m[7] != kModelId || length != byteCount + 9 || m[length - 1] != 0xF7)
+            return kAnalysisFormatError;
+        return kValid;
+    }
+    case kParameterChangeStatus >> 4:
+        if (length < 10 || m[5] != kModelId || m[length - 1] != 0xF7)
+            return kAnalysisFormatError;
+        return kValid;
+    default:
+        return kValid;
+    }
+}
+
+} // namespace
+
+AnalysisResult ModelMidiDataAnalyzer::analyse(const quint8 *message, int length)
+{
+    const int validation = validate(message, length);
+    if (validation != kValid)
+        return AnalysisResult(validation);
+
+    switch (message[2] >> 4) {
+    case kBulkDumpStatus >> 4:
+        return analyseBulkDump(message, length);
+    case kParameterChangeStatus >> 4:
+        if (addressAt(message + kParameterAddressOffset) != kStatusAddress)
+            return kAnalysisIgnored;
+        // A status answer must carry its value byte; the closing 0xF7 is not one.
+        if (length < kParameterValueOffset + 2)
+            return kAnalysisFormatError;
+        m_result = int(message[kParameterValueOffset]);
+        return kAnalysisStatus;
+    default:
+        return kAnalysisIgnored;
+    }
+}
+
+void ModelMidiDataAnalyzer::reset()
+{
+    m_performanceInProgress = false;
+    m_songDataInProgress = false;
+    m_requestedSongNumber = kNoSong;
+}
+
+AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int length)
+{
+    const InstrumentAddress address = addressAt(message + kAddressOffset);
+    const quint8 *const data = message + kDataOffset;
+    const int dataLength = length - InstrumentMessages::kBulkDumpOverhead;
+
+    // Polled without an awaited-answer entry, so it comes before the pending gate.
+    if (address == kFirmwareVersionAddress && m_firmwareVersionExpected) {
+        if (dataLength < kFirmwareVersionLength)
+            return kAnalysisFormatError;
+        quint64 value = 0;
+        for (int i = 0; i < kFirmwareVersionLength; ++i)
+            value |= quint64(data[i]) << (56 - 8 * i);
+        m_result = QVariant::fromValue<quint64>(value);
+        return kAnalysisFirmwareVersion;
+    }
+    if (!m_requestPending)
+        return kAnalysisIgnored;
+
+    if (address == kSongListAddress) {
+        if (dataLength < InstrumentMessages::kSongBlockHeaderSize)
+            return kAnalysisFormatError;
+        m_songListData.clear();
+        InstrumentMessages::appendUnpacked(data + InstrumentMessages::kSongBlockHeaderSize,
+                                           dataLength - InstrumentMessages::kSongBlockHeaderSize,
+                                           m_songListData);
+        return kAnalysisSongList;
+    }
+    if (address == songDataAddress(m_requestedSongNumber))
+        return analyseSongBlock(data, dataLength);
+
+    if (address == kWriteResultAddress) {
+        if (dataLength < 4)
+            return kAnalysisFormatError;
+        const bool written = data[0] == 0 && addressAt(data + 1) == kPerformanceFooterAddress;
+        return written ? kAnalysisWriteAcknowledge : kAnalysisFormatError;
+    }
+    if (address == kPerformanceHeaderAddress) {
+        m_performanceText.clear();
+        m_performanceInProgress = true;
+        appendToPerformance(message, length);
+        return kAnalysisPerformanceHeader;
+    }
+    if (address != kPerformanceFooterAddress) {
+        if (!m_performanceInProgress || address.high < kPerformanceDataFirstHigh ||
+            address.high > kPerformanceDataLastHigh)
+            return kAnalysisIgnored;
+        const bool nameBlock = address == kPerformanceNameAddress;
+        if (nameBlock && dataLength < kPerformanceNameLength)
+            return kAnalysisFormatError;
+        appendToPerformance(message, length);
+        if (nameBlock)
+            m_performanceName =
+                QString::fromLatin1(reinterpret_cast<const char *>(data), kPerformanceNameLength);
+        return kAnalysisPerformanceBlock;
+    }
+    if (!m_performanceInProgress)
+        return kAnalysisIgnored;
+    appendToPerformance(message, length);
+    m_acquisitionDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
+    m_performanceInProgress = false;
+    return kAnalysisPerformanceFooter;
+}
+
+AnalysisResult ModelMidiDataAnalyzer::analyseSongBlock(const quint8 *data, int dataLength)
+{
+    if (dataLength < InstrumentMessages::kSongBlockHeaderSize)
+        return kAnalysisFormatError;
+    const int blockCount = data[0] * 128 + data[1];
+    const int blockIndex = data[2] * 128 + data[3];
+
+    if (blockIndex == 0) {
+        m_songDataInProgress = true;
+        m_songData.clear();
+        m_nextSongBlock = 0;
+    }
+    if (!m_songDataInProgress)
+        return kAnalysisIgnored;
+    // A lost or repeated block would leave a corrupt song behind.
+    if (blockIndex != m_nextSongBlock) {
+        m_songDataInProgress = false;
+        return kAnalysisFormatError;
+    }
+    if (blockCount != 0) {
+        InstrumentMessages::appendUnpacked(data + InstrumentMessages::kSongBlockHeaderSize,
+                                           dataLength - InstrumentMessages::kSongBlockHeaderSize, m_songData);
+        ++m_nextSongBlock;
+        if (blockIndex + 1 < blockCount)
+            return kAnalysisSongDataBlock;
+        if (m_songData.isEmpty()) {
+            m_songDataInProgress = false;
+            return kAnalysisFormatError;
+        }
+        m_result = int(m_requestedSongNumber);
+        m_requestedSongNumber = kNoSong;
+    }
+    m_songDataInProgress = false;
+    return kAnalysisSongData;
+}
+
+void ModelMidiDataAnalyzer::appendToPerformance(const quint8 *message, int length)
+{
+    // Appending grows the text geometrically, so the cost per message stays flat however much
+    // of the performance has arrived.
+    m_performanceText.append(QLatin1String(reinterpret_cast<const char *>(message), length));
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "protocol/MidiMessageRecord.h"
+
+#include <vector>
+
+// Cuts a raw MIDI byte stream, delivered in packets split anywhere, into whole messages.
+// A message may span any number of calls; bytes that fit nowhere are dropped.
+class ModelMidiParser
+{
+public:
+    // Appends one record to `out` for every message the bytes complete, in stream order.
+    void parse(const quint8 *data, int count, std::vector<MidiMessageRecord> &out);
+
+private:
+    void statusByte(quint8 byte, std::vector<MidiMessageRecord> &out);
+    void dataByte(quint8 byte, std::vector<MidiMessageRecord> &out);
+    void startShortMessage(quint8 status);
+    void dropCurrent();
+    static void emitBare(quint8 status, std::vector<MidiMessageRecord> &out);
+
+    static constexpr int kSystemExclusive = -1;
+
+    quint8 m_runningStatus = 0;
+    quint8 m_currentStatus = 0;
+    // Data bytes the current short message needs (1 or 2), or kSystemExclusive.
+    int m_needed = 0;
+    // Status and data bytes of a short message.
+    quint8 m_short[3] = {};
+    int m_shortFill = 0;
+    std::vector<quint8> m_sysex;
+};

@@ -1,0 +1,27 @@
+#include "usb/BulkPortEventPusherThread.h"
+
+#include "usb/BulkTransferThreadClient.h"
+
+BulkPortEventPusherThread::BulkPortEventPusherThread(BulkTransferThreadClient *client, int capacity)
+    : BulkTransferThread(client, capacity)
+{
+}
+
+BulkPortEventPusherThread::~BulkPortEventPusherThread()
+{
+    stopAndWait();
+}
+
+bool BulkPortEventPusherThread::push(const quint8 *bytes, int length)
+{
+    return pushRecord(bytes, length);
+}
+
+void BulkPortEventPusherThread::drain(std::unique_lock<CircularBuffer> &lock)
+{
+    takeRecord(m_record);
+    lock.unlock();
+    if (m_client)
+        m_client->notifyData(m_record.data(), int(m_record.size()));
+    lock.lock();
+}

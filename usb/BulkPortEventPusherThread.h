@@ -1,0 +1,22 @@
+#pragma once
+
+#include "usb/BulkTransferThread.h"
+
+// Carries incoming bytes from the driver's port call-back to the USB link's listeners, one record
+// per packet, in arrival order.
+class BulkPortEventPusherThread final : public BulkTransferThread
+{
+public:
+    static constexpr int kCapacity = 11520;
+
+    explicit BulkPortEventPusherThread(BulkTransferThreadClient *client, int capacity = kCapacity);
+    ~BulkPortEventPusherThread() override;
+
+    // Driver call-back: queues one packet whole; false when it was dropped (stopping, or no room).
+    bool push(const quint8 *bytes, int length);
+
+private:
+    void drain(std::unique_lock<CircularBuffer> &lock) override;
+
+    std::vector<quint8> m_record;
+};

@@ -1,0 +1,88 @@
+#include "usb/BulkTransferThread.h"
+
+#include <cstring>
+
+BulkTransferThread::BulkTransferThread(BulkTransferThreadClient *client, int capacity)
+    : m_client(client), m_buffer(capacity)
+{
+}
+
+BulkTransferThread::~BulkTransferThread()
+{
+    stopAndWait();
+}
+
+void BulkTransferThread::restart(QThread::Priority priority)
+{
+    {
+        std::lock_guard<CircularBuffer> lock(m_buffer);
+        m_stopping = false;
+        if (m_loopActive)
+            return;
+        m_loopActive = true;
+    }
+    // A loop that already decided to end may still be leaving run(); start only once it has.
+    wait();
+    start(priority);
+}
+
+void BulkTransferThread::requestStop()
+{
+    std::lock_guard<CircularBuffer> lock(m_buffer);
+    m_stopping = true;
+    m_wake.notify_all();
+}
+
+void BulkTransferThread::stopAndWait()
+{
+    {
+        std::unique_lock<CircularBuffer> lock(m_buffer);
+        m_stopping = true;
+        m_wake.notify_all();
+        m_wake.wait(lock, [this] { return !m_loopActive; });
+    }
+    wait();
+}
+
+bool BulkTransferThread::pushRecord(const quint8 *bytes, int length)
+{
+    if (length < 0 || (!bytes && length > 0))
+        return false;
+    bool queued = false;
+    {
+        std::lock_guard<CircularBuffer> lock(m_buffer);
+        if (!m_stopping && qint64(m_buffer.freeSpace()) >= qint64(length) + qint64(sizeof(quint32))) {
+            const quint32 size = quint32(length);
+            m_buffer.write(&size, int(sizeof size));
+            m_buffer.write(bytes, length);
+            queued = true;
+        }
+    }
+    m_wake.notify_all();
+    return queued;
+}
+
+void BulkTransferThread::takeRecord(std::vector<quint8> &record)
+{
+    quint32 size = 0;
+    m_buffer.read(&size, int(sizeof size));
+    const int length = int(qMin<quint32>(size, quint32(m_buffer.count())));
+    record.resize(std::size_t(length));
+    m_buffer.read(record.data(), length);
+}
+
+void BulkTransferThread::run()
+{
+    std::unique_lock<CircularBuffer> lock(m_buffer);
+    for (;;) {
+        if (m_buffer.count() > 0) {
+            drain(lock);
+            continue;
+        }
+        if (m_stopping)
+            break;
+        m_wake.wait(lock);
+    }
+    m_loopActive = false;
+    m_wake.notify_all();
+}

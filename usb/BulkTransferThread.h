@@ -1,0 +1,54 @@
+#pragma once
+
+#include "usb/CircularBuffer.h"
+
+#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+class BulkTransferThreadClient;
+
+// A worker thread that drains a byte ring into the USB link. Producers (driver call-backs, senders)
+// only copy into the ring and return; the thread hands the bytes on without holding the ring's lock,
+// so a producer never waits for a handler. Every hand-off between threads goes through the ring's
+// lock and the wake condition.
+class BulkTransferThread : public QThread
+{
+public:
+    ~BulkTransferThread() override;
+
+    // Clears the stop request and starts the thread at `priority`; a running thread just goes on.
+    void restart(QThread::Priority priority);
+    // The thread hands over everything already queued, then ends.
+    void requestStop();
+    // Bytes waiting in the ring, framing included.
+    int pendingBytes() const { return m_buffer.count(); }
+
+protected:
+    BulkTransferThread(BulkTransferThreadClient *client, int capacity);
+
+    // Every subclass calls this first in its destructor, so no handler runs on a half-destroyed object.
+    void stopAndWait();
+
+    // A length-prefixed record, queued whole or dropped whole. Wakes the thread either way.
+    bool pushRecord(const quint8 *bytes, int length);
+    // Under the ring's lock: takes the next record written by pushRecord into `record`.
+    void takeRecord(std::vector<quint8> &record);
+
+    // Called with the ring's lock held and bytes waiting; may release the lock around handlers but
+    // holds it again on return.
+    virtual void drain(std::unique_lock<CircularBuffer> &lock) = 0;
+
+    BulkTransferThreadClient *const m_client;
+    CircularBuffer m_buffer;
+    std::condition_variable_any m_wake;
+    bool m_stopping = false;
+
+private:
+    void run() override;
+
+    // Between restart() and the moment the loop decides to end; guarded by the ring's lock.
+    bool m_loopActive = false;
+};
