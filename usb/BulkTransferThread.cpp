@@ -1,7 +1,5 @@
 #include "usb/BulkTransferThread.h"
 
-#include <cstring>
-
 BulkTransferThread::BulkTransferThread(BulkTransferThreadClient *client, int capacity)
     : m_client(client), m_buffer(capacity)
 {
@@ -12,7 +10,7 @@ BulkTransferThread::~BulkTransferThread()
     stopAndWait();
 }
 
-void BulkTransferThread::restart(QThread::Priority priority)
+void BulkTransferThread::restart(QThread::Priority)
 {
     {
         std::lock_guard<CircularBuffer> lock(m_buffer);
@@ -21,9 +19,10 @@ void BulkTransferThread::restart(QThread::Priority priority)
             return;
         m_loopActive = true;
     }
-    // A loop that already decided to end may still be leaving run(); start only once it has.
-    wait();
-    start(priority);
+    // A loop that already decided to end may still be returning; let it go first.
+    if (m_thread.joinable())
+        m_thread.join();
+    m_thread = std::thread([this] { run(); });
 }
 
 void BulkTransferThread::requestStop()
@@ -33,15 +32,17 @@ void BulkTransferThread::requestStop()
     m_wake.notify_all();
 }
 
+bool BulkTransferThread::isRunning()
+{
+    std::lock_guard<CircularBuffer> lock(m_buffer);
+    return m_loopActive;
+}
+
 void BulkTransferThread::stopAndWait()
 {
-    {
-        std::unique_lock<CircularBuffer> lock(m_buffer);
-        m_stopping = true;
-        m_wake.notify_all();
-        m_wake.wait(lock, [this] { return !m_loopActive; });
-    }
-    wait();
+    requestStop();
+    if (m_thread.joinable())
+        m_thread.join();
 }
 
 bool BulkTransferThread::pushRecord(const quint8 *bytes, int length)
@@ -84,5 +85,4 @@ void BulkTransferThread::run()
         m_wake.wait(lock);
     }
     m_loopActive = false;
-    m_wake.notify_all();
 }

@@ -6,23 +6,34 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
 class BulkTransferThreadClient;
 
 // A worker thread that drains a byte ring into the USB link. Producers (driver call-backs, senders)
 // only copy into the ring and return; the thread hands the bytes on without holding the ring's lock,
-// so a producer never waits for a handler. Every hand-off between threads goes through the ring's
-// lock and the wake condition.
-class BulkTransferThread : public QThread
+// so a producer never waits for a handler.
+//
+// A plain std::thread rather than a QThread: every hand-off, including the thread's end, then goes
+// through std primitives that ThreadSanitizer can follow. restart() and destruction come from one
+// controlling thread at a time (the USB link serialises them under its device lock).
+class BulkTransferThread
 {
 public:
-    ~BulkTransferThread() override;
+    virtual ~BulkTransferThread();
 
-    // Clears the stop request and starts the thread at `priority`; a running thread just goes on.
+    BulkTransferThread(const BulkTransferThread &) = delete;
+    BulkTransferThread &operator=(const BulkTransferThread &) = delete;
+
+    // Clears the stop request and starts the thread; a running thread just goes on. Linux gives
+    // an unprivileged thread no higher priority than its creator's (QThread ignores it there too),
+    // so `priority` is kept for the callers' sake only.
     void restart(QThread::Priority priority);
     // The thread hands over everything already queued, then ends.
     void requestStop();
+    // True from restart() until the thread has handed over its last bytes after a stop request.
+    bool isRunning();
     // Bytes waiting in the ring, framing included.
     int pendingBytes() const { return m_buffer.count(); }
 
@@ -47,8 +58,9 @@ protected:
     bool m_stopping = false;
 
 private:
-    void run() override;
+    void run();
 
     // Between restart() and the moment the loop decides to end; guarded by the ring's lock.
     bool m_loopActive = false;
+    std::thread m_thread;
 };
