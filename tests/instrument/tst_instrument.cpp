@@ -1,6 +1,8 @@
 #include "instrument/DemoPerformance.h"
 #include "instrument/SongDataWriter.h"
+#include "instrument/UsbDriverFactory.h"
 #include "instrument/VirtualInstrumentDriver.h"
+#include "usb/CompositeUsbBulkDriver.h"
 #include "protocol/InstrumentMessages.h"
 #include "protocol/ModelMidiDataAnalyzer.h"
 #include "protocol/ModelMidiParser.h"
@@ -136,6 +138,9 @@ private slots:
     void stagedFaults();
     void muteAnswersNothing();
     void portsOpenOnceAndCanFail();
+    void choiceFromArguments_data();
+    void choiceFromArguments();
+    void virtualEntriesFollowRealOnes();
 };
 
 void TestInstrument::configLines_data()
@@ -397,6 +402,77 @@ void TestInstrument::portsOpenOnceAndCanFail()
     content.config.openFails = true;
     VirtualInstrumentDriver failing(content);
     QVERIFY(!failing.openDevice(0)->openPort(0));
+}
+
+void TestInstrument::choiceFromArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QByteArray>("environment"); // "-" for unset
+    QTest::addColumn<bool>("enabled");
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QStringList>("left");
+    const QString prog = QStringLiteral("quorvane-cli");
+    const QString devices = QStringLiteral("devices");
+    QTest::newRow("nothing") << QStringList{prog, devices} << QByteArray("-") << false << QString()
+                             << QStringList{prog, devices};
+    QTest::newRow("option alone") << QStringList{prog, QStringLiteral("--virtual-instrument"), devices}
+                                  << QByteArray("-") << true << QString() << QStringList{prog, devices};
+    QTest::newRow("option with folder") << QStringList{prog, devices, QStringLiteral("--virtual-instrument=/tmp/v")}
+                                        << QByteArray("-") << true << QStringLiteral("/tmp/v")
+                                        << QStringList{prog, devices};
+    QTest::newRow("environment empty") << QStringList{prog} << QByteArray("") << true << QString() << QStringList{prog};
+    QTest::newRow("environment folder") << QStringList{prog} << QByteArray("/srv/content") << true
+                                        << QStringLiteral("/srv/content") << QStringList{prog};
+    QTest::newRow("option beats environment") << QStringList{prog, QStringLiteral("--virtual-instrument")}
+                                              << QByteArray("/srv/content") << true << QString() << QStringList{prog};
+    QTest::newRow("after --") << QStringList{prog, QStringLiteral("--"), QStringLiteral("--virtual-instrument")}
+                              << QByteArray("-") << false << QString()
+                              << QStringList{prog, QStringLiteral("--"), QStringLiteral("--virtual-instrument")};
+}
+
+void TestInstrument::choiceFromArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, environment);
+    QFETCH(bool, enabled);
+    QFETCH(QString, folder);
+    QFETCH(QStringList, left);
+    if (environment == "-")
+        qunsetenv(VirtualInstrumentChoice::kEnvironment);
+    else
+        qputenv(VirtualInstrumentChoice::kEnvironment, environment);
+    const VirtualInstrumentChoice choice = VirtualInstrumentChoice::take(&arguments);
+    qunsetenv(VirtualInstrumentChoice::kEnvironment);
+    QCOMPARE(choice.enabled, enabled);
+    QCOMPARE(choice.folder, folder);
+    QCOMPARE(arguments, left);
+}
+
+void TestInstrument::virtualEntriesFollowRealOnes()
+{
+    VirtualInstrumentContent real = quickContent();
+    real.config.name = QStringLiteral("Real");
+    std::vector<std::unique_ptr<IUsbBulkDriver>> drivers;
+    drivers.push_back(std::make_unique<VirtualInstrumentDriver>(real));
+    auto *virtualDriver = new VirtualInstrumentDriver(quickContent());
+    drivers.push_back(std::unique_ptr<IUsbBulkDriver>(virtualDriver));
+    CompositeUsbBulkDriver composite(std::move(drivers));
+    QVector<UsbDeviceDescriptor> list;
+    QVERIFY(composite.getDeviceList(&list));
+    QCOMPARE(list.size(), 2);
+    QCOMPARE(list[0].name, QStringLiteral("Real"));
+    QCOMPARE(list[1].name, QStringLiteral("VESPERA"));
+    QVERIFY(composite.openDevice(1));
+    QVERIFY(!composite.openDevice(2));
+
+    // The factory puts the virtual instrument last, and refuses a folder it cannot use.
+    QString error;
+    auto driver = createUsbDriver({true, QString()}, &error);
+    QVERIFY(driver);
+    driver->getDeviceList(&list);
+    QCOMPARE(list.last().name, QStringLiteral("VESPERA"));
+    QVERIFY(!createUsbDriver({true, QStringLiteral("/nonexistent/folder")}, &error));
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestInstrument)
