@@ -31,7 +31,12 @@ void ModelRegularlyRequest::sendRequest()
 
 void ModelRegularlyRequest::enable()
 {
-    m_enabled.store(true, std::memory_order_relaxed);
+    {
+        // Under the thread's lock, so whatever the caller set up before (signal connections
+        // among it) is seen by the thread before it first reports.
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        m_enabled.store(true, std::memory_order_relaxed);
+    }
     sendRequest();
 }
 

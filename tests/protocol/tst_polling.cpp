@@ -88,7 +88,8 @@ void TestPolling::answeredPollNeverTimesOut()
     QTest::qWait(1500);
     QVERIFY(link.counter.answers >= 4); // one at once, then one per period
     QCOMPARE(timeOuts.load(), 0);
-    link.counter.poll = nullptr;
+    // Waits for a delivery in progress, so the poll is not told after it is gone.
+    link.transfer.removeListener(&link.counter);
 }
 
 void TestPolling::unansweredPollTimesOutOncePerPeriod()

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <libudev.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -61,10 +62,16 @@ void UdevSoundMonitor::run(std::function<void()> changed)
             return;
         if (fds[0].revents & POLLIN) {
             udev_device *device = udev_monitor_receive_device(m_monitor);
-            if (device) {
-                udev_device_unref(device);
+            if (!device)
+                continue;
+            // One report per card coming or going, not one per control, PCM and MIDI node.
+            const char *sysname = udev_device_get_sysname(device);
+            const char *action = udev_device_get_action(device);
+            const bool cardEvent = sysname && std::strncmp(sysname, "card", 4) == 0 && action &&
+                                   (std::strcmp(action, "add") == 0 || std::strcmp(action, "remove") == 0);
+            udev_device_unref(device);
+            if (cardEvent)
                 changed();
-            }
         }
     }
 }
