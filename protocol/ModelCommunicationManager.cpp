@@ -1,0 +1,580 @@
+#include "protocol/ModelCommunicationManager.h"
+
+#include "model/ModelMemAPI.h"
+#include "model/ModelParameters.h"
+#include "protocol/AnalysisResult.h"
+#include "protocol/InstrumentMessages.h"
+#include "protocol/ModelMidiDataAnalyzer.h"
+#include "protocol/ModelMidiParser.h"
+#include "protocol/ModelRegularlyRequest.h"
+#include "protocol/ModelTimerThread.h"
+#include "protocol/PerformanceBulkPreparation.h"
+#include "usb/BulkLibTransfer.h"
+#include "usb/IUsbBulkDriver.h"
+
+#include <QCoreApplication>
+#include <QThread>
+
+namespace {
+
+using Guard = std::lock_guard<std::recursive_mutex>;
+
+constexpr int kResultSongMissing = 1;
+constexpr int kResultSongUnusable = 4;
+constexpr int kResultFailed = 0x10002;
+constexpr int kStatusNormal = 6;
+constexpr int kStatusBusy = 7;
+constexpr int kStatusUnsupported = 8;
+constexpr int kStatusNoAnswer = 0x10009;
+constexpr int kStatusPortFailed = 0x1000A;
+
+enum PendingStep { kIntermediate = 1, kFinal = 2 };
+
+std::unique_ptr<ModelRegularlyRequest> makePoll(BulkLibTransfer *transfer, const QByteArray &request)
+{
+    return std::make_unique<ModelRegularlyRequest>(
+        transfer, reinterpret_cast<const quint8 *>(request.constData()), request.size(),
+        ModelCommunicationManager::kPollIntervalMs);
+}
+
+void timeoutCallback(void *manager)
+{
+    static_cast<ModelCommunicationManager *>(manager)->communicationTimeout();
+}
+
+} // namespace
+
+ModelCommunicationManager::ModelCommunicationManager(ModelMemAPI *model,
+                                                     std::unique_ptr<IUsbBulkDriver> driver)
+    : m_model(model)
+{
+    m_deviceProtocolVersion = m_model->getIntInit(kProtocolVersion);
+    connect(this, &ModelCommunicationManager::errorNotification, this,
+            &ModelCommunicationManager::errorHandling);
+    connect(this, &ModelCommunicationManager::successNotification, this,
+            &ModelCommunicationManager::successHandling);
+    connect(this, &ModelCommunicationManager::deviceStateChangedNotification, this,
+            &ModelCommunicationManager::receivedDeviceStateChangedEvent);
+    m_parser = std::make_unique<ModelMidiParser>();
+    m_analyser = std::make_unique<ModelMidiDataAnalyzer>();
+    m_transfer = std::make_unique<BulkLibTransfer>(QList<quint32>{kSupportedDeviceId}, std::move(driver));
+    m_transfer->addListener(this);
+
+    m_statusPoll = makePoll(m_transfer.get(), InstrumentMessages::parameterRequest(kStatusAddress));
+    connect(m_statusPoll.get(), &ModelRegularlyRequest::timeOut, this,
+            &ModelCommunicationManager::statusTimeout);
+    m_firmwarePoll = makePoll(m_transfer.get(), InstrumentMessages::dumpRequest(kFirmwareVersionAddress));
+    connect(m_firmwarePoll.get(), &ModelRegularlyRequest::timeOut, this,
+            &ModelCommunicationManager::firmwareVersionTimeout);
+
+    m_receiveTimer = std::make_unique<ModelTimerThread>(kReceiveTimeoutMs);
+    m_sendTimer = std::make_unique<ModelTimerThread>(kSendTimeoutMs);
+    for (ModelTimerThread *timer : {m_receiveTimer.get(), m_sendTimer.get()}) {
+        connect(timer, &ModelTimerThread::timeOut, this, &ModelCommunicationManager::communicationTimeout);
+        timer->setCallback(&timeoutCallback, this);
+        timer->startWatchdog();
+    }
+}
+
+ModelCommunicationManager::~ModelCommunicationManager()
+{
+    m_transfer->removeListener(this);
+    Guard guard(m_lock);
+    m_sendTimer.reset();
+    m_receiveTimer.reset();
+    m_firmwarePoll.reset();
+    m_statusPoll.reset();
+    m_transfer.reset();
+    m_analyser.reset();
+    m_parser.reset();
+}
+
+bool ModelCommunicationManager::onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+// ---- transfers ----
+
+bool ModelCommunicationManager::canStartTransfer()
+{
+    return m_transfer && m_model->getIntCurrent(kCommunicationState) == 0 &&
+           m_model->getIntCurrent(kConnectionState) == kOnline;
+}
+
+void ModelCommunicationManager::sendBytes(const QByteArray &bytes)
+{
+    m_transfer->send(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size());
+}
+
+bool ModelCommunicationManager::requestPerformance()
+{
+    Guard guard(m_lock);
+    if (!canStartTransfer())
+        return false;
+    resetTransfer();
+    m_model->setIntCurrent(kCommunicationState, 2);
+    m_pendingRequests.insert(kAnalysisPerformanceHeader, kIntermediate);
+    m_pendingRequests.insert(kAnalysisPerformanceFooter, kFinal);
+    m_statusPoll->setInterval(kReceiveTimeoutMs);
+    m_receiveTimer->arm();
+    sendBytes(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress));
+    return true;
+}
+
+bool ModelCommunicationManager::sendPerformance()
+{
+    Guard guard(m_lock);
+    if (!canStartTransfer())
+        return false;
+    resetTransfer();
+    QByteArray bytes = m_model->getStrCurrent(kPerformanceEditBufferData).toLatin1();
+    if (bytes.isEmpty())
+        return false;
+    m_model->setIntCurrent(kCommunicationState, 3);
+    m_pendingRequests.insert(kAnalysisWriteAcknowledge, kFinal);
+    m_statusPoll->setInterval(kSendTimeoutMs);
+    m_sendTimer->arm();
+    const int prepared =
+        PerformanceBulkPreparation::prepare(reinterpret_cast<quint8 *>(bytes.data()), bytes.size(), kModelId,
+                                            quint32(m_model->getIntCurrent(kProtocolVersion)),
+                                            kPerformanceHeaderAddress.mid, kPerformanceHeaderAddress.low);
+    // Refused data is not sent; the send time-out then ends the transfer.
+    if (prepared != PerformanceBulkPreparation::kPrepared)
+        return false;
+    sendBytes(bytes);
+    return true;
+}
+
+bool ModelCommunicationManager::requestSongList()
+{
+    Guard guard(m_lock);
+    if (!canStartTransfer())
+        return false;
+    resetTransfer();
+    m_model->setIntCurrent(kCommunicationState, 4);
+    m_pendingRequests.insert(kAnalysisSongList, kFinal);
+    m_receiveTimer->arm();
+    sendBytes(InstrumentMessages::dumpRequest(kSongListAddress));
+    return true;
+}
+
+bool ModelCommunicationManager::requestSongData(int songNumber)
+{
+    Guard guard(m_lock);
+    if (!canStartTransfer() || songNumber < 0 || songNumber > 0x7F)
+        return false;
+    resetTransfer();
+    m_model->setIntCurrent(kCommunicationState, 5);
+    m_pendingRequests.insert(kAnalysisSongData, kFinal);
+    m_analyser->setRequestedSongNumber(quint8(songNumber));
+    m_receiveTimer->arm();
+    sendBytes(InstrumentMessages::dumpRequest(songDataAddress(quint8(songNumber))));
+    return true;
+}
+
+// ---- devices ----
+
+void ModelCommunicationManager::selectDevice(int index)
+{
+    Guard guard(m_lock);
+    if (!m_transfer || !m_analyser || !m_receiveTimer || !m_firmwarePoll)
+        return;
+    m_statusPoll->disable();
+    m_firmwarePoll->disable();
+    m_analyser->setFirmwareVersionExpected(false);
+    m_model->setIntCurrent(kFirmwareVersion, 0);
+    m_model->setIntCurrent(kStatusMessageResult, m_model->getIntInit(kStatusMessageResult));
+    m_deviceProtocolVersion = 0;
+    resetTransfer();
+    if (m_model->getIntCurrent(kCommunicationState) != 0) {
+        setCommunicationResult(kResultFailed, false);
+        setCommunicationState(0, false);
+    }
+    m_noDevice = index < 1;
+    const bool opened = m_transfer->selectDevice(index) == 0;
+    if (!opened) {
+        setAndAnnounce(kStatusMessageResult, kStatusPortFailed);
+        updateConnectionState(kNotReady);
+    }
+    if (index < 1) {
+        updateConnectionState(kOffline);
+    } else if (opened) {
+        m_analyser->setFirmwareVersionExpected(true);
+        m_firmwarePoll->enable();
+    }
+    if (index >= 0 && index < m_deviceNames.size())
+        m_model->setStrCurrent(kDeviceName, m_deviceNames.at(index));
+}
+
+QStringList ModelCommunicationManager::deviceNames()
+{
+    Guard guard(m_lock);
+    if (m_transfer)
+        m_transfer->deviceNames(&m_deviceNames);
+    return m_deviceNames;
+}
+
+int ModelCommunicationManager::currentDeviceIndex()
+{
+    Guard guard(m_lock);
+    return m_transfer ? m_transfer->selectedIndex() : -1;
+}
+
+bool ModelCommunicationManager::isPendingStepDone(int code)
+{
+    Guard guard(m_lock);
+    return !m_pendingRequests.contains(code);
+}
+
+bool ModelCommunicationManager::isFirmwareVersionReceived()
+{
+    Guard guard(m_lock);
+    return m_firmwarePoll && !m_firmwarePoll->isEnabled();
+}
+
+void ModelCommunicationManager::deviceStateChanged()
+{
+    emit deviceStateChangedNotification();
+}
+
+void ModelCommunicationManager::receivedDeviceStateChangedEvent()
+{
+    m_model->notifyDeviceListChanged();
+}
+
+// ---- incoming ----
+
+void ModelCommunicationManager::dataReceived(const quint8 *data, int length)
+{
+    if (length <= 0)
+        return;
+    Guard guard(m_lock);
+    if (!m_parser || !m_receiveTimer || !m_analyser || !m_firmwarePoll)
+        return;
+    std::vector<MidiMessageRecord> records;
+    m_parser->parse(data, length, records);
+    for (const MidiMessageRecord &record : records) {
+        if (record.kind != MidiMessageRecord::kComplete || record.status != 0xF0)
+            continue;
+        m_analyser->setRequestPending(!m_pendingRequests.isEmpty());
+        const int code = m_analyser->analyse(record.bytes.data(), int(record.bytes.size()));
+        switch (code) {
+        case kAnalysisStatus: {
+            m_statusPoll->markAnswered();
+            const int v = m_analyser->result().toInt();
+            const int connection = m_model->getIntCurrent(kConnectionState);
+            const int status = m_model->getIntCurrent(kStatusMessageResult);
+            const bool autoSync = m_model->getIntCurrent(kAutomaticSendReceive) == 1;
+            const bool unsaved = m_model->getIntCurrent(kGeneralEditFlagForApp) == 1;
+            const bool known = status != kStatusBusy && status != kStatusUnsupported;
+            const bool changes = (connection == kOnline && (v == 1 || (v == 0 && autoSync && !unsaved))) ||
+                                 (connection == kNotReady && (v == 0 || known));
+            if (!changes)
+                break;
+            m_model->setIntCurrent(kConnectionState, v == 0 && known ? kOnline : kNotReady);
+            emit successNotification(kAnalysisStatus, v, false, false);
+            break;
+        }
+        case kAnalysisFirmwareVersion: {
+            m_firmwarePoll->markAnswered();
+            m_firmwarePoll->disable();
+            m_analyser->setFirmwareVersionExpected(false);
+            m_statusPoll->disable();
+            m_model->setIntCurrent(kConnectionState, kNotReady);
+            const QVariant value = m_analyser->result();
+            const bool handled = handleSynchronously(code, value);
+            emit successNotification(code, value, false, handled);
+            break;
+        }
+        case kAnalysisPerformanceHeader:
+        case kAnalysisPerformanceFooter:
+        case kAnalysisPerformanceBlock:
+        case kAnalysisWriteAcknowledge:
+        case kAnalysisSongList:
+        case kAnalysisSongDataBlock:
+        case kAnalysisSongData: {
+            const auto pending = m_pendingRequests.constFind(code);
+            if (pending == m_pendingRequests.constEnd()) {
+                if (code == kAnalysisPerformanceBlock || code == kAnalysisSongDataBlock) {
+                    m_receiveTimer->arm();
+                    m_statusPoll->markAnswered();
+                }
+                break;
+            }
+            const int step = pending.value();
+            if (step == kFinal && m_pendingRequests.size() > 1) {
+                failTransfer(); // the final answer came before an intermediate one
+                break;
+            }
+            m_statusPoll->markAnswered();
+            const bool finished = step == kFinal;
+            m_sendTimer->disarm();
+            // An intermediate answer (the header) keeps the watch on the rest: an instrument
+            // that falls silent after it must still end the transfer.
+            if (finished)
+                m_receiveTimer->disarm();
+            else
+                m_receiveTimer->arm();
+            const QVariant value = m_analyser->result();
+            const bool handled = finished && handleSynchronously(code, value);
+            emit successNotification(code, value, finished, handled);
+            m_pendingRequests.remove(code);
+            break;
+        }
+        case kAnalysisIgnored:
+            break;
+        default:
+            failTransfer();
+            break;
+        }
+    }
+}
+
+bool ModelCommunicationManager::handleSynchronously(int code, const QVariant &value)
+{
+    if (onGuiThread() || !m_synchronousHandling)
+        return false;
+    successHandling(code, value, true, false);
+    m_model->setIntCurrent(kCommunicationState, 0);
+    return true;
+}
+
+void ModelCommunicationManager::failTransfer()
+{
+    m_pendingRequests.clear();
+    m_receiveTimer->disarm();
+    m_sendTimer->disarm();
+    communicationTimeout();
+    emit errorNotification(2);
+}
+
+// ---- outcomes ----
+
+void ModelCommunicationManager::successHandling(int result, QVariant value, bool isFinished, bool dataWritten)
+{
+    Guard guard(m_lock);
+    if (!m_statusPoll || !m_analyser)
+        return;
+    const bool gui = onGuiThread();
+    int connection = kOnline;
+    switch (result) {
+    case kAnalysisFirmwareVersion: {
+        const quint64 x = value.toULongLong();
+        m_deviceProtocolVersion = qint32(quint32(x) << 8);
+        m_model->setIntCurrent(kFirmwareVersion, qint32(x >> 32));
+        m_model->notifyParamChanged(kFirmwareVersion, false);
+        if (ModelParameters::isSupportedFirmwareVersion(m_model->getIntCurrent(kFirmwareVersion)) &&
+            isCompatibleProtocolVersionWithDevice(m_model->getIntCurrent(kProtocolVersion))) {
+            m_statusPoll->enable();
+            connection = m_model->getIntCurrent(kConnectionState);
+        } else {
+            m_model->setIntCurrent(kStatusMessageResult, kStatusUnsupported);
+            connection = kNotReady;
+        }
+        if (gui) {
+            m_model->notifyParamChanged(kStatusMessageResult, false);
+            updateConnectionState(connection);
+        }
+        break;
+    }
+    case kAnalysisPerformanceFooter:
+        if (!dataWritten) {
+            m_model->setIntCurrent(kProtocolVersion, m_deviceProtocolVersion);
+            m_model->setStrCurrent(kPerformanceName, m_analyser->performanceName());
+            m_model->setStrCurrent(kPerformanceDataAcquisitionDate, m_analyser->acquisitionDate());
+            m_model->setStrCurrent(kPerformanceEditBufferData, m_analyser->performanceText());
+            m_model->setIntCurrent(kPerformanceDataEditFlag, 1);
+            m_model->setIntCurrent(kGeneralEditFlagForApp, 1);
+        }
+        if (gui) {
+            m_model->notifyParamChanged(kPerformanceName, false);
+            m_model->notifyParamChanged(kPerformanceDataAcquisitionDate, false);
+            if (!dataWritten) {
+                m_model->setIntCurrent(kPerformanceDataEditFlag, 1);
+                m_model->setIntCurrent(kGeneralEditFlagForApp, 1);
+            } else {
+                // Set while the GUI thread waited: announce them now.
+                for (const ParamId id : {kPerformanceDataEditFlag, kGeneralEditFlagForApp}) {
+                    if (!m_model->setIntCurrent(id, m_model->getIntCurrent(id)))
+                        m_model->notifyParamChanged(id, false);
+                }
+            }
+        }
+        break;
+    case kAnalysisWriteAcknowledge:
+        m_statusPoll->setInterval(kPollIntervalMs);
+        break;
+    case kAnalysisSongList:
+        if (gui && !m_model->readSongList(m_analyser->songListData())) {
+            resetTransfer();
+            setCommunicationResult(kResultSongUnusable, true);
+            if (m_model->getIntCurrent(kCommunicationState) == 3)
+                m_model->setIntCurrent(kAutomaticSendReceive, 0);
+            setCommunicationState(0, true);
+            return;
+        }
+        break;
+    case kAnalysisSongData:
+        if (gui && !m_model->exportSong(value.toInt(), m_analyser->songData())) {
+            errorHandling(m_analyser->songData().isEmpty() ? kResultSongMissing : kResultSongUnusable);
+            return;
+        }
+        break;
+    case kAnalysisStatus:
+        if (gui && m_model->getIntCurrent(kStatusMessageResult) != kStatusUnsupported) {
+            const int v = value.toInt();
+            m_model->setIntCurrent(kStatusMessageResult, v == 0 ? kStatusNormal : kStatusBusy);
+            updateConnectionState(v == 0 ? kOnline : kNotReady);
+            if (v == 0 && m_model->getIntCurrent(kAutomaticSendReceive) == 1)
+                m_model->setIntCurrent(kGeneralEditFlagForApp, 1);
+        }
+        break;
+    default:
+        break;
+    }
+    if (isFinished) {
+        if (gui) {
+            setCommunicationResult(0, true);
+            if (m_pendingRequests.isEmpty())
+                setCommunicationState(0, true);
+        } else {
+            m_model->setIntCurrent(kConnectionState, connection);
+        }
+    }
+}
+
+void ModelCommunicationManager::errorHandling(int result)
+{
+    Guard guard(m_lock);
+    resetTransfer();
+    if (!onGuiThread())
+        return;
+    const bool songResult = result == kResultSongMissing || result == kResultSongUnusable;
+    if (songResult || result == 2) {
+        setCommunicationResult(result == 2 ? kResultFailed : result, true);
+        if (m_model->getIntCurrent(kCommunicationState) == 3)
+            m_model->setIntCurrent(kAutomaticSendReceive, 0);
+    } else {
+        setCommunicationResult(kResultFailed, true);
+    }
+    if (!songResult && !m_noDevice)
+        updateConnectionState(kNotReady);
+    setCommunicationState(0, true);
+}
+
+void ModelCommunicationManager::communicationTimeout()
+{
+    Guard guard(m_lock);
+    const bool gui = onGuiThread();
+    if (!gui && m_synchronousHandling)
+        m_model->setIntCurrent(kCommunicationState, 0);
+    if (m_statusPoll)
+        m_statusPoll->setInterval(kPollIntervalMs);
+    if (!m_firmwarePoll || m_firmwarePoll->isEnabled())
+        m_model->setIntCurrent(kStatusMessageResult, kStatusNoAnswer);
+    resetTransfer();
+    if (!gui)
+        return;
+    setCommunicationResult(kResultFailed, true);
+    if (m_model->getIntCurrent(kCommunicationState) == 3)
+        m_model->setIntCurrent(kAutomaticSendReceive, 0);
+    if (!m_noDevice)
+        updateConnectionState(kNotReady);
+    setCommunicationState(0, true);
+}
+
+void ModelCommunicationManager::statusTimeout()
+{
+    Guard guard(m_lock);
+    if (m_noDevice || !m_statusPoll)
+        return;
+    m_statusPoll->setInterval(kPollIntervalMs);
+    if (m_model->getIntCurrent(kStatusMessageResult) != kStatusUnsupported) {
+        m_model->setIntCurrent(kStatusMessageResult, kStatusNoAnswer);
+        updateConnectionState(kNotReady);
+    }
+}
+
+void ModelCommunicationManager::firmwareVersionTimeout()
+{
+    Guard guard(m_lock);
+    if (m_noDevice)
+        return;
+    m_model->setIntCurrent(kStatusMessageResult, kStatusNoAnswer);
+    updateConnectionState(kNotReady);
+}
+
+void ModelCommunicationManager::updateConnectionState(int state)
+{
+    if (!m_statusPoll || !m_firmwarePoll)
+        return;
+    if (!m_noDevice && state != kOffline) {
+        if (ModelParameters::isSupportedFirmwareVersion(m_model->getIntCurrent(kFirmwareVersion)) &&
+            isCompatibleProtocolVersionWithDevice(m_model->getIntCurrent(kProtocolVersion)))
+            m_statusPoll->enable();
+    } else {
+        state = kOffline;
+        if (m_model->getIntCurrent(kCommunicationState) != 0)
+            errorHandling(2);
+        m_statusPoll->disable();
+        m_firmwarePoll->disable();
+        m_analyser->setFirmwareVersionExpected(false);
+        m_model->setIntCurrent(kStatusMessageResult, kStatusNormal);
+    }
+    setAndAnnounce(kConnectionState, state);
+}
+
+bool ModelCommunicationManager::isCompatibleProtocolVersionWithDevice(int version)
+{
+    Guard guard(m_lock);
+    if (m_deviceProtocolVersion == 0)
+        return false;
+    const quint32 device = quint32(m_deviceProtocolVersion);
+    if ((device >> 24) != 1 || ((device >> 16) & 0xFF) != 3)
+        return false;
+    if (version > 0) {
+        const quint32 v = quint32(version);
+        if (v < 0x01010000 || (v >> 24) > 1 || ((v >> 16) & 0xFF) > 3)
+            return false;
+    }
+    return true;
+}
+
+// ---- helpers ----
+
+void ModelCommunicationManager::setAndAnnounce(unsigned id, int value)
+{
+    if (!m_model->setIntCurrent(id, value))
+        m_model->notifyParamChanged(id, false);
+}
+
+void ModelCommunicationManager::setCommunicationState(int value, bool force)
+{
+    if (force)
+        setAndAnnounce(kCommunicationState, value);
+    else
+        m_model->setIntCurrent(kCommunicationState, value);
+}
+
+void ModelCommunicationManager::setCommunicationResult(int value, bool force)
+{
+    if (force)
+        setAndAnnounce(kCommunicationResult, value);
+    else
+        m_model->setIntCurrent(kCommunicationResult, value);
+}
+
+void ModelCommunicationManager::resetTransfer()
+{
+    if (m_statusPoll)
+        m_statusPoll->setInterval(kPollIntervalMs);
+    if (m_receiveTimer)
+        m_receiveTimer->disarm();
+    if (m_sendTimer)
+        m_sendTimer->disarm();
+    m_pendingRequests.clear();
+    if (m_analyser)
+        m_analyser->reset();
+}

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "usb/BulkLibTransferAssistant.h"
+
+#include <QHash>
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+class BulkLibTransfer;
+class IUsbBulkDriver;
+class ModelMemAPI;
+class ModelMidiDataAnalyzer;
+class ModelMidiParser;
+class ModelRegularlyRequest;
+class ModelTimerThread;
+
+// Speaks the instrument protocol: opens the chosen instrument's port, learns its firmware and
+// protocol, polls its busy state, runs the four transfers (receive and send a performance,
+// receive the song list and a song) and reports every outcome in the model's parameters.
+// Work done on the link's and timers' threads reaches views through queued signals whose
+// slots run on the GUI thread.
+class ModelCommunicationManager : public QObject, public BulkLibTransferAssistant
+{
+    Q_OBJECT
+public:
+    ModelCommunicationManager(ModelMemAPI *model, std::unique_ptr<IUsbBulkDriver> driver);
+    ~ModelCommunicationManager() override;
+
+    // Each starts a transfer and refuses unless the link is online and idle.
+    bool requestPerformance();
+    bool sendPerformance();
+    bool requestSongList();
+    bool requestSongData(int songNumber);
+
+    void selectDevice(int index);
+    QStringList deviceNames();
+    int currentDeviceIndex();
+    bool isPendingStepDone(int code);
+    bool isFirmwareVersionReceived();
+
+    // Set by the model while it blocks the GUI thread waiting for a transfer: worker threads
+    // then complete the transfer themselves.
+    void setSynchronousHandling(bool on) { m_synchronousHandling = on; }
+    bool synchronousHandling() const { return m_synchronousHandling; }
+
+    void dataReceived(const quint8 *data, int length) override;
+    void deviceStateChanged() override;
+
+    static constexpr int kPollIntervalMs = 500;
+    static constexpr int kReceiveTimeoutMs = 1000;
+    static constexpr int kSendTimeoutMs = 3000;
+
+signals:
+    void successNotification(int result, QVariant value, bool isFinished, bool dataWritten);
+    void errorNotification(int result);
+    void deviceStateChangedNotification();
+
+public slots:
+    void statusTimeout();
+    void firmwareVersionTimeout();
+    void communicationTimeout();
+    void errorHandling(int result);
+    void successHandling(int result, QVariant value, bool isFinished, bool dataWritten);
+    void receivedDeviceStateChangedEvent();
+    bool isCompatibleProtocolVersionWithDevice(int version);
+
+private:
+    bool canStartTransfer();
+    void setCommunicationState(int value, bool force);
+    void setCommunicationResult(int value, bool force);
+    void setAndAnnounce(unsigned id, int value);
+    void resetTransfer();
+    void updateConnectionState(int state);
+    void failTransfer();
+    // Whether this thread completes a final answer itself (the model waits on the GUI thread).
+    bool handleSynchronously(int code, const QVariant &value);
+    void sendBytes(const QByteArray &bytes);
+    static bool onGuiThread();
+
+    ModelMemAPI *const m_model;
+    std::unique_ptr<BulkLibTransfer> m_transfer;
+    std::unique_ptr<ModelRegularlyRequest> m_statusPoll;
+    std::unique_ptr<ModelRegularlyRequest> m_firmwarePoll;
+    std::unique_ptr<ModelTimerThread> m_receiveTimer;
+    std::unique_ptr<ModelTimerThread> m_sendTimer;
+    std::unique_ptr<ModelMidiDataAnalyzer> m_analyser;
+    std::unique_ptr<ModelMidiParser> m_parser;
+    QStringList m_deviceNames;
+    // Awaited answers: analysis code -> 1 for an intermediate step, 2 for the final one.
+    QHash<int, int> m_pendingRequests;
+    std::recursive_mutex m_lock;
+    qint32 m_deviceProtocolVersion = 0;
+    std::atomic<bool> m_synchronousHandling{false};
+    bool m_noDevice = true;
+};
