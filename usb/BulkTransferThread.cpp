@@ -1,5 +1,7 @@
 #include "usb/BulkTransferThread.h"
 
+#include <system_error>
+
 BulkTransferThread::BulkTransferThread(BulkTransferThreadClient *client, int capacity)
     : m_client(client), m_buffer(capacity)
 {
@@ -22,7 +24,13 @@ void BulkTransferThread::restart(QThread::Priority)
     // A loop that already decided to end may still be returning; let it go first.
     if (m_thread.joinable())
         m_thread.join();
-    m_thread = std::thread([this] { run(); });
+    try {
+        m_thread = std::thread([this] { run(); });
+    } catch (const std::system_error &) {
+        // Out of threads: stay stopped; the protocol layer times out as for a lost packet.
+        std::lock_guard<CircularBuffer> lock(m_buffer);
+        m_loopActive = false;
+    }
 }
 
 void BulkTransferThread::requestStop()

@@ -691,6 +691,8 @@ void TestProtocol::songData()
     // Another song's blocks, and this song's before block 0, are passed by.
     QCOMPARE(analyse(analyzer, songDumps(songDataAddress(4), song, 400).first()), kAnalysisIgnored);
     QCOMPARE(analyse(analyzer, blocks[1]), kAnalysisIgnored);
+    // Too short to hold the block header.
+    QCOMPARE(analyse(analyzer, bulkDump(songDataAddress(3), hex("0001"))), kAnalysisFormatError);
 
     QCOMPARE(analyse(analyzer, blocks[0]), kAnalysisSongDataBlock);
     QVERIFY(analyzer.songDataInProgress());

@@ -1,0 +1,160 @@
+// Incoming-stream throughput: our parser plus analyser against ALSA's byte-stream encoder on the
+// same performance stream, cut into 64-byte USB packets with clock bytes mixed in.
+
+#include "protocol/InstrumentMessages.h"
+#include "protocol/ModelMidiDataAnalyzer.h"
+#include "protocol/ModelMidiParser.h"
+
+#include <alsa/asoundlib.h>
+#include <benchmark/benchmark.h>
+
+#include <QByteArrayList>
+#include <QRandomGenerator>
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+constexpr int kPacketSize = 64;
+// One clock byte after about this many stream bytes.
+constexpr int kClockEvery = 700;
+
+// A performance of `dumps` bulk dumps: header, data blocks of 100 to 300 bytes (the first is the
+// name block), footer.
+QByteArray performanceStream(int dumps)
+{
+    QRandomGenerator generator(1234);
+    QByteArray stream = InstrumentMessages::bulkDump(kPerformanceHeaderAddress, {});
+    for (int i = 0; i < dumps - 2; ++i) {
+        const int size = 100 + int(generator.bounded(201));
+        QByteArray data(size - InstrumentMessages::kBulkDumpOverhead, 0);
+        for (char &c : data)
+            c = char(generator.bounded(128));
+        const InstrumentAddress address =
+            i == 0 ? kPerformanceNameAddress
+                   : InstrumentAddress{quint8(0x31 + i % 0x2E), quint8(i & 0x7F), 0};
+        stream += InstrumentMessages::bulkDump(address, data);
+    }
+    stream += InstrumentMessages::bulkDump(kPerformanceFooterAddress, {});
+
+    QByteArray withClocks;
+    withClocks.reserve(stream.size() + stream.size() / kClockEvery + 1);
+    for (int at = 0; at < stream.size(); at += kClockEvery)
+        withClocks += stream.mid(at, kClockEvery) + char(0xF8);
+    return withClocks;
+}
+
+QByteArrayList packets(const QByteArray &stream)
+{
+    QByteArrayList list;
+    for (int at = 0; at < stream.size(); at += kPacketSize)
+        list << stream.mid(at, kPacketSize);
+    return list;
+}
+
+const unsigned char *bytesOf(const QByteArray &array)
+{
+    return reinterpret_cast<const unsigned char *>(array.constData());
+}
+
+void ParserAndAnalyser(benchmark::State &state)
+{
+    const QByteArray stream = performanceStream(int(state.range(0)));
+    const QByteArrayList input = packets(stream);
+    ModelMidiParser parser;
+    ModelMidiDataAnalyzer analyzer;
+    analyzer.setRequestPending(true);
+    std::vector<MidiMessageRecord> records;
+    std::int64_t messages = 0;
+    for (auto _ : state) {
+        for (const QByteArray &packet : input) {
+            records.clear();
+            parser.parse(bytesOf(packet), packet.size(), records);
+            for (const MidiMessageRecord &record : records) {
+                if (record.status != 0xF0)
+                    continue;
+                const AnalysisResult result = analyzer.analyse(record.bytes.data(), int(record.bytes.size()));
+                if (result != kAnalysisPerformanceBlock && result != kAnalysisPerformanceHeader &&
+                    result != kAnalysisPerformanceFooter) {
+                    state.SkipWithError("stream not taken as a performance");
+                    return;
+                }
+                ++messages;
+            }
+        }
+        benchmark::DoNotOptimize(analyzer.performanceText().size());
+    }
+    if (analyzer.performanceText().size() + stream.count(char(0xF8)) != stream.size())
+        state.SkipWithError("performance text incomplete");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * stream.size());
+    state.SetItemsProcessed(messages);
+    state.counters["stream_bytes"] = double(stream.size());
+}
+
+void AlsaEncoder(benchmark::State &state)
+{
+    const QByteArray stream = performanceStream(int(state.range(0)));
+    const QByteArrayList input = packets(stream);
+    snd_midi_event_t *encoder = nullptr;
+    // Room for the largest bulk dump, so every message comes out whole as ours do.
+    if (snd_midi_event_new(InstrumentMessages::kMaxByteCount + 9, &encoder) < 0) {
+        state.SkipWithError("snd_midi_event_new failed");
+        return;
+    }
+    snd_seq_event_t event;
+    std::int64_t messages = 0;
+    for (auto _ : state) {
+        for (const QByteArray &packet : input) {
+            const unsigned char *p = bytesOf(packet);
+            long left = packet.size();
+            while (left > 0) {
+                const long used = snd_midi_event_encode(encoder, p, left, &event);
+                if (used <= 0)
+                    break;
+                p += used;
+                left -= used;
+                if (event.type == SND_SEQ_EVENT_SYSEX)
+                    ++messages;
+            }
+        }
+        benchmark::DoNotOptimize(messages);
+    }
+    snd_midi_event_free(encoder);
+    if (messages != std::int64_t(state.iterations()) * state.range(0))
+        state.SkipWithError("ALSA did not see every message whole");
+    state.SetBytesProcessed(std::int64_t(state.iterations()) * stream.size());
+    state.SetItemsProcessed(messages);
+    state.counters["stream_bytes"] = double(stream.size());
+}
+
+// One 200-byte data block analysed after `collected` bytes of the performance already arrived.
+void AnalyserBlockAfter(benchmark::State &state)
+{
+    const QByteArray header = InstrumentMessages::bulkDump(kPerformanceHeaderAddress, {});
+    const QByteArray block = InstrumentMessages::bulkDump(
+        {0x40, 0x00, 0x00}, QByteArray(200 - InstrumentMessages::kBulkDumpOverhead, 5));
+    ModelMidiDataAnalyzer analyzer;
+    analyzer.setRequestPending(true);
+    analyzer.analyse(bytesOf(header), header.size());
+    while (analyzer.performanceText().size() < state.range(0))
+        analyzer.analyse(bytesOf(block), block.size());
+    for (auto _ : state) {
+        if (analyzer.analyse(bytesOf(block), block.size()) != kAnalysisPerformanceBlock) {
+            state.SkipWithError("block not taken");
+            return;
+        }
+    }
+    state.SetItemsProcessed(std::int64_t(state.iterations()));
+}
+
+} // namespace
+
+// 200 dumps is one performance; 20000 lets the analyser's text grow a hundred times larger, which
+// must not slow it per message.
+BENCHMARK(ParserAndAnalyser)->Arg(200)->Arg(2000)->Arg(20000);
+BENCHMARK(AlsaEncoder)->Arg(200)->Arg(2000)->Arg(20000);
+// The same message after 40 kB (one performance) and after 40 MB: the cost per message stays put.
+BENCHMARK(AnalyserBlockAfter)->Arg(40 << 10)->Arg(40 << 20)->Iterations(200000);
+
+BENCHMARK_MAIN();
