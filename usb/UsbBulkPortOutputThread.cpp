@@ -35,7 +35,7 @@ bool UsbBulkPortOutputThread::queue(const quint8 *bytes, int length)
 bool UsbBulkPortOutputThread::isEmpty()
 {
     std::lock_guard<CircularBuffer> lock(m_buffer);
-    return m_buffer.count() == 0;
+    return m_buffer.count() == 0 && !m_pieceInFlight;
 }
 
 void UsbBulkPortOutputThread::wake()
@@ -51,10 +51,14 @@ void UsbBulkPortOutputThread::drain(std::unique_lock<CircularBuffer> &lock)
         const int n = m_buffer.read(m_piece.data(), int(m_piece.size()));
         if (n == 0)
             break;
+        // Out of the ring but not yet written: still pending, or a sender that finds the ring
+        // empty would write its bytes ahead of these.
+        m_pieceInFlight = true;
         lock.unlock();
         if (m_client)
             m_client->writePort(m_piece.data(), n);
         lock.lock();
+        m_pieceInFlight = false;
         left -= n;
     }
 }

@@ -22,4 +22,5 @@ private:
     void drain(std::unique_lock<CircularBuffer> &lock) override;
 
     std::vector<quint8> m_piece;
+    bool m_pieceInFlight = false; // guarded by the ring's lock
 };

@@ -2,10 +2,10 @@
 #include "instrument/SongDataWriter.h"
 #include "instrument/UsbDriverFactory.h"
 #include "instrument/VirtualInstrumentDriver.h"
-#include "usb/CompositeUsbBulkDriver.h"
 #include "protocol/InstrumentMessages.h"
 #include "protocol/ModelMidiDataAnalyzer.h"
 #include "protocol/ModelMidiParser.h"
+#include "usb/CompositeUsbBulkDriver.h"
 #include "usb/IUsbBulkDevice.h"
 #include "usb/IUsbBulkObserver.h"
 #include "usb/IUsbBulkPort.h"
@@ -49,7 +49,9 @@ public:
     QByteArrayList taken()
     {
         std::lock_guard<std::mutex> guard(lock);
-        QByteArrayList out = messages;
+        QByteArrayList out;
+        for (const QByteArray &m : qAsConst(messages))
+            out.append(QByteArray(m.constData(), m.size())); // deep copies: nothing shared across threads
         messages.clear();
         return out;
     }
@@ -268,7 +270,10 @@ void TestInstrument::sendsItsPerformanceInPackets()
     QVERIFY(session.receiver.waitForMessages(50));
     const QByteArrayList messages = session.receiver.taken();
     QCOMPARE(messages.join(), demoPerformance());
-    QCOMPARE(session.receiver.largestPacket, 17);
+    {
+        std::lock_guard<std::mutex> guard(session.receiver.lock);
+        QCOMPARE(session.receiver.largestPacket, 17);
+    }
 
     ModelMidiDataAnalyzer analyser;
     analyser.setRequestPending(true);
@@ -366,7 +371,10 @@ void TestInstrument::stagedFaults()
     Session gone(unplugging);
     QVERIFY(gone.send(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress)));
     QTRY_COMPARE_WITH_TIMEOUT(gone.changes.changes.load(), 1, 10000);
-    QCOMPARE(gone.receiver.bytes.size(), 100);
+    {
+        std::lock_guard<std::mutex> guard(gone.receiver.lock);
+        QCOMPARE(gone.receiver.bytes.size(), 100);
+    }
     QVector<UsbDeviceDescriptor> list{{1, 1, QStringLiteral("x")}};
     gone.driver.getDeviceList(&list);
     QVERIFY(list.isEmpty());
@@ -417,17 +425,21 @@ void TestInstrument::choiceFromArguments_data()
                              << QStringList{prog, devices};
     QTest::newRow("option alone") << QStringList{prog, QStringLiteral("--virtual-instrument"), devices}
                                   << QByteArray("-") << true << QString() << QStringList{prog, devices};
-    QTest::newRow("option with folder") << QStringList{prog, devices, QStringLiteral("--virtual-instrument=/tmp/v")}
-                                        << QByteArray("-") << true << QStringLiteral("/tmp/v")
-                                        << QStringList{prog, devices};
-    QTest::newRow("environment empty") << QStringList{prog} << QByteArray("") << true << QString() << QStringList{prog};
+    QTest::newRow("option with folder")
+        << QStringList{prog, devices, QStringLiteral("--virtual-instrument=/tmp/v")} << QByteArray("-")
+        << true << QStringLiteral("/tmp/v") << QStringList{prog, devices};
+    QTest::newRow("environment empty")
+        << QStringList{prog} << QByteArray("") << true << QString() << QStringList{prog};
     QTest::newRow("environment folder") << QStringList{prog} << QByteArray("/srv/content") << true
                                         << QStringLiteral("/srv/content") << QStringList{prog};
-    QTest::newRow("option beats environment") << QStringList{prog, QStringLiteral("--virtual-instrument")}
-                                              << QByteArray("/srv/content") << true << QString() << QStringList{prog};
-    QTest::newRow("after --") << QStringList{prog, QStringLiteral("--"), QStringLiteral("--virtual-instrument")}
+    QTest::newRow("option beats environment")
+        << QStringList{prog, QStringLiteral("--virtual-instrument")} << QByteArray("/srv/content") << true
+        << QString() << QStringList{prog};
+    QTest::newRow("after --") << QStringList{prog, QStringLiteral("--"),
+                                             QStringLiteral("--virtual-instrument")}
                               << QByteArray("-") << false << QString()
-                              << QStringList{prog, QStringLiteral("--"), QStringLiteral("--virtual-instrument")};
+                              << QStringList{prog, QStringLiteral("--"),
+                                             QStringLiteral("--virtual-instrument")};
 }
 
 void TestInstrument::choiceFromArguments()

@@ -157,7 +157,7 @@ public:
     QByteArray received()
     {
         std::lock_guard<std::mutex> guard(lock);
-        return bytes;
+        return QByteArray(bytes.constData(), bytes.size()); // a deep copy: no data shared across threads
     }
 
 private:
@@ -285,8 +285,8 @@ void TestBulkLibTransfer::incomingBytesReachEveryListener()
 {
     auto state = std::make_shared<FakeState>();
     state->devices = {{kVendor, kProduct, QStringLiteral("VESPERA"), 1}};
+    Listener first, second, removed; // outlive the link that calls them
     BulkLibTransfer transfer(kSupported, std::make_unique<FakeDriver>(state));
-    Listener first, second, removed;
     transfer.addListener(&first);
     transfer.addListener(&removed);
     transfer.addListener(&second);
@@ -312,8 +312,8 @@ void TestBulkLibTransfer::unplugClosesAndNotifiesOnce()
 {
     auto state = std::make_shared<FakeState>();
     state->devices = {{kVendor, kProduct, QStringLiteral("VESPERA"), 1}};
-    BulkLibTransfer transfer(kSupported, std::make_unique<FakeDriver>(state));
     Listener first, second;
+    BulkLibTransfer transfer(kSupported, std::make_unique<FakeDriver>(state));
     transfer.addListener(&first);
     transfer.addListener(&second);
     QCOMPARE(transfer.selectDevice(1), 0);
@@ -341,8 +341,8 @@ void TestBulkLibTransfer::unplugClosesAndNotifiesOnce()
 
 void TestBulkLibTransfer::virtualInstrumentAnswers()
 {
-    BulkLibTransfer transfer(kSupported, std::make_unique<VirtualInstrumentDriver>());
     Listener listener;
+    BulkLibTransfer transfer(kSupported, std::make_unique<VirtualInstrumentDriver>());
     transfer.addListener(&listener);
     QStringList names;
     transfer.deviceNames(&names);
@@ -361,8 +361,8 @@ void TestBulkLibTransfer::virtualInstrumentUnplugsMidAnswer()
     VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
     content.config.unplugAfterBytes = 700;
     content.config.packetSize = 64;
-    BulkLibTransfer transfer(kSupported, std::make_unique<VirtualInstrumentDriver>(content));
     Listener first, second;
+    BulkLibTransfer transfer(kSupported, std::make_unique<VirtualInstrumentDriver>(content));
     transfer.addListener(&first);
     transfer.addListener(&second);
     QCOMPARE(transfer.selectDevice(1), 0);
@@ -371,7 +371,8 @@ void TestBulkLibTransfer::virtualInstrumentUnplugsMidAnswer()
     QVERIFY(first.waitForChanges(1));
     QVERIFY(second.waitForChanges(1));
     QTRY_COMPARE_WITH_TIMEOUT(transfer.selectedIndex(), -1, 10000);
-    QCOMPARE(first.received().size(), 700);
+    // What arrived before the unplug is still handed over, the device change may come first.
+    QTRY_COMPARE_WITH_TIMEOUT(first.received().size(), 700, 10000);
     QTest::qWait(100);
     QCOMPARE(first.changes(), 1);
     QStringList names;

@@ -51,7 +51,7 @@ public:
     QByteArray received()
     {
         std::lock_guard<std::mutex> guard(lock);
-        return bytes;
+        return QByteArray(bytes.constData(), bytes.size()); // a deep copy: no data shared across threads
     }
     int callCount()
     {
