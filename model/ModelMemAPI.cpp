@@ -4,7 +4,6 @@
 #include "songsmf/SongSmfConverter.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>

@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <type_traits>
+#include <utility>
 
 namespace SongSmfConverter {
 
@@ -41,18 +43,55 @@ bool readLengthAndData(MemFile &in, const char **data, quint32 *size)
     return true;
 }
 
+// Sorts by tick, keeping the order of equal ticks: one pass a byte of the tick, least
+// significant first, skipping bytes that all ticks share.
+void stableSortByTick(Track::EventList &entries)
+{
+    const size_t n = entries.size();
+    if (n < 2)
+        return;
+    Track::EventList buffer(n);
+    for (int shift = 0; shift < 32; shift += 8) {
+        size_t counts[256] = {};
+        for (const Track::Entry &entry : entries)
+            ++counts[(entry.tick >> shift) & 0xFF];
+        if (counts[(entries.front().tick >> shift) & 0xFF] == n)
+            continue;
+        size_t offset = 0;
+        for (size_t &count : counts) {
+            const size_t c = count;
+            count = offset;
+            offset += c;
+        }
+        for (const Track::Entry &entry : entries)
+            buffer[counts[(entry.tick >> shift) & 0xFF]++] = entry;
+        entries.swap(buffer);
+    }
+}
+
 } // namespace
+
+template <typename Event, typename... Args> SmfEvent *Track::make(Args &&...args)
+{
+    Event *event = new (m_arena.allocate(sizeof(Event), alignof(Event))) Event(std::forward<Args>(args)...);
+    if constexpr (std::is_same_v<Event, MetaSmfEvent> || std::is_same_v<Event, SystemExclusiveSmfEvent>)
+        m_eventsWithData.push_back(event);
+    return event;
+}
 
 Track::Track(const char *payload, quint64 size)
 {
     m_hasEvents = read(payload, size);
-    if (!m_hasEvents) {
-        EventList none;
-        m_events.swap(none);
-    }
+    if (!m_hasEvents)
+        EventList().swap(m_events);
 }
 
-Track::~Track() = default;
+Track::~Track()
+{
+    // The channel events hold nothing but their bytes, which go with the arena.
+    for (SmfEvent *event : m_eventsWithData)
+        event->~SmfEvent();
+}
 
 bool Track::read(const char *payload, quint64 size)
 {
@@ -60,9 +99,9 @@ bool Track::read(const char *payload, quint64 size)
     EventList &main = m_events;
     EventList noteOffs;
     quint32 tick = 0;
-    auto add = [&main, &tick](std::unique_ptr<SmfEvent> event) {
-        main.push_back(Entry{tick, std::move(event)});
-    };
+    // Most events take a few bytes of the stream; a guess spares most of the regrowing.
+    main.reserve(size_t(qMin<quint64>(size / 4, 1u << 20)));
+    auto add = [&main, &tick](SmfEvent *event) { main.push_back(Entry{tick, event}); };
 
     do {
         quint32 delta;
@@ -76,21 +115,21 @@ bool Track::read(const char *payload, quint64 size)
             quint32 gate;
             if (!readBytes(in, b, 3) || !in.readVariableLength(&gate))
                 return false;
-            add(std::make_unique<NoteOnSmfEvent>(b[0], b[1]));
-            noteOffs.push_back(Entry{tick + gate, std::make_unique<NoteOffSmfEvent>(b[0], b[2])});
+            add(make<NoteOnSmfEvent>(b[0], b[1]));
+            noteOffs.push_back(Entry{tick + gate, make<NoteOffSmfEvent>(b[0], b[2])});
             break;
         }
         case 0xA0:
             if (!readBytes(in, b, 2))
                 return false;
-            add(std::make_unique<PolyAfterTouchSmfEvent>(b[0], b[1]));
+            add(make<PolyAfterTouchSmfEvent>(b[0], b[1]));
             break;
         case 0xB0:
         case 0xB3:
         case 0xB4:
             if (!readBytes(in, b, 2))
                 return false;
-            add(std::make_unique<ControlChangeSmfEvent>(b[0], b[1]));
+            add(make<ControlChangeSmfEvent>(b[0], b[1]));
             break;
         case 0xB1:
         case 0xB2: {
@@ -98,42 +137,42 @@ bool Track::read(const char *payload, quint64 size)
             if (!readBytes(in, b, 4))
                 return false;
             const quint8 base = kind == 0xB1 ? 98 : 100;
-            add(std::make_unique<ControlChangeSmfEvent>(base, b[0]));
-            add(std::make_unique<ControlChangeSmfEvent>(quint8(base + 1), b[1]));
+            add(make<ControlChangeSmfEvent>(base, b[0]));
+            add(make<ControlChangeSmfEvent>(quint8(base + 1), b[1]));
             if (b[2] != 0xFF)
-                add(std::make_unique<ControlChangeSmfEvent>(38, b[2]));
+                add(make<ControlChangeSmfEvent>(38, b[2]));
             if (b[3] != 0xFF)
-                add(std::make_unique<ControlChangeSmfEvent>(6, b[3]));
+                add(make<ControlChangeSmfEvent>(6, b[3]));
             break;
         }
         case 0xC0:
             if (!readBytes(in, b, 1))
                 return false;
-            add(std::make_unique<ProgramChangeSmfEvent>(b[0]));
+            add(make<ProgramChangeSmfEvent>(b[0]));
             break;
         case 0xC1:
             if (!readBytes(in, b, 3))
                 return false;
-            add(std::make_unique<ControlChangeSmfEvent>(0, b[1]));
-            add(std::make_unique<ControlChangeSmfEvent>(32, b[2]));
-            add(std::make_unique<ProgramChangeSmfEvent>(b[0]));
+            add(make<ControlChangeSmfEvent>(0, b[1]));
+            add(make<ControlChangeSmfEvent>(32, b[2]));
+            add(make<ProgramChangeSmfEvent>(b[0]));
             break;
         case 0xD0:
             if (!readBytes(in, b, 1))
                 return false;
-            add(std::make_unique<ChannelAfterTouchSmfEvent>(b[0]));
+            add(make<ChannelAfterTouchSmfEvent>(b[0]));
             break;
         case 0xE0:
             if (!readBytes(in, b, 2))
                 return false;
-            add(std::make_unique<PitchBendSmfEvent>(b[0], b[1]));
+            add(make<PitchBendSmfEvent>(b[0], b[1]));
             break;
         case 0xF0: {
             const char *data;
             quint32 length;
             if (!readLengthAndData(in, &data, &length))
                 return false;
-            add(std::make_unique<SystemExclusiveSmfEvent>(data, int(length)));
+            add(make<SystemExclusiveSmfEvent>(data, int(length)));
             break;
         }
         case 0xFF: {
@@ -142,7 +181,7 @@ bool Track::read(const char *payload, quint64 size)
             if (!in.readByte(&b[0]) || !readLengthAndData(in, &data, &length))
                 return false;
             if (b[0] != MetaSmfEvent::kEndOfTrack)
-                add(std::make_unique<MetaSmfEvent>(b[0], data, int(length)));
+                add(make<MetaSmfEvent>(b[0], data, int(length)));
             break;
         }
         default:
@@ -152,20 +191,19 @@ bool Track::read(const char *payload, quint64 size)
 
     // Note Offs go in by their own ticks; at one tick they come before every other event, and
     // those of one tick keep the order of their notes.
-    std::stable_sort(noteOffs.begin(), noteOffs.end(),
-                     [](const Entry &a, const Entry &b) { return a.tick < b.tick; });
+    stableSortByTick(noteOffs);
     EventList merged;
     merged.reserve(main.size() + noteOffs.size() + 1);
     auto cursor = main.begin();
     for (Entry &noteOff : noteOffs) {
         while (cursor != main.end() && cursor->tick < noteOff.tick)
-            merged.push_back(std::move(*cursor++));
-        merged.push_back(std::move(noteOff));
+            merged.push_back(*cursor++);
+        merged.push_back(noteOff);
     }
-    std::move(cursor, main.end(), std::back_inserter(merged));
+    merged.insert(merged.end(), cursor, main.end());
 
     const quint32 endTick = merged.empty() ? 0 : merged.back().tick;
-    merged.push_back(Entry{endTick, std::make_unique<MetaSmfEvent>(MetaSmfEvent::kEndOfTrack)});
+    merged.push_back(Entry{endTick, make<MetaSmfEvent>(MetaSmfEvent::kEndOfTrack)});
     m_events.swap(merged);
     return true;
 }
@@ -176,7 +214,7 @@ MetaSmfEvent *firstTrackName(const Track::EventList &events)
 {
     for (const Track::Entry &entry : events) {
         if (entry.event->kind() == 0xFF) {
-            auto *meta = static_cast<MetaSmfEvent *>(entry.event.get());
+            auto *meta = static_cast<MetaSmfEvent *>(entry.event);
             if (meta->type() == MetaSmfEvent::kTrackName)
                 return meta;
         }

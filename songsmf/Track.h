@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 namespace SongSmfConverter {
@@ -17,10 +18,11 @@ class Track
 public:
     static constexpr quint8 kNoChannel = 255;
 
+    // The event belongs to the track, which keeps it in its arena.
     struct Entry
     {
         quint32 tick;
-        std::unique_ptr<SmfEvent> event;
+        SmfEvent *event;
     };
     using EventList = std::vector<Entry>;
 
@@ -46,9 +48,14 @@ public:
 
 private:
     bool read(const char *payload, quint64 size);
+    template <typename Event, typename... Args> SmfEvent *make(Args &&...args);
 
     quint8 m_channel = kNoChannel;
     bool m_hasEvents = false;
+    // Every event lives in the arena, so a song of many small events costs few allocations.
+    // Only events with data of their own need their destructors run; they are listed too.
+    std::pmr::monotonic_buffer_resource m_arena;
+    std::vector<SmfEvent *> m_eventsWithData;
     EventList m_events;
 };
 

@@ -4,6 +4,7 @@
 #include "songsmf/File.h"
 #include "songsmf/MemFile.h"
 #include "songsmf/MetaSmfEvent.h"
+#include "songsmf/NoteOffSmfEvent.h"
 #include "songsmf/NoteOnSmfEvent.h"
 #include "songsmf/ProgramChangeSmfEvent.h"
 #include "songsmf/Song.h"
@@ -89,6 +90,7 @@ private slots:
 
     void trackEvents_data();
     void trackEvents();
+    void noteOffOrderOfManyNotes();
     void trackName();
 
     void songLoad_data();
@@ -312,6 +314,9 @@ void TestSmfConverter::trackEvents_data()
         "0:903c64 0:904064 16:803c40 16:804041 16:ff2f00");
     row("offs sorted by their own ticks", "00913c644014 009140644a0a",
         "0:903c64 0:904064 10:80404a 20:803c40 20:ff2f00");
+    row("offs sorted across bytes, equal ticks in order",
+        "00913c6440848000 00913d64408200 00913e644001 00913f64408200",
+        "0:903c64 0:903d64 0:903e64 0:903f64 1:803e40 256:803d40 256:803f40 65536:803c40 65536:ff2f00");
     row("long gate", "00913c6440 8300 10c001", "0:903c64 16:c001 384:803c40 384:ff2f00");
     row("end of track dropped, its delta counts", "00ff2f00 10ff2f00 10c005", "32:c005 32:ff2f00");
     row("only an end of track", "10ff2f00", "0:ff2f00");
@@ -345,6 +350,66 @@ void TestSmfConverter::trackEvents()
 
     const Track track(payload.constData(), quint64(payload.size()));
     QCOMPARE(listing(track), events);
+}
+
+void TestSmfConverter::noteOffOrderOfManyNotes()
+{
+    // Thousands of overlapping notes with gates of one to three bytes: every Note Off lands at
+    // its note's tick plus gate, before the other events of that tick, and Note Offs of one
+    // tick keep the order of their notes.
+    struct Note
+    {
+        quint32 offTick;
+        quint8 key;
+    };
+    QByteArray payload;
+    QList<Note> notes;
+    quint32 seed = 7, tick = 0;
+    auto next = [&seed](quint32 range) { return ((seed = seed * 1664525u + 1013904223u) >> 8) % range; };
+    auto vlq = [&payload](quint32 value) {
+        QByteArray groups;
+        do {
+            groups.prepend(char((value & 0x7F) | (groups.isEmpty() ? 0 : 0x80)));
+            value >>= 7;
+        } while (value);
+        payload += groups;
+    };
+    for (int i = 0; i < 5000; ++i) {
+        const quint32 delta = next(4) == 0 ? 0 : next(200);
+        const quint32 gate = next(3) == 0 ? next(100000) : next(300);
+        const quint8 key = quint8(i % 128);
+        tick += delta;
+        vlq(delta);
+        payload += char(0x91);
+        payload += char(key);
+        payload += char(0x40);
+        payload += char(0x00);
+        vlq(gate);
+        notes.append({tick + gate, key});
+    }
+    const Track track(payload.constData(), quint64(payload.size()));
+    QVERIFY(track.events());
+    const Track::EventList &events = *track.events();
+    QCOMPARE(int(events.size()), 2 * notes.size() + 1);
+
+    int nextOff = 0;
+    QList<Note> sortedOffs = notes;
+    std::stable_sort(sortedOffs.begin(), sortedOffs.end(),
+                     [](const Note &a, const Note &b) { return a.offTick < b.offTick; });
+    for (size_t i = 0; i < events.size(); ++i) {
+        const Track::Entry &entry = events[i];
+        if (i > 0)
+            QVERIFY(events[i - 1].tick <= entry.tick);
+        if (entry.event->kind() == 0x80) {
+            const auto *off = static_cast<const NoteOffSmfEvent *>(entry.event);
+            QCOMPARE(entry.tick, sortedOffs.at(nextOff).offTick);
+            QCOMPARE(off->key(), sortedOffs.at(nextOff).key);
+            ++nextOff;
+            if (i > 0 && events[i - 1].tick == entry.tick)
+                QCOMPARE(events[i - 1].event->kind(), quint8(0x80));
+        }
+    }
+    QCOMPARE(nextOff, notes.size());
 }
 
 void TestSmfConverter::trackName()
