@@ -79,7 +79,9 @@ template <typename Event, typename... Args> SmfEvent *Track::make(Args &&...args
     return event;
 }
 
-Track::Track(const char *payload, quint64 size)
+// The arena's first buffer follows the stream's size, so that a song of many tiny tracks
+// does not take a full buffer for each; an event takes at most a dozen bytes a stream byte.
+Track::Track(const char *payload, quint64 size) : m_arena(size_t(qBound<quint64>(64, size * 12, 64 * 1024)))
 {
     m_hasEvents = read(payload, size);
     if (!m_hasEvents)
@@ -192,18 +194,21 @@ bool Track::read(const char *payload, quint64 size)
     // Note Offs go in by their own ticks; at one tick they come before every other event, and
     // those of one tick keep the order of their notes.
     stableSortByTick(noteOffs);
-    EventList merged;
-    merged.reserve(main.size() + noteOffs.size() + 1);
-    auto cursor = main.begin();
-    for (Entry &noteOff : noteOffs) {
-        while (cursor != main.end() && cursor->tick < noteOff.tick)
-            merged.push_back(*cursor++);
-        merged.push_back(noteOff);
+    // One cursor through the main list that never moves back: each Note Off goes in front of
+    // the first entry whose tick is not lower than its own.
+    EventList merged(main.size() + noteOffs.size() + 1);
+    Entry *out = merged.data();
+    const Entry *cursor = main.data();
+    const Entry *const mainEnd = cursor + main.size();
+    for (const Entry &noteOff : noteOffs) {
+        while (cursor != mainEnd && cursor->tick < noteOff.tick)
+            *out++ = *cursor++;
+        *out++ = noteOff;
     }
-    merged.insert(merged.end(), cursor, main.end());
+    out = std::copy(cursor, mainEnd, out);
 
-    const quint32 endTick = merged.empty() ? 0 : merged.back().tick;
-    merged.push_back(Entry{endTick, make<MetaSmfEvent>(MetaSmfEvent::kEndOfTrack)});
+    const quint32 endTick = out == merged.data() ? 0 : out[-1].tick;
+    *out = Entry{endTick, make<MetaSmfEvent>(MetaSmfEvent::kEndOfTrack)};
     m_events.swap(merged);
     return true;
 }
