@@ -1,23 +1,51 @@
 #include "model/ModelMemAPI.h"
 
 #include "model/ModelMemAPIAssistant.h"
+#include "songsmf/SongSmfConverter.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QThread>
+#include <mutex>
 
 namespace {
 const QString kDeviceNameKey = QStringLiteral("DeviceName");
 const QString kAutomaticSendReceiveKey = QStringLiteral("AutomaticSendReceiveState");
+
+// A file name must fit the file system's 255 bytes, with room for "_9999.mid".
+constexpr int kMaxFileBaseNameBytes = 240;
+
+QString truncatedToUtf8Bytes(const QString &text, int maxBytes)
+{
+    int bytes = 0;
+    for (int i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        int width;
+        int units = 1;
+        if (c.isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            width = 4;
+            units = 2;
+        } else {
+            width = c.unicode() < 0x80 ? 1 : c.unicode() < 0x800 ? 2 : 3;
+        }
+        if (bytes + width > maxBytes)
+            return text.left(i);
+        bytes += width;
+        i += units - 1;
+    }
+    return text;
+}
 } // namespace
 
 ModelMemAPI::ModelMemAPI()
+    : m_exportFolder(ExportFolder::forCurrentUser()),
+      m_invalidNameChars(QStringLiteral("^\\.|[\\\\/:*?\"<>|\u00A5]"), Qt::CaseSensitive, QRegExp::RegExp),
+      m_leadingSpaces(QStringLiteral("^ +"), Qt::CaseSensitive, QRegExp::RegExp)
 {
     registerParameters(this);
 
-    m_exportFolder = QDir::tempPath() + QStringLiteral("/Korvel/Quorvane");
     m_lastFileResult = 12;
     for (ParamId id = 0; id <= kGeneralEditFlagForApp; ++id)
         m_excludedIds.append(id);
@@ -31,6 +59,8 @@ ModelMemAPI::ModelMemAPI()
     selectDevice(index < 0 ? 0 : index);
     setIntCurrent(kAutomaticSendReceive, settingValue(kAutomaticSendReceiveKey).toInt(), false);
     m_suppressEditMark = false;
+
+    m_exportFolder.removeMidiFiles();
 }
 
 ModelMemAPI::~ModelMemAPI()
@@ -38,6 +68,7 @@ ModelMemAPI::~ModelMemAPI()
     m_settings.reset(); // pending settings reach storage
     m_assistants.clear();
     m_excludedIds.clear();
+    m_exportFolder.removeMidiFiles();
 }
 
 bool ModelMemAPI::onGuiThread()
@@ -233,4 +264,79 @@ bool ModelMemAPI::currentPerformanceSummary(PerformanceSummary *summary)
     summary->name = getStrInit(kPerformanceName);
     summary->date = getStrInit(kPerformanceDataAcquisitionDate);
     return false;
+}
+
+bool ModelMemAPI::readSongList(const QByteArray &block)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    return m_songList.read(block);
+}
+
+QList<SongList::Entry> ModelMemAPI::songList()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    return m_songList.entries();
+}
+
+int ModelMemAPI::sortMode()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    return m_songList.sortMode();
+}
+
+void ModelMemAPI::setSortMode(int mode)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    m_songList.setSortMode(mode);
+}
+
+QString ModelMemAPI::songName(int songNumber, bool *found)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    const SongList::Entry *entry = m_songList.findByNumber(songNumber);
+    setResult(found, entry != nullptr);
+    return entry ? entry->name : QString();
+}
+
+QString ModelMemAPI::lastExportPath()
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    return m_lastExportPath;
+}
+
+QString ModelMemAPI::songFileBaseName(const QString &songName, int songNumber) const
+{
+    QString name = songName;
+    name.remove(m_leadingSpaces);
+    if (name.isEmpty())
+        return QStringLiteral("NewSong%1").arg(int(quint8(songNumber)) + 1);
+    // Separators are replaced and a leading dot too, so the name stays inside the folder and
+    // visible; it is cut to what a file name can hold.
+    name.replace(m_invalidNameChars, QStringLiteral("_"));
+    return truncatedToUtf8Bytes(name, kMaxFileBaseNameBytes);
+}
+
+bool ModelMemAPI::exportSong(int songNumber, const QByteArray &data)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    m_exportFolder.removeMidiFiles();
+    m_lastExportPath.clear();
+    if (data.isEmpty())
+        return false;
+    const SongList::Entry *entry = m_songList.findByNumber(songNumber);
+    if (!entry)
+        return false;
+    const QString baseName = songFileBaseName(entry->name, songNumber);
+    if (!m_exportFolder.prepare())
+        return false;
+    const QString fileName = m_exportFolder.freeFileName(baseName);
+    if (fileName.isEmpty())
+        return false;
+    const QString path = m_exportFolder.path() + QLatin1Char('/') + fileName;
+    if (SongSmfConverter::convert(data.constData(), data.size(), path) != 0) {
+        QFile::remove(path);
+        return false;
+    }
+    m_lastExportPath = path;
+    return true;
 }

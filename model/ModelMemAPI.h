@@ -3,8 +3,12 @@
 #include "memapi/MemAPI.h"
 #include "model/ModelParameters.h"
 #include "model/ParamIds.h"
+#include "songsmf/ExportFolder.h"
+#include "songsmf/SongList.h"
 
+#include <QByteArray>
 #include <QList>
+#include <QRegExp>
 #include <QStringList>
 #include <QVariant>
 #include <memory>
@@ -63,7 +67,22 @@ public:
     bool currentPerformanceSummary(PerformanceSummary *summary);
 
     int lastFileResult() const { return m_lastFileResult; }
-    const QString &exportFolder() const { return m_exportFolder; }
+
+    // Songs: the instrument's list and the export of one song into a Standard MIDI File.
+    // The communication manager hands over decoded blocks; all of these hold the store's lock.
+    bool readSongList(const QByteArray &block);
+    bool exportSong(int songNumber, const QByteArray &data);
+    QList<SongList::Entry> songList();
+    int sortMode();
+    void setSortMode(int mode);
+    // The name of the first song whose number equals songNumber taken as 8 bits.
+    QString songName(int songNumber, bool *found = nullptr);
+    QString lastExportPath();
+    const QString &exportFolder() const { return m_exportFolder.path(); }
+    const QRegExp &invalidNameChars() const { return m_invalidNameChars; }
+    const QRegExp &leadingSpaces() const { return m_leadingSpaces; }
+    // The file name, without ".mid", under which a song of that name and number is exported.
+    QString songFileBaseName(const QString &songName, int songNumber) const;
 
 private:
     template <typename Call> void forEachAssistant(Call call);
@@ -73,7 +92,11 @@ private:
     QList<ModelMemAPIAssistant *> m_assistants;
     std::unique_ptr<QSettings> m_settings;
     QList<ParamId> m_excludedIds;
-    QString m_exportFolder;
+    SongList m_songList;
+    ExportFolder m_exportFolder;
     bool m_suppressEditMark = false;
+    QString m_lastExportPath;
+    QRegExp m_invalidNameChars;
+    QRegExp m_leadingSpaces;
     int m_lastFileResult = 12;
 };

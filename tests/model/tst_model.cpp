@@ -2,8 +2,10 @@
 #include "model/ModelMemAPIAssistant.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <functional>
@@ -80,11 +82,17 @@ private slots:
     void waitWhileCommunicating();
     void performanceSummary();
     void forwardingWithoutManager();
+
+private:
+    QTemporaryDir m_runtime;
 };
 
 void TestModel::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    // The model empties its song export folder, which lives in the runtime folder.
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
 }
 
 void TestModel::init()
