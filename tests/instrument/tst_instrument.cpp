@@ -5,6 +5,7 @@
 #include "protocol/InstrumentMessages.h"
 #include "protocol/ModelMidiDataAnalyzer.h"
 #include "protocol/ModelMidiParser.h"
+#include "songsmf/SongSmfConverter.h"
 #include "usb/CompositeUsbBulkDriver.h"
 #include "usb/IUsbBulkDevice.h"
 #include "usb/IUsbBulkObserver.h"
@@ -13,6 +14,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -140,6 +144,7 @@ private slots:
     void stagedFaults();
     void muteAnswersNothing();
     void portsOpenOnceAndCanFail();
+    void demoSongsPlayInAnySequencer();
     void choiceFromArguments_data();
     void choiceFromArguments();
     void virtualEntriesFollowRealOnes();
@@ -410,6 +415,42 @@ void TestInstrument::portsOpenOnceAndCanFail()
     content.config.openFails = true;
     VirtualInstrumentDriver failing(content);
     QVERIFY(!failing.openDevice(0)->openPort(0));
+}
+
+void TestInstrument::demoSongsPlayInAnySequencer()
+{
+    QString python = QStringLiteral("/usr/bin/python3"); // the interpreter python3-mido is installed for
+    if (!QFileInfo(python).isExecutable())
+        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QVERIFY2(!python.isEmpty(), "python3 not found (scripts/setup installs it)");
+    QTemporaryDir dir;
+    for (const StoredSong &song : demoSongs()) {
+        const QString path = dir.filePath(QString::fromUtf8(song.name) + QStringLiteral(".mid"));
+        QCOMPARE(SongSmfConverter::convert(song.data.constData(), song.data.size(), path), 0);
+
+        // An independent reader must take the file and find drums, bass and chords on their
+        // channels, with tempo and meter.
+        QProcess reader;
+        reader.start(python, {QStringLiteral(SMF_CHECKER), path});
+        QVERIFY(reader.waitForFinished(60000));
+        QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+        const QStringList lines =
+            QString::fromLatin1(reader.readAllStandardOutput()).split(QLatin1Char('\n'));
+        QCOMPARE(lines.value(0), QStringLiteral("type=1 division=480 tracks=4"));
+        QMap<int, int> notesByChannel;
+        bool tempo = false, meter = false;
+        for (const QString &line : lines.mid(1)) {
+            const QByteArray bytes = QByteArray::fromHex(line.section(QLatin1Char(' '), 2).toLatin1());
+            if (bytes.size() == 3 && (quint8(bytes[0]) & 0xF0) == 0x90 && bytes[2] != 0)
+                ++notesByChannel[quint8(bytes[0]) & 0x0F];
+            tempo = tempo || bytes.startsWith("\xFF\x51");
+            meter = meter || bytes.startsWith("\xFF\x58");
+        }
+        QVERIFY(tempo && meter);
+        QVERIFY2(notesByChannel.value(9) >= 32 && notesByChannel.value(1) >= 24 &&
+                     notesByChannel.value(2) >= 24,
+                 song.name.constData());
+    }
 }
 
 void TestInstrument::choiceFromArguments_data()
