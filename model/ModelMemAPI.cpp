@@ -1,6 +1,8 @@
 #include "model/ModelMemAPI.h"
 
 #include "model/ModelMemAPIAssistant.h"
+#include "protocol/ModelCommunicationManager.h"
+#include "usb/IUsbBulkDriver.h"
 #include "songsmf/SongSmfConverter.h"
 
 #include <QCoreApplication>
@@ -39,7 +41,7 @@ QString truncatedToUtf8Bytes(const QString &text, int maxBytes)
 }
 } // namespace
 
-ModelMemAPI::ModelMemAPI()
+ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver)
     : m_exportFolder(ExportFolder::forCurrentUser()),
       m_invalidNameChars(QStringLiteral("^\\.|[\\\\/:*?\"<>|\u00A5]"), Qt::CaseSensitive, QRegExp::RegExp),
       m_leadingSpaces(QStringLiteral("^ +"), Qt::CaseSensitive, QRegExp::RegExp)
@@ -51,6 +53,7 @@ ModelMemAPI::ModelMemAPI()
         m_excludedIds.append(id);
 
     m_settings = std::make_unique<QSettings>(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    m_manager = std::make_unique<ModelCommunicationManager>(this, std::move(driver));
     m_assistants.clear();
 
     const int index = deviceNames().indexOf(settingValue(kDeviceNameKey).toString());
@@ -65,6 +68,7 @@ ModelMemAPI::ModelMemAPI()
 
 ModelMemAPI::~ModelMemAPI()
 {
+    m_manager.reset(); // stops the link and every thread that could still call in
     m_settings.reset(); // pending settings reach storage
     m_assistants.clear();
     m_excludedIds.clear();
@@ -200,12 +204,12 @@ void ModelMemAPI::removeAssistant(ModelMemAPIAssistant *assistant)
 
 QStringList ModelMemAPI::deviceNames() const
 {
-    return QStringList();
+    return m_manager ? m_manager->deviceNames() : QStringList();
 }
 
 int ModelMemAPI::currentDeviceIndex() const
 {
-    return -1;
+    return m_manager ? m_manager->currentDeviceIndex() : -1;
 }
 
 int ModelMemAPI::deviceIndexOf(const QString &name) const
@@ -214,8 +218,10 @@ int ModelMemAPI::deviceIndexOf(const QString &name) const
     return index < 0 ? 0 : index;
 }
 
-void ModelMemAPI::selectDevice(int)
+void ModelMemAPI::selectDevice(int index)
 {
+    if (m_manager)
+        m_manager->selectDevice(index);
     forEachAssistant([](ModelMemAPIAssistant *a) { a->deviceSelected(); });
 }
 
@@ -226,12 +232,12 @@ void ModelMemAPI::notifyDeviceListChanged()
 
 bool ModelMemAPI::requestSongList()
 {
-    return false;
+    return m_manager && m_manager->requestSongList();
 }
 
-bool ModelMemAPI::requestSongData(int)
+bool ModelMemAPI::requestSongData(int songNumber)
 {
-    return false;
+    return m_manager && m_manager->requestSongData(songNumber);
 }
 
 bool ModelMemAPI::waitWhileCommunicating(int timeoutMs)
@@ -339,4 +345,15 @@ bool ModelMemAPI::exportSong(int songNumber, const QByteArray &data)
     }
     m_lastExportPath = path;
     return true;
+}
+
+bool ModelMemAPI::loadLibrary(const QString &)
+{
+    forEachAssistant([](ModelMemAPIAssistant *a) { a->libraryFileLoaded(0x1000D); });
+    return false;
+}
+
+bool ModelMemAPI::saveLibrary(const QString &)
+{
+    return false;
 }

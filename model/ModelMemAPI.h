@@ -5,6 +5,7 @@
 #include "model/ParamIds.h"
 #include "songsmf/ExportFolder.h"
 #include "songsmf/SongList.h"
+#include "usb/IUsbBulkDriver.h"
 
 #include <QByteArray>
 #include <QList>
@@ -31,7 +32,8 @@ public:
         QString date;
     };
 
-    ModelMemAPI();
+    // The communication manager talks through driver; without one it lists no instrument.
+    explicit ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver = nullptr);
     ~ModelMemAPI() override;
 
     bool setIntCurrent(ParamId id, qint32 value, bool notifyFlag = true, bool *pResult = nullptr) override;
@@ -46,7 +48,7 @@ public:
     void removeAssistant(ModelMemAPIAssistant *assistant);
 
     // The instrument. Without a communication manager these answer neutrally.
-    ModelCommunicationManager *manager() const { return m_manager; }
+    ModelCommunicationManager *manager() const { return m_manager.get(); }
     QStringList deviceNames() const;
     int currentDeviceIndex() const;
     int deviceIndexOf(const QString &name) const;
@@ -68,6 +70,10 @@ public:
 
     int lastFileResult() const { return m_lastFileResult; }
 
+    // Library files: one performance each. Loading tells every assistant libraryFileLoaded.
+    bool loadLibrary(const QString &path);
+    bool saveLibrary(const QString &path);
+
     // Songs: the instrument's list and the export of one song into a Standard MIDI File.
     // The communication manager hands over decoded blocks; all of these hold the store's lock.
     bool readSongList(const QByteArray &block);
@@ -88,7 +94,7 @@ private:
     template <typename Call> void forEachAssistant(Call call);
     static bool onGuiThread();
 
-    ModelCommunicationManager *m_manager = nullptr;
+    std::unique_ptr<ModelCommunicationManager> m_manager;
     QList<ModelMemAPIAssistant *> m_assistants;
     std::unique_ptr<QSettings> m_settings;
     QList<ParamId> m_excludedIds;

@@ -342,7 +342,7 @@ void TestModel::suppressedWhileStarting()
         settings.setValue(QStringLiteral("DeviceName"), QStringLiteral("Elsewhere"));
     }
     auto model = makeModel();
-    QCOMPARE(model->currentDeviceIndex(), -1);
+    QCOMPARE(model->currentDeviceIndex(), 0); // "No Assign"
     QCOMPARE(model->getIntCurrent(kGeneralEditFlagForApp), 0);
     QCOMPARE(storedSettings().value(QStringLiteral("DeviceName")).toString(), QStringLiteral("Elsewhere"));
 }
@@ -452,16 +452,19 @@ void TestModel::performanceSummary()
 
 void TestModel::forwardingWithoutManager()
 {
+    // Without a USB layer the manager lists no instrument and refuses every transfer.
     auto model = makeModel();
     RecordingView view(model.get());
     model->addAssistant(&view);
-    QCOMPARE(model->manager(), nullptr);
-    QVERIFY(model->deviceNames().isEmpty());
+    QVERIFY(model->manager());
+    QCOMPARE(model->deviceNames(), QStringList{QStringLiteral("No Assign")});
     QCOMPARE(model->deviceIndexOf(QStringLiteral("VESPERA")), 0);
+    QCOMPARE(model->deviceIndexOf(QStringLiteral("No Assign")), 0);
     QVERIFY(!model->requestSongList());
     QVERIFY(!model->requestSongData(3));
     model->selectDevice(1);
-    QCOMPARE(view.calls, QStringList{QStringLiteral("selected")});
+    QVERIFY(view.calls.contains(QStringLiteral("selected")));
+    QCOMPARE(model->getIntCurrent(kStatusMessageResult), 0x1000A); // "Port open error."
     model->removeAssistant(&view);
 }
 
