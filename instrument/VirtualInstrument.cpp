@@ -29,9 +29,31 @@ void appendBE(QByteArray *out, quint32 value, int bytes)
 
 } // namespace
 
-VirtualInstrument::VirtualInstrument(VirtualInstrumentContent content) : m_content(std::move(content))
+VirtualInstrument::VirtualInstrument(VirtualInstrumentContent content)
+    : m_content(std::move(content)), m_busy(m_content.config.busy)
 {
     m_portOpen.fill(false, m_content.config.ports);
+    m_dropAt = m_content.config.dropMessage;
+    m_corruptAt = m_content.config.corruptChecksum;
+    m_unplugAt = m_content.config.unplugAfterBytes;
+}
+
+void VirtualInstrument::dropMessageFromNow(int nth)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_dropAt = m_messagesSent + nth;
+}
+
+void VirtualInstrument::corruptBulkDumpFromNow(int nth)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_corruptAt = m_bulkDumpsSent + nth;
+}
+
+void VirtualInstrument::unplugAfterBytesFromNow(qint64 bytes)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_unplugAt = m_bytesSent + bytes;
 }
 
 void VirtualInstrument::setObserver(IUsbBulkObserver *observer)
@@ -110,7 +132,7 @@ QByteArrayList VirtualInstrument::answer(const QByteArray &message)
     using namespace InstrumentMessages;
     const VirtualInstrumentConfig &config = m_content.config;
     if (isOurs(message, kParameterRequestStatus) && requestAddress(message) == kStatusAddress)
-        return {parameterChange(kStatusAddress, QByteArray(1, char(config.busy ? 1 : 0)))};
+        return {parameterChange(kStatusAddress, QByteArray(1, char(m_busy ? 1 : 0)))};
     if (!isOurs(message, kDumpRequestStatus))
         return {};
 
@@ -153,13 +175,12 @@ QByteArrayList VirtualInstrument::takePerformance(const QByteArray &performance)
 bool VirtualInstrument::prepareOutgoing(QByteArray *message)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    const VirtualInstrumentConfig &config = m_content.config;
     ++m_messagesSent;
-    if (config.dropMessage > 0 && m_messagesSent == config.dropMessage)
+    if (m_dropAt > 0 && m_messagesSent == m_dropAt)
         return false;
     if (isOurs(*message, kBulkDumpStatus) && message->size() >= 13) {
         ++m_bulkDumpsSent;
-        if (config.corruptChecksum > 0 && m_bulkDumpsSent == config.corruptChecksum) {
+        if (m_corruptAt > 0 && m_bulkDumpsSent == m_corruptAt) {
             const int at = message->size() - 2;
             (*message)[at] = char((quint8(message->at(at)) + 1) & 0x7F);
         }
@@ -170,7 +191,7 @@ bool VirtualInstrument::prepareOutgoing(QByteArray *message)
 qint64 VirtualInstrument::allowBytes(qint64 length)
 {
     std::lock_guard<std::mutex> guard(m_lock);
-    const qint64 limit = m_content.config.unplugAfterBytes;
+    const qint64 limit = m_unplugAt;
     if (m_unplugged)
         return 0;
     const qint64 allowed = limit > 0 ? qMin(length, limit - m_bytesSent) : length;

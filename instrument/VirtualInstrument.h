@@ -40,6 +40,12 @@ public:
     QByteArray performance();
     QByteArray songList() const;
 
+    // Faults staged while the instrument runs, counted from now on (tests and demos).
+    void setBusy(bool busy) { m_busy = busy; }
+    void dropMessageFromNow(int nth);
+    void corruptBulkDumpFromNow(int nth);
+    void unplugAfterBytesFromNow(qint64 bytes);
+
 private:
     QByteArrayList performanceMessages();
 
@@ -48,7 +54,12 @@ private:
     IUsbBulkObserver *m_observer = nullptr;
     QVector<bool> m_portOpen;
     std::atomic<bool> m_unplugged{false};
+    std::atomic<bool> m_busy;
     qint64 m_messagesSent = 0;
     qint64 m_bulkDumpsSent = 0;
     qint64 m_bytesSent = 0;
+    // The message, bulk dump and byte counts at which the staged faults strike; 0 never.
+    qint64 m_dropAt = 0;
+    qint64 m_corruptAt = 0;
+    qint64 m_unplugAt = 0;
 };

@@ -1,0 +1,370 @@
+#include "instrument/DemoPerformance.h"
+#include "instrument/VirtualInstrument.h"
+#include "instrument/VirtualInstrumentDriver.h"
+#include "model/ModelMemAPI.h"
+#include "model/ModelMemAPIAssistant.h"
+#include "protocol/ModelCommunicationManager.h"
+
+#include <QFileInfo>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+constexpr int kWaitMs = 8000; // generous: a loaded two-core machine
+
+// What the views would hear.
+class Recorder : public ModelMemAPIAssistant
+{
+public:
+    QList<int> connections;
+    QList<int> results;
+    QList<int> statuses;
+    QStringList firmware;
+    int deviceListChanges = 0;
+    void connectionStateChanged(int state) override { connections << state; }
+    void communicationResultChanged(int result) override { results << result; }
+    void statusMessageResultChanged(int result) override { statuses << result; }
+    void firmwareVersionChanged(const QString &text) override { firmware << text; }
+    void deviceListChanged() override { ++deviceListChanges; }
+};
+
+// A model talking to a virtual instrument, as the program runs it.
+struct Rig
+{
+    VirtualInstrument *instrument = nullptr;
+    std::unique_ptr<ModelMemAPI> model;
+    Recorder view;
+
+    explicit Rig(const VirtualInstrumentContent &content)
+    {
+        auto driver = std::make_unique<VirtualInstrumentDriver>(content);
+        instrument = &driver->instrument();
+        model = std::make_unique<ModelMemAPI>(std::move(driver));
+        model->completeRegistration();
+        model->addAssistant(&view);
+    }
+    ~Rig() { model->removeAssistant(&view); }
+    ModelCommunicationManager *manager() { return model->manager(); }
+    int connection() { return model->getIntCurrent(kConnectionState); }
+    int state() { return model->getIntCurrent(kCommunicationState); }
+    int result() { return model->getIntCurrent(kCommunicationResult); }
+    int status() { return model->getIntCurrent(kStatusMessageResult); }
+};
+
+// The edit buffer holds one Latin-1 character per byte, zero bytes included.
+QString latin1(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.constData(), bytes.size());
+}
+
+VirtualInstrumentContent content()
+{
+    return VirtualInstrumentContent::builtIn();
+}
+
+#define WAIT_ONLINE(rig) QTRY_COMPARE_WITH_TIMEOUT((rig).connection(), 2, kWaitMs)
+#define WAIT_IDLE(rig) QTRY_COMPARE_WITH_TIMEOUT((rig).state(), 0, kWaitMs)
+
+} // namespace
+
+class TestCommunication : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void connectsFirmwareThenStatusThenOnline();
+    void refusesUnsupportedInstruments_data();
+    void refusesUnsupportedInstruments();
+    void busyInstrumentComesBackOnline();
+    void muteInstrumentTimesOut();
+    void portThatFailsToOpen();
+    void noAssignGoesOffline();
+    void receivesAndSendsAPerformance();
+    void failedSendSwitchesAutoSyncOff();
+    void brokenTransfersFailAndLeaveTheLinkUsable_data();
+    void brokenTransfersFailAndLeaveTheLinkUsable();
+    void songListAndExport();
+    void emptySongGivesResultOne();
+    void unplugMidTransferEndsIt();
+    void refusesRequestsUnlessOnlineAndIdle();
+
+private:
+    QTemporaryDir m_runtime;
+};
+
+void TestCommunication::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+}
+
+void TestCommunication::init()
+{
+    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    settings.clear();
+    settings.sync();
+}
+
+void TestCommunication::connectsFirmwareThenStatusThenOnline()
+{
+    Rig rig(content());
+    // The default "DeviceName" setting picks the instrument at start-up.
+    QCOMPARE(rig.model->deviceNames(), (QStringList{QStringLiteral("No Assign"), QStringLiteral("VESPERA")}));
+    QCOMPARE(rig.model->currentDeviceIndex(), 1);
+    QCOMPARE(rig.model->getStrCurrent(kDeviceName), QStringLiteral("VESPERA"));
+    QCOMPARE(rig.model->getIntCurrent(kGeneralEditFlagForApp), 0);
+    WAIT_ONLINE(rig);
+    QCOMPARE(rig.view.firmware.value(0), QStringLiteral("1.20.0"));
+    QCOMPARE(rig.model->firmwareVersionString(), QStringLiteral("1.20.0"));
+    QCOMPARE(rig.view.connections.value(0), 1); // the firmware answer: not ready yet
+    QCOMPARE(rig.view.connections.last(), 2);   // the first status answer: online
+    QCOMPARE(rig.status(), 6);
+    QVERIFY(rig.manager()->isFirmwareVersionReceived());
+    QVERIFY(rig.manager()->isCompatibleProtocolVersionWithDevice(0));
+}
+
+void TestCommunication::refusesUnsupportedInstruments_data()
+{
+    QTest::addColumn<quint32>("firmware");
+    QTest::addColumn<int>("protocolMinor");
+    QTest::newRow("firmware 1.1.9.2") << quint32(0x01010902) << 3;
+    QTest::newRow("protocol 1.2") << quint32(0x01020000) << 2;
+    QTest::newRow("protocol 1.4") << quint32(0x01020000) << 4;
+}
+
+void TestCommunication::refusesUnsupportedInstruments()
+{
+    QFETCH(quint32, firmware);
+    QFETCH(int, protocolMinor);
+    VirtualInstrumentContent c = content();
+    c.config.firmware = firmware;
+    c.config.protocolMinor = quint8(protocolMinor);
+    Rig rig(c);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), 8, kWaitMs); // "Firmware version error."
+    QTest::qWait(1500);                                  // polls go on: it stays refused
+    QCOMPARE(rig.connection(), 1);
+    QCOMPARE(rig.status(), 8);
+    QCOMPARE(ModelParameters::resultMessage(rig.status()), QStringLiteral("Firmware version error."));
+    rig.model->setStrCurrent(kPerformanceEditBufferData, latin1(demoPerformance()));
+    QVERIFY(!rig.manager()->sendPerformance());
+}
+
+void TestCommunication::busyInstrumentComesBackOnline()
+{
+    VirtualInstrumentContent c = content();
+    c.config.busy = true;
+    Rig rig(c);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), 7, kWaitMs);
+    QCOMPARE(ModelParameters::resultMessage(rig.status()), QStringLiteral("Busy"));
+    QCOMPARE(rig.connection(), 1);
+    rig.instrument->setBusy(false);
+    WAIT_ONLINE(rig);
+    QCOMPARE(rig.status(), 6);
+    rig.instrument->setBusy(true);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), 1, kWaitMs);
+    QCOMPARE(rig.status(), 7);
+}
+
+void TestCommunication::muteInstrumentTimesOut()
+{
+    VirtualInstrumentContent c = content();
+    c.config.mute = true;
+    Rig rig(c);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), 0x10009, kWaitMs);
+    QCOMPARE(ModelParameters::resultMessage(rig.status()), QStringLiteral("Time out error."));
+    QCOMPARE(rig.connection(), 1);
+    QVERIFY(!rig.manager()->isFirmwareVersionReceived());
+}
+
+void TestCommunication::portThatFailsToOpen()
+{
+    VirtualInstrumentContent c = content();
+    c.config.openFails = true;
+    Rig rig(c);
+    QCOMPARE(rig.status(), 0x1000A);
+    QCOMPARE(ModelParameters::resultMessage(rig.status()), QStringLiteral("Port open error."));
+    QCOMPARE(rig.connection(), 1);
+    QTest::qWait(700);
+    QCOMPARE(rig.status(), 0x1000A); // nothing polls a port that is not open
+}
+
+void TestCommunication::noAssignGoesOffline()
+{
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    rig.model->selectDevice(0);
+    QCOMPARE(rig.connection(), 0);
+    QCOMPARE(rig.status(), 6);
+    QCOMPARE(rig.model->getStrCurrent(kDeviceName), QStringLiteral("No Assign"));
+    QTest::qWait(1200);
+    QCOMPARE(rig.connection(), 0); // no poll brings it back
+    rig.model->selectDevice(1);
+    WAIT_ONLINE(rig);
+}
+
+void TestCommunication::receivesAndSendsAPerformance()
+{
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    QVERIFY(rig.manager()->requestPerformance());
+    QCOMPARE(rig.state(), 2);
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), demoPerformance());
+    QCOMPARE(rig.model->getStrCurrent(kPerformanceName), QStringLiteral("Velvet Horizon      "));
+    QVERIFY(!rig.model->getStrCurrent(kPerformanceDataAcquisitionDate).isEmpty());
+    QCOMPARE(rig.model->getIntCurrent(kProtocolVersion), 0x01030000);
+    QCOMPARE(rig.model->getIntCurrent(kPerformanceDataEditFlag), 1);
+    QCOMPARE(rig.model->getIntCurrent(kGeneralEditFlagForApp), 1);
+
+    // Every byte value of a bulk's data area goes back as it came.
+    const QByteArray sent = buildPerformance("Sent Back", 30, 100);
+    rig.model->setStrCurrent(kPerformanceEditBufferData, latin1(sent));
+    QVERIFY(rig.manager()->sendPerformance());
+    QCOMPARE(rig.state(), 3);
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.instrument->performance(), sent);
+    QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 1);
+}
+
+void TestCommunication::failedSendSwitchesAutoSyncOff()
+{
+    VirtualInstrumentContent c = content();
+    c.config.writeResult = 1; // the instrument reports a failed write
+    Rig rig(c);
+    WAIT_ONLINE(rig);
+    QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 1);
+    rig.model->setStrCurrent(kPerformanceEditBufferData, latin1(demoPerformance()));
+    QVERIFY(rig.manager()->sendPerformance());
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0x10002);
+    QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 0);
+}
+
+void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("checksum of the name block") << QStringLiteral("corrupt");
+    QTest::newRow("song block dropped") << QStringLiteral("drop-song-block");
+    QTest::newRow("footer dropped") << QStringLiteral("drop-footer");
+}
+
+void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable()
+{
+    QFETCH(QString, fault);
+    VirtualInstrumentContent c = content();
+    c.config.songBlockBytes = 100; // several blocks a song
+    Rig rig(c);
+    WAIT_ONLINE(rig);
+    QVERIFY(rig.manager()->requestSongList());
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0);
+
+    if (fault == QLatin1String("corrupt")) {
+        rig.instrument->corruptBulkDumpFromNow(2); // header, then the name block
+        QVERIFY(rig.manager()->requestPerformance());
+    } else if (fault == QLatin1String("drop-song-block")) {
+        rig.instrument->dropMessageFromNow(2);
+        QVERIFY(rig.manager()->requestSongData(1));
+    } else {
+        // The status answer the request's poll change asks for, header, 48 blocks, footer.
+        rig.instrument->dropMessageFromNow(51);
+        QVERIFY(rig.manager()->requestPerformance());
+    }
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0x10002);
+    QCOMPARE(ModelParameters::resultMessage(rig.result()), QStringLiteral("Time out error."));
+
+    // The status poll brings the link back, and the next transfer works.
+    WAIT_ONLINE(rig);
+    QVERIFY(rig.manager()->requestPerformance());
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), demoPerformance());
+}
+
+void TestCommunication::songListAndExport()
+{
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    QVERIFY(rig.model->requestSongList());
+    QCOMPARE(rig.state(), 4);
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0);
+    QStringList names;
+    for (const auto &entry : rig.model->songList())
+        names << entry.name;
+    QCOMPARE(names, (QStringList{QStringLiteral("Night Drive"), QStringLiteral("Shuffle Road"),
+                                 QStringLiteral("Sunday Waltz")}));
+
+    QVERIFY(rig.model->requestSongData(2));
+    QCOMPARE(rig.state(), 5);
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0);
+    const QString path = rig.model->lastExportPath();
+    QVERIFY(path.endsWith(QStringLiteral("/Sunday Waltz.mid")));
+    QVERIFY(path.startsWith(m_runtime.path()));
+
+    QString python = QStringLiteral("/usr/bin/python3");
+    if (!QFileInfo(python).isExecutable())
+        python = QStandardPaths::findExecutable(QStringLiteral("python3"));
+    QProcess reader;
+    reader.start(python, {QStringLiteral(SMF_CHECKER), path});
+    QVERIFY(reader.waitForFinished(60000));
+    QVERIFY2(reader.exitCode() == 0, reader.readAllStandardError().constData());
+    QVERIFY(reader.readAllStandardOutput().startsWith("type=1 division=480 tracks=4"));
+}
+
+void TestCommunication::emptySongGivesResultOne()
+{
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    QVERIFY(rig.model->requestSongList());
+    WAIT_IDLE(rig);
+    QVERIFY(rig.model->requestSongData(99)); // the instrument has no such song
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 1);
+    QCOMPARE(rig.connection(), 2); // a missing song does not drop the link
+}
+
+void TestCommunication::unplugMidTransferEndsIt()
+{
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    rig.instrument->unplugAfterBytesFromNow(300);
+    QVERIFY(rig.manager()->requestPerformance());
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0x10002);
+    QVERIFY(rig.connection() != 2);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.view.deviceListChanges >= 1, kWaitMs);
+    QCOMPARE(rig.model->deviceNames(), QStringList{QStringLiteral("No Assign")});
+}
+
+void TestCommunication::refusesRequestsUnlessOnlineAndIdle()
+{
+    VirtualInstrumentContent c = content();
+    c.config.rate = 2000; // slow enough to catch the transfer running
+    Rig rig(c);
+    WAIT_ONLINE(rig);
+    QVERIFY(rig.manager()->requestPerformance());
+    QVERIFY(!rig.manager()->requestPerformance());
+    QVERIFY(!rig.manager()->requestSongList());
+    QVERIFY(!rig.model->requestSongData(1));
+    QVERIFY(!rig.manager()->isPendingStepDone(8));
+    rig.model->selectDevice(0); // ends the running transfer
+    QCOMPARE(rig.state(), 0);
+    QCOMPARE(rig.result(), 0x10002);
+    QVERIFY(!rig.manager()->requestPerformance());
+}
+
+QTEST_GUILESS_MAIN(TestCommunication)
+#include "tst_communication.moc"
