@@ -2,8 +2,8 @@
 
 #include "model/ModelMemAPIAssistant.h"
 #include "protocol/ModelCommunicationManager.h"
-#include "usb/IUsbBulkDriver.h"
 #include "songsmf/SongSmfConverter.h"
+#include "usb/IUsbBulkDriver.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -47,6 +47,10 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver)
       m_leadingSpaces(QStringLiteral("^ +"), Qt::CaseSensitive, QRegExp::RegExp)
 {
     registerParameters(this);
+    // Every parameter exists now: worker threads may read them, and the lock the store holds
+    // while parameters are declared must not be held while the communication manager starts
+    // (its threads take their own locks first and the store's after).
+    MemAPI::completeRegistration();
 
     m_lastFileResult = 12;
     for (ParamId id = 0; id <= kGeneralEditFlagForApp; ++id)
@@ -68,7 +72,7 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver)
 
 ModelMemAPI::~ModelMemAPI()
 {
-    m_manager.reset(); // stops the link and every thread that could still call in
+    m_manager.reset();  // stops the link and every thread that could still call in
     m_settings.reset(); // pending settings reach storage
     m_assistants.clear();
     m_excludedIds.clear();
@@ -170,7 +174,8 @@ void ModelMemAPI::notifyParamChanged(ParamId id, bool notifyFlag)
     }
     case kPerformanceDataAcquisitionDate: {
         const QString date = getStrCurrent(id);
-        forEachAssistant([&date](ModelMemAPIAssistant *a) { a->performanceDataAcquisitionDateChanged(date); });
+        forEachAssistant(
+            [&date](ModelMemAPIAssistant *a) { a->performanceDataAcquisitionDateChanged(date); });
         break;
     }
     default:

@@ -78,13 +78,16 @@ ModelCommunicationManager::ModelCommunicationManager(ModelMemAPI *model,
 
 ModelCommunicationManager::~ModelCommunicationManager()
 {
+    // Waits for a delivery in progress; no incoming bytes reach this object afterwards.
     m_transfer->removeListener(this);
-    Guard guard(m_lock);
+    // The threads are joined without the lock: a timer firing now runs communicationTimeout,
+    // which takes it.
     m_sendTimer.reset();
     m_receiveTimer.reset();
     m_firmwarePoll.reset();
     m_statusPoll.reset();
     m_transfer.reset();
+    Guard guard(m_lock);
     m_analyser.reset();
     m_parser.reset();
 }

@@ -124,8 +124,9 @@ void TestCommunication::connectsFirmwareThenStatusThenOnline()
     WAIT_ONLINE(rig);
     QCOMPARE(rig.view.firmware.value(0), QStringLiteral("1.20.0"));
     QCOMPARE(rig.model->firmwareVersionString(), QStringLiteral("1.20.0"));
+    // The link's threads store the state at once; views hear of it from the GUI thread after.
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.view.connections.isEmpty() && rig.view.connections.last() == 2, kWaitMs);
     QCOMPARE(rig.view.connections.value(0), 1); // the firmware answer: not ready yet
-    QCOMPARE(rig.view.connections.last(), 2);   // the first status answer: online
     QCOMPARE(rig.status(), 6);
     QVERIFY(rig.manager()->isFirmwareVersionReceived());
     QVERIFY(rig.manager()->isCompatibleProtocolVersionWithDevice(0));
@@ -169,8 +170,8 @@ void TestCommunication::busyInstrumentComesBackOnline()
     WAIT_ONLINE(rig);
     QCOMPARE(rig.status(), 6);
     rig.instrument->setBusy(true);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), 1, kWaitMs);
-    QCOMPARE(rig.status(), 7);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), 7, kWaitMs);
+    QCOMPARE(rig.connection(), 1);
 }
 
 void TestCommunication::muteInstrumentTimesOut()
