@@ -14,12 +14,13 @@ BulkPortEventPusherThread::~BulkPortEventPusherThread()
 
 bool BulkPortEventPusherThread::push(const quint8 *bytes, int length)
 {
-    return pushRecord(bytes, length);
+    return pushRecord(bytes, length, kWaitForRoomMs);
 }
 
 void BulkPortEventPusherThread::drain(std::unique_lock<CircularBuffer> &lock)
 {
     takeRecord(m_record);
+    m_wake.notify_all(); // room for a producer waiting on a full ring
     lock.unlock();
     if (m_client)
         m_client->notifyData(m_record.data(), int(m_record.size()));

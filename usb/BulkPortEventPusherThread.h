@@ -12,8 +12,11 @@ public:
     explicit BulkPortEventPusherThread(BulkTransferThreadClient *client, int capacity = kCapacity);
     ~BulkPortEventPusherThread() override;
 
-    // Driver call-back: queues one packet whole; false when it was dropped (stopping, or no room).
+    // Driver call-back: queues one packet whole, waiting up to kWaitForRoomMs while the ring is
+    // full, so a fast device is held back instead of losing bytes; false when it was dropped
+    // (stopping, or still no room).
     bool push(const quint8 *bytes, int length);
+    static constexpr int kWaitForRoomMs = 1000;
 
 private:
     void drain(std::unique_lock<CircularBuffer> &lock) override;

@@ -53,14 +53,18 @@ void BulkTransferThread::stopAndWait()
         m_thread.join();
 }
 
-bool BulkTransferThread::pushRecord(const quint8 *bytes, int length)
+bool BulkTransferThread::pushRecord(const quint8 *bytes, int length, int waitForRoomMs)
 {
     if (length < 0 || (!bytes && length > 0))
         return false;
+    const qint64 needed = qint64(length) + qint64(sizeof(quint32));
     bool queued = false;
     {
-        std::lock_guard<CircularBuffer> lock(m_buffer);
-        if (!m_stopping && qint64(m_buffer.freeSpace()) >= qint64(length) + qint64(sizeof(quint32))) {
+        std::unique_lock<CircularBuffer> lock(m_buffer);
+        if (waitForRoomMs > 0 && needed <= m_buffer.capacity())
+            m_wake.wait_for(lock, std::chrono::milliseconds(waitForRoomMs),
+                            [&] { return m_stopping || qint64(m_buffer.freeSpace()) >= needed; });
+        if (!m_stopping && qint64(m_buffer.freeSpace()) >= needed) {
             const quint32 size = quint32(length);
             m_buffer.write(&size, int(sizeof size));
             m_buffer.write(bytes, length);

@@ -4,6 +4,7 @@
 
 #include <QThread>
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -44,7 +45,9 @@ protected:
     void stopAndWait();
 
     // A length-prefixed record, queued whole or dropped whole. Wakes the thread either way.
-    bool pushRecord(const quint8 *bytes, int length);
+    // With waitForRoom, a full ring makes the producer wait that long for the thread to take
+    // bytes out before the record is dropped.
+    bool pushRecord(const quint8 *bytes, int length, int waitForRoomMs = 0);
     // Under the ring's lock: takes the next record written by pushRecord into `record`.
     void takeRecord(std::vector<quint8> &record);
 

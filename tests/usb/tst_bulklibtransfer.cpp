@@ -1,7 +1,9 @@
+#include "instrument/DemoPerformance.h"
 #include "instrument/VirtualInstrumentDriver.h"
 #include "protocol/InstrumentMessages.h"
 #include "usb/BulkLibTransfer.h"
 #include "usb/BulkLibTransferAssistant.h"
+#include "usb/BulkPortEventPusherThread.h"
 #include "usb/IUsbBulkDevice.h"
 #include "usb/IUsbBulkDriver.h"
 #include "usb/IUsbBulkObserver.h"
@@ -12,6 +14,7 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -189,6 +192,7 @@ private slots:
     void virtualInstrumentAnswers();
     void virtualInstrumentUnplugsMidAnswer();
     void virtualInstrumentRefusesToOpen();
+    void fastInstrumentIsHeldBackNotDropped();
 };
 
 void TestBulkLibTransfer::noDevicesListsNoAssignOnly()
@@ -390,6 +394,32 @@ void TestBulkLibTransfer::virtualInstrumentRefusesToOpen()
     transfer.deviceNames(&names);
     QCOMPARE(names.size(), 3);
     QCOMPARE(transfer.selectDevice(2), BulkLibTransfer::kOpenFailed);
+}
+
+void TestBulkLibTransfer::fastInstrumentIsHeldBackNotDropped()
+{
+    // An unpaced instrument and a slow listener: far more than the incoming ring holds.
+    class SlowListener : public Listener
+    {
+    public:
+        void dataReceived(const quint8 *data, int length) override
+        {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+            Listener::dataReceived(data, length);
+        }
+    };
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.config.rate = 0;
+    content.performance = buildPerformance("Held Back", 400, 200);
+    QVERIFY(content.performance.size() > 5 * BulkPortEventPusherThread::kCapacity);
+    SlowListener listener;
+    BulkLibTransfer transfer(kSupported, std::make_unique<VirtualInstrumentDriver>(content));
+    transfer.addListener(&listener);
+    QCOMPARE(transfer.selectDevice(1), 0);
+    const QByteArray request = InstrumentMessages::dumpRequest(kPerformanceHeaderAddress);
+    transfer.send(reinterpret_cast<const quint8 *>(request.constData()), request.size());
+    QVERIFY(listener.waitForBytes(content.performance.size()));
+    QCOMPARE(listener.received(), content.performance);
 }
 
 QTEST_GUILESS_MAIN(TestBulkLibTransfer)
