@@ -112,7 +112,7 @@ bool InstrumentSession::waitUntil(const std::function<bool()> &done, int timeout
     QTimer recheck;
     QObject::connect(&recheck, &QTimer::timeout, &loop, check);
     recheck.start(kRecheckMs);
-    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    QTimer::singleShot(timeoutMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
     return done();
 }
@@ -174,6 +174,6 @@ void InstrumentSession::hold(int seconds)
     if (seconds <= 0)
         return;
     QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
     loop.exec();
 }
