@@ -57,6 +57,10 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver)
         m_excludedIds.append(id);
 
     m_settings = std::make_unique<QSettings>(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    // Every parameter is declared, so the manager's threads may use the store from here on.
+    // They take the manager's lock before the store's; holding the store's lock while calling
+    // the manager would take them in the opposite order.
+    lock().unlock();
     m_manager = std::make_unique<ModelCommunicationManager>(this, std::move(driver));
     m_assistants.clear();
 
@@ -66,6 +70,7 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver)
     selectDevice(index < 0 ? 0 : index);
     setIntCurrent(kAutomaticSendReceive, settingValue(kAutomaticSendReceiveKey).toInt(), false);
     m_suppressEditMark = false;
+    lock().lock(); // released again by completeRegistration
 
     m_exportFolder.removeMidiFiles();
 }
@@ -245,16 +250,21 @@ bool ModelMemAPI::requestSongData(int songNumber)
     return m_manager && m_manager->requestSongData(songNumber);
 }
 
-bool ModelMemAPI::waitWhileCommunicating(int timeoutMs)
+template <typename Done> bool ModelMemAPI::waitUntil(Done done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (getIntCurrent(kCommunicationState) != 0) {
+    while (!done()) {
         if (timer.elapsed() >= timeoutMs)
             return false;
         QThread::msleep(100);
     }
     return true;
+}
+
+bool ModelMemAPI::waitWhileCommunicating(int timeoutMs)
+{
+    return waitUntil([this] { return getIntCurrent(kCommunicationState) == 0; }, timeoutMs);
 }
 
 QString ModelMemAPI::firmwareVersionString()
@@ -396,18 +406,6 @@ QDataStream &payloadStream(QDataStream &payload, const QDataStream &stream)
 }
 
 } // namespace
-
-template <typename Done> bool ModelMemAPI::waitUntil(Done done, int timeoutMs)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done()) {
-        if (timer.elapsed() >= timeoutMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
 
 void ModelMemAPI::setSynchronousHandling(bool on)
 {
