@@ -521,7 +521,7 @@ void TestCli::receiveSendInfo()
     QVERIFY(result.out.at(5).startsWith(QLatin1String("bulk-bytes: ")));
     QVERIFY(result.out.at(5).mid(12).toInt() > 48 * 120);
 
-    // Sent back to an instrument that keeps what it gets; receiving again gives the same bytes.
+    // Sent to another instrument; the command ends on its write acknowledgement.
     const QString other = instrument(QByteArray());
     result = run({QStringLiteral("send"), other, file});
     QCOMPARE(result.err, QString());
