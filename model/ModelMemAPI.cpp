@@ -1,13 +1,17 @@
 #include "model/ModelMemAPI.h"
 
+#include "model/LibraryFile.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "protocol/ModelCommunicationManager.h"
 #include "songsmf/SongSmfConverter.h"
 #include "usb/IUsbBulkDriver.h"
 
 #include <QCoreApplication>
+#include <QDataStream>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSettings>
 #include <QThread>
 #include <mutex>
@@ -57,6 +61,10 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver)
         m_excludedIds.append(id);
 
     m_settings = std::make_unique<QSettings>(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    // Every parameter is declared, so the manager's threads may use the store from here on.
+    // They take the manager's lock before the store's; holding the store's lock while calling
+    // the manager would take them in the opposite order.
+    lock().unlock();
     m_manager = std::make_unique<ModelCommunicationManager>(this, std::move(driver));
     m_assistants.clear();
 
@@ -66,6 +74,7 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver)
     selectDevice(index < 0 ? 0 : index);
     setIntCurrent(kAutomaticSendReceive, settingValue(kAutomaticSendReceiveKey).toInt(), false);
     m_suppressEditMark = false;
+    lock().lock(); // released again by completeRegistration
 
     m_exportFolder.removeMidiFiles();
 }
@@ -245,16 +254,21 @@ bool ModelMemAPI::requestSongData(int songNumber)
     return m_manager && m_manager->requestSongData(songNumber);
 }
 
-bool ModelMemAPI::waitWhileCommunicating(int timeoutMs)
+template <typename Done> bool ModelMemAPI::waitUntil(Done done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
-    while (getIntCurrent(kCommunicationState) != 0) {
+    while (!done()) {
         if (timer.elapsed() >= timeoutMs)
             return false;
         QThread::msleep(100);
     }
     return true;
+}
+
+bool ModelMemAPI::waitWhileCommunicating(int timeoutMs)
+{
+    return waitUntil([this] { return getIntCurrent(kCommunicationState) == 0; }, timeoutMs);
 }
 
 QString ModelMemAPI::firmwareVersionString()
@@ -352,13 +366,251 @@ bool ModelMemAPI::exportSong(int songNumber, const QByteArray &data)
     return true;
 }
 
-bool ModelMemAPI::loadLibrary(const QString &)
+// ---- library files ----
+
+namespace {
+
+constexpr int kLoadFailed = 0x1000D;
+constexpr int kNoMessage = 12;
+constexpr int kNewerVersion = 15;
+constexpr int kUnknownVersion = 16;
+constexpr int kPerformanceHeaderStep = 7;
+constexpr int kPerformanceCompleteStep = 8;
+
+// A link stands for the file it leads to, through any chain of links.
+QString resolvedPath(const QString &path)
 {
-    forEachAssistant([](ModelMemAPIAssistant *a) { a->libraryFileLoaded(0x1000D); });
-    return false;
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.canonicalFilePath() : path;
 }
 
-bool ModelMemAPI::saveLibrary(const QString &)
+bool hasLibrarySuffix(const QFileInfo &info)
 {
-    return false;
+    return info.suffix().compare(QLatin1String(LibraryFile::kSuffix), Qt::CaseInsensitive) == 0;
+}
+
+// Only the three most significant bytes count; the least significant is a revision.
+bool isKnownFileFormat(qint32 version)
+{
+    const quint32 v = quint32(version);
+    const quint32 current = quint32(ModelParameters::currentFileFormatVersion());
+    for (const int shift : {24, 16, 8}) {
+        if (((v >> shift) & 0xFF) > ((current >> shift) & 0xFF))
+            return false;
+    }
+    return true;
+}
+
+// A payload read back in the byte order and precision of the stream it came from.
+QDataStream &payloadStream(QDataStream &payload, const QDataStream &stream)
+{
+    payload.setByteOrder(stream.byteOrder());
+    payload.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    return payload;
+}
+
+} // namespace
+
+void ModelMemAPI::setSynchronousHandling(bool on)
+{
+    if (m_manager)
+        m_manager->setSynchronousHandling(on);
+}
+
+bool ModelMemAPI::loadLibrary(const QString &path)
+{
+    const bool loaded = readLibrary(path);
+    const int result = loaded ? m_lastFileResult : kLoadFailed;
+    forEachAssistant([result](ModelMemAPIAssistant *a) { a->libraryFileLoaded(result); });
+    return loaded;
+}
+
+bool ModelMemAPI::readLibrary(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return false;
+    const QFileInfo info(resolvedPath(path));
+    // A library is a regular file: a pipe or device of that name could block the reader.
+    if (!info.isFile() || !info.isReadable() || !hasLibrarySuffix(info))
+        return false;
+    QFile file(info.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray records;
+    const bool read = LibraryFile::read(file, &records);
+    file.close();
+    if (!read)
+        return false;
+    if (records.isEmpty())
+        return true; // a file without an entry changes nothing
+
+    QDataStream stream(records);
+    LibraryFile::prepareStream(stream);
+    prepareLoad(stream, LibraryFile::kFlagMask, {});
+    loadCurrentValues(stream, LibraryFile::kFlagMask, {});
+    finishLoad(stream, LibraryFile::kFlagMask, {});
+    return true;
+}
+
+bool ModelMemAPI::saveLibrary(const QString &path)
+{
+    const QString target = QFileInfo::exists(path) ? resolvedPath(path) : path;
+    const QFileInfo info(target);
+    // The name before its first dot must not be empty: ".QLB" alone is no name.
+    if (target.isEmpty() || info.baseName().isEmpty() || !hasLibrarySuffix(info))
+        return false;
+    if (info.exists() && (!info.isFile() || !info.isWritable()))
+        return false;
+    return writeLibrary(target);
+}
+
+bool ModelMemAPI::writeLibrary(const QString &path)
+{
+    // Written beside the target and put in its place only when complete, so a failed save
+    // leaves an earlier file as it was.
+    QSaveFile file(path);
+    // Unbuffered: Qt 5's commit ignores a failure of its final flush, so every write must
+    // reach the file while its outcome can still be checked.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return false;
+    QByteArray records;
+    {
+        QDataStream stream(&records, QIODevice::WriteOnly);
+        LibraryFile::prepareStream(stream);
+        prepareSave(stream, LibraryFile::kFlagMask, {});
+        saveCurrentValues(stream, LibraryFile::kFlagMask, {});
+        finishSave(stream, LibraryFile::kFlagMask, {});
+    }
+    if (!LibraryFile::write(file, records)) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+void ModelMemAPI::loadCurrentValues(QDataStream &stream, qint32 flagMask, QList<ParamId>)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    LibraryFile::Record record;
+    // A record cut short ends the walk; it is not applied.
+    while (LibraryFile::readRecord(stream, &record)) {
+        const ParamId id = record.id;
+        const bool excluded = m_excludedIds.contains(id);
+        if (isIntParam(id)) {
+            if (record.payload.size() != 4 || excluded || (intRecord(id)->flags & flagMask) != 0)
+                continue;
+            QDataStream payload(record.payload);
+            qint32 value = 0;
+            payloadStream(payload, stream) >> value;
+            setIntCurrent(id, value, true);
+        } else if (isDblParam(id)) {
+            if (record.payload.size() != 8 || excluded || (dblRecord(id)->flags & flagMask) != 0)
+                continue;
+            QDataStream payload(record.payload);
+            double value = 0.0;
+            payloadStream(payload, stream) >> value;
+            setDblCurrent(id, value, true);
+        } else if (isStrParam(id) && !excluded) {
+            setStrCurrent(id, LibraryFile::recordText(id, record.payload));
+        }
+    }
+}
+
+void ModelMemAPI::saveCurrentValues(QDataStream &stream, qint32 flagMask, QList<ParamId>)
+{
+    std::lock_guard<std::recursive_mutex> guard(lock());
+    const auto takesPart = [&](ParamId id, qint32 flags) {
+        return (flags & flagMask) == 0 && !m_excludedIds.contains(id);
+    };
+    forEachIntRecord([&](ParamId id, const IntRecord &r) {
+        if (takesPart(id, r.flags))
+            stream << qint32(id) << qint32(4) << r.currentValue;
+    });
+    const QDataStream::FloatingPointPrecision precision = stream.floatingPointPrecision();
+    stream.setFloatingPointPrecision(QDataStream::DoublePrecision);
+    forEachDblRecord([&](ParamId id, const DblRecord &r) {
+        if (takesPart(id, r.flags))
+            stream << qint32(id) << qint32(8) << r.currentValue;
+    });
+    stream.setFloatingPointPrecision(precision);
+    for (const ParamId id : getParamIds()) {
+        if (!isStrParam(id) || m_excludedIds.contains(id))
+            continue;
+        const QByteArray bytes = LibraryFile::textPayload(id, getStrCurrent(id));
+        stream << qint32(id) << qint32(bytes.size());
+        stream.writeRawData(bytes.constData(), bytes.size());
+    }
+}
+
+void ModelMemAPI::prepareLoad(QDataStream &, qint32, QList<ParamId>)
+{
+    setIntCurrent(kGeneralEditFlagForApp, 0);
+    m_suppressEditMark = true;
+    setIntCurrent(kPerformanceDataEditFlag, 0);
+    // A transfer still running finishes before the file's values replace the current ones.
+    setSynchronousHandling(true);
+    waitWhileCommunicating(5000);
+    setSynchronousHandling(false);
+}
+
+void ModelMemAPI::finishLoad(QDataStream &, qint32, QList<ParamId>)
+{
+    // The instrument the file names, or none when it is not connected.
+    const int device = deviceIndexOf(getStrCurrent(kDeviceName));
+    setSynchronousHandling(device > 0);
+    selectDevice(device);
+    m_lastFileResult = kNoMessage;
+
+    const bool formatOk = isKnownFileFormat(getIntCurrent(kFileFormatVersion));
+    const qint32 protocol = getIntCurrent(kProtocolVersion);
+    const int protocolCheck = protocol != 0 ? checkProtocolVersion(protocol) : 0;
+    if (!formatOk || protocolCheck != 0) {
+        setIntCurrent(kAutomaticSendReceive, 0);
+        m_lastFileResult = protocolCheck == 2 ? kUnknownVersion : kNewerVersion;
+    }
+
+    if (device > 0 && m_manager) {
+        ModelCommunicationManager *manager = m_manager.get();
+        waitUntil([manager] { return manager->isFirmwareVersionReceived(); }, 1000);
+        setSynchronousHandling(false);
+        bool sent = false;
+        if (manager->isCompatibleProtocolVersionWithDevice(protocol)) {
+            if (!formatOk || !isAutomaticSendReceive()) {
+                sent = true; // nothing to send
+            } else if (waitUntil([this] { return connectionState() == kOnline; }, 1000)) {
+                manager->sendPerformance();
+                sent = true;
+            }
+        }
+        if (!sent)
+            setIntCurrent(kAutomaticSendReceive, 0);
+    }
+    setSynchronousHandling(false);
+    m_suppressEditMark = false;
+}
+
+void ModelMemAPI::prepareSave(QDataStream &, qint32, QList<ParamId>)
+{
+    m_lastFileResult = kNoMessage;
+    setIntCurrent(kGeneralEditFlagForApp, 0);
+    m_suppressEditMark = true;
+    setIntCurrent(kFileFormatVersion, currentFileFormatVersion());
+
+    // With Auto Sync the file keeps what the instrument holds now.
+    if (connectionState() == kOnline && isAutomaticSendReceive() && m_manager) {
+        ModelCommunicationManager *manager = m_manager.get();
+        setSynchronousHandling(true);
+        waitWhileCommunicating(5000);
+        if (manager->requestPerformance()) {
+            waitUntil([manager] { return manager->isPendingStepDone(kPerformanceHeaderStep); }, 1000);
+            waitUntil([manager] { return manager->isPendingStepDone(kPerformanceCompleteStep); }, 5000);
+        }
+        setSynchronousHandling(false);
+    }
+}
+
+void ModelMemAPI::finishSave(QDataStream &, qint32, QList<ParamId>)
+{
+    setIntCurrent(kPerformanceDataEditFlag, 0);
+    m_suppressEditMark = false;
 }

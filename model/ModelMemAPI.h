@@ -12,10 +12,12 @@
 #include <QRegExp>
 #include <QStringList>
 #include <QVariant>
+#include <atomic>
 #include <memory>
 
 class ModelCommunicationManager;
 class ModelMemAPIAssistant;
+class QDataStream;
 class QSettings;
 
 // The application model: the parameter store with the program's parameters, the saved
@@ -38,7 +40,18 @@ public:
 
     bool setIntCurrent(ParamId id, qint32 value, bool notifyFlag = true, bool *pResult = nullptr) override;
     void completeRegistration() override;
+    // Library records: the model's own excluded ids replace the argument; the performance bulk
+    // travels byte for byte (Latin-1), other texts as UTF-8. Both hold the store's lock.
+    void loadCurrentValues(QDataStream &stream, qint32 flagMask, QList<ParamId> excludedIds) override;
+    void saveCurrentValues(QDataStream &stream, qint32 flagMask, QList<ParamId> excludedIds) override;
     void notifyParamChanged(ParamId id, bool notifyFlag) override;
+
+    // Around the records of a library load or save; the arguments are those of the record
+    // transfer and are not used.
+    virtual void prepareLoad(QDataStream &stream, qint32 flagMask, QList<ParamId> excludedIds);
+    virtual void finishLoad(QDataStream &stream, qint32 flagMask, QList<ParamId> excludedIds);
+    virtual void prepareSave(QDataStream &stream, qint32 flagMask, QList<ParamId> excludedIds);
+    virtual void finishSave(QDataStream &stream, qint32 flagMask, QList<ParamId> excludedIds);
 
     // Saved settings, with the defaults of the parameter table.
     QVariant settingValue(const QString &key) const;
@@ -71,7 +84,11 @@ public:
     int lastFileResult() const { return m_lastFileResult; }
 
     // Library files: one performance each. Loading tells every assistant libraryFileLoaded.
+    // With Auto Sync on, loading sends the performance to the instrument the file names and
+    // saving first fetches the instrument's current performance; both block this thread for
+    // a few seconds at most while the manager's threads finish the transfer.
     bool loadLibrary(const QString &path);
+    // A save replaces an existing file only once everything is written; a link is followed.
     bool saveLibrary(const QString &path);
 
     // Songs: the instrument's list and the export of one song into a Standard MIDI File.
@@ -93,6 +110,11 @@ public:
 private:
     template <typename Call> void forEachAssistant(Call call);
     static bool onGuiThread();
+    bool readLibrary(const QString &path);
+    bool writeLibrary(const QString &path);
+    void setSynchronousHandling(bool on);
+    // Tests, sleeping 100 ms between tests, until done() or timeoutMs have passed.
+    template <typename Done> static bool waitUntil(Done done, int timeoutMs);
 
     std::unique_ptr<ModelCommunicationManager> m_manager;
     QList<ModelMemAPIAssistant *> m_assistants;
@@ -100,7 +122,8 @@ private:
     QList<ParamId> m_excludedIds;
     SongList m_songList;
     ExportFolder m_exportFolder;
-    bool m_suppressEditMark = false;
+    // Read by the manager's threads while a load or save waits for them.
+    std::atomic<bool> m_suppressEditMark{false};
     QString m_lastExportPath;
     QRegExp m_invalidNameChars;
     QRegExp m_leadingSpaces;

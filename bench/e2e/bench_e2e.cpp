@@ -1,0 +1,175 @@
+// Receiving a performance through the whole stack: the model and its communication manager,
+// the USB link with its threads and rings, parser and analyser, and the virtual instrument
+// delivering in 64-byte packets. Paced at the instrument's default rate, the transfer should
+// take the link time (bytes / rate) and little CPU; unpaced, it shows the stack's own speed.
+//
+// Counters: link_ms (bytes / rate), transfer_ms, over_link_pct (transfer time above link time),
+// cpu_pct (process CPU time, all threads, as a share of the transfer time), MBps, and
+// lost_bytes (bytes of the received performance missing against what the instrument sent,
+// over the transfers that succeeded) and failed (transfers that ended in an error).
+
+#include "instrument/DemoPerformance.h"
+#include "instrument/VirtualInstrumentDriver.h"
+#include "model/ModelMemAPI.h"
+#include "model/ModelMemAPIAssistant.h"
+#include "protocol/ModelCommunicationManager.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <sys/resource.h>
+
+namespace {
+
+// 2,000 bulk dumps: header, 1,998 data blocks (the name block first), footer.
+constexpr int kDataBlocks = 1998;
+constexpr int kBytesPerBlock = 200;
+constexpr int kTimeoutMs = 60000;
+
+double processCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Quits the loop as soon as the model announces a change that satisfies done().
+class Waiter : public ModelMemAPIAssistant
+{
+public:
+    explicit Waiter(ModelMemAPI *model) : ModelMemAPIAssistant(model) { model->addAssistant(this); }
+    ~Waiter() { model()->removeAssistant(this); }
+
+    bool wait(const std::function<bool()> &done, int timeoutMs)
+    {
+        if (done())
+            return true;
+        QEventLoop loop;
+        m_check = [&] {
+            if (done())
+                loop.quit();
+        };
+        QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        m_check = nullptr;
+        return done();
+    }
+
+    void connectionStateChanged(int) override { check(); }
+    void communicationStateChanged(int) override { check(); }
+
+private:
+    void check()
+    {
+        if (m_check)
+            m_check();
+    }
+    std::function<void()> m_check;
+};
+
+void receivePerformance(benchmark::State &state, qint64 rate)
+{
+    QTemporaryDir runtime;
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.performance = buildPerformance("Benchmark", kDataBlocks, kBytesPerBlock);
+    content.config.rate = rate;
+    const qint64 bytes = content.performance.size();
+
+    ModelMemAPI model(std::make_unique<VirtualInstrumentDriver>(content));
+    model.completeRegistration();
+    // Whatever device the (test mode) settings remember, the virtual instrument is the one.
+    const int device = model.deviceNames().indexOf(content.config.name);
+    if (model.currentDeviceIndex() != device)
+        model.selectDevice(device);
+    Waiter waiter(&model);
+    if (!waiter.wait([&] { return model.connectionState() == kOnline; }, 3000)) {
+        state.SkipWithError(
+            QStringLiteral("the virtual instrument did not come online (connection %1, status %2)")
+                .arg(model.connectionState())
+                .arg(model.statusMessageResult(), 0, 16)
+                .toLatin1()
+                .constData());
+        return;
+    }
+
+    double transferSeconds = 0;
+    double cpuSeconds = 0;
+    qint64 lostBytes = 0;
+    int failed = 0;
+    for (auto _ : state) {
+        const double cpuBefore = processCpuSeconds();
+        const auto start = std::chrono::steady_clock::now();
+        if (!model.manager()->requestPerformance()) {
+            state.SkipWithError("request refused");
+            return;
+        }
+        const bool ended = waiter.wait([&] { return model.communicationState() == 0; }, kTimeoutMs);
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double cpu = processCpuSeconds() - cpuBefore;
+        state.SetIterationTime(elapsed);
+        transferSeconds += elapsed;
+        cpuSeconds += cpu;
+        if (!ended || model.getIntCurrent(kCommunicationResult) != 0) {
+            // A damaged or missing message fails the transfer; the link recovers for the next.
+            ++failed;
+            waiter.wait([&] { return model.connectionState() == kOnline; }, 3000);
+        } else {
+            lostBytes += bytes - model.getStrCurrent(kPerformanceEditBufferData).size();
+        }
+    }
+
+    const double iterations = double(state.iterations());
+    const double transferMs = transferSeconds * 1000 / iterations;
+    state.counters["bytes"] = double(bytes);
+    state.counters["transfer_ms"] = transferMs;
+    state.counters["cpu_pct"] = 100 * cpuSeconds / transferSeconds;
+    state.counters["MBps"] = double(bytes) * iterations / transferSeconds / 1e6;
+    state.counters["lost_bytes"] = double(lostBytes);
+    state.counters["failed"] = failed;
+    if (rate > 0) {
+        const double linkMs = double(bytes) * 1000 / double(rate);
+        state.counters["link_ms"] = linkMs;
+        state.counters["over_link_pct"] = 100 * (transferMs - linkMs) / linkMs;
+    }
+    state.SetBytesProcessed(qint64(bytes * iterations));
+}
+
+void BM_ReceivePerformancePaced(benchmark::State &state)
+{
+    receivePerformance(state, VirtualInstrumentConfig().rate);
+}
+BENCHMARK(BM_ReceivePerformancePaced)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_ReceivePerformanceUnpaced(benchmark::State &state)
+{
+    receivePerformance(state, 0);
+}
+BENCHMARK(BM_ReceivePerformanceUnpaced)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    // The manager finishes transfers in slots queued to the application's thread.
+    QCoreApplication app(argc, argv);
+    QStandardPaths::setTestModeEnabled(true);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,171 @@
+#include "cli/CliArguments.h"
+
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+
+#include <iterator>
+
+namespace {
+
+struct CommandForm
+{
+    const char *name;
+    int minArguments;
+    int maxArguments;
+    const char *synopsis;
+};
+
+const CommandForm kCommands[] = {
+    {"devices", 0, 0, "devices"},
+    {"status", 0, 0, "status"},
+    {"receive", 1, 1, "receive FILE.QLB"},
+    {"send", 1, 1, "send FILE.QLB"},
+    {"songs", 0, 0, "songs [--sort ORDER]"},
+    {"export-song", 1, 2, "export-song NUMBER [DIR]"},
+    {"info", 1, 1, "info FILE.QLB"},
+    {"convert-syx", 2, 2, "convert-syx IN.syx OUT.mid [--song N]"},
+};
+
+const char *const kSortOrders[] = {"name", "name-desc", "date", "date-asc", "number", "number-desc"};
+
+const char kDescription[] =
+    "Command-line companion for the VESPERA synthesizer.\n"
+    "\n"
+    "Commands:\n"
+    "  devices                      List the device entries: INDEX<TAB>NAME.\n"
+    "  status                       Connect and show the link state, firmware and message.\n"
+    "  receive FILE.QLB             Receive the instrument's performance into a library file.\n"
+    "  send FILE.QLB                Send the performance of a library file to the instrument.\n"
+    "  songs [--sort ORDER]         List the instrument's songs: NUMBER<TAB>DATE<TAB>NAME.\n"
+    "                               ORDER: name (default), name-desc, date (newest first),\n"
+    "                               date-asc, number, number-desc.\n"
+    "  export-song NUMBER [DIR]     Export a song as a Standard MIDI File into DIR\n"
+    "                               (default: the current folder); prints the path.\n"
+    "  info FILE.QLB                Show what a library file holds.\n"
+    "  convert-syx IN.syx OUT.mid [--song N]\n"
+    "                               Convert a captured song dump into a Standard MIDI File.\n"
+    "\n"
+    "Every command accepts --virtual-instrument[=FOLDER], which adds the virtual instrument\n"
+    "(built-in, or with the content of FOLDER) to the device list.\n"
+    "\n"
+    "Exit status: 0 success, 1 failure (one line on standard error), 2 usage error.";
+
+const CommandForm *findCommand(const QString &name)
+{
+    for (const CommandForm &form : kCommands) {
+        if (name == QLatin1String(form.name))
+            return &form;
+    }
+    return nullptr;
+}
+
+bool parseNumber(const QString &text, int min, int max, int *out)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < min || value > max)
+        return false;
+    *out = value;
+    return true;
+}
+
+} // namespace
+
+CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArguments *out, QString *error,
+                                          QString *helpText)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    const QCommandLineOption helpOption = parser.addHelpOption();
+    const QCommandLineOption versionOption = parser.addVersionOption();
+    const QCommandLineOption deviceOption(
+        QStringLiteral("device"),
+        QStringLiteral("The device to use (default: the one chosen last in Quorvane)."),
+        QStringLiteral("NAME|INDEX"));
+    const QCommandLineOption sortOption(QStringLiteral("sort"), QStringLiteral("Order of the song list."),
+                                        QStringLiteral("ORDER"));
+    const QCommandLineOption songOption(
+        QStringLiteral("song"), QStringLiteral("Song number in the dump (default: the first song's)."),
+        QStringLiteral("N"));
+    QCommandLineOption holdOption(QStringLiteral("hold"), QStringLiteral("Keep the connection open."),
+                                  QStringLiteral("SECONDS"));
+    holdOption.setFlags(QCommandLineOption::HiddenFromHelp);
+    parser.addOptions({deviceOption, sortOption, songOption, holdOption});
+    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."),
+                                 QStringLiteral("COMMAND [ARGUMENTS]"));
+    *helpText = parser.helpText();
+
+    if (!parser.parse(arguments)) {
+        *error = parser.errorText();
+        return Outcome::UsageError;
+    }
+    if (parser.isSet(helpOption))
+        return Outcome::Help;
+    if (parser.isSet(versionOption))
+        return Outcome::Version;
+
+    QStringList positional = parser.positionalArguments();
+    if (positional.isEmpty()) {
+        *error = QStringLiteral("No command given.");
+        return Outcome::UsageError;
+    }
+    out->command = positional.takeFirst();
+    const CommandForm *form = findCommand(out->command);
+    if (!form) {
+        *error = QStringLiteral("Unknown command \"%1\".").arg(out->command);
+        return Outcome::UsageError;
+    }
+    if (positional.size() < form->minArguments || positional.size() > form->maxArguments) {
+        *error = QStringLiteral("Usage: quorvane-cli %1").arg(QLatin1String(form->synopsis));
+        return Outcome::UsageError;
+    }
+    out->arguments = positional;
+
+    const auto onlyFor = [&](const QCommandLineOption &option, const char *command) {
+        if (parser.isSet(option) && out->command != QLatin1String(command)) {
+            *error = QStringLiteral("The option --%1 belongs to the %2 command.")
+                         .arg(option.names().constFirst(), QLatin1String(command));
+            return false;
+        }
+        return true;
+    };
+    if (!onlyFor(sortOption, "songs") || !onlyFor(songOption, "convert-syx") ||
+        !onlyFor(holdOption, "status"))
+        return Outcome::UsageError;
+
+    out->device = parser.value(deviceOption);
+    if (parser.isSet(deviceOption) && out->device.isEmpty()) {
+        *error = QStringLiteral("The option --device needs a device name or index.");
+        return Outcome::UsageError;
+    }
+    if (parser.isSet(sortOption)) {
+        const QString order = parser.value(sortOption);
+        out->sortMode = -1;
+        for (int mode = 0; mode < int(std::size(kSortOrders)); ++mode) {
+            if (order == QLatin1String(kSortOrders[mode]))
+                out->sortMode = mode;
+        }
+        if (out->sortMode < 0) {
+            *error = QStringLiteral("Unknown sort order \"%1\".").arg(order);
+            return Outcome::UsageError;
+        }
+    }
+    if (parser.isSet(songOption) &&
+        !parseNumber(parser.value(songOption), 0, kLastSongNumber, &out->songNumber)) {
+        *error = QStringLiteral("The song number must be 0 to %1.").arg(kLastSongNumber);
+        return Outcome::UsageError;
+    }
+    if (parser.isSet(holdOption) &&
+        !parseNumber(parser.value(holdOption), 0, kMaxHoldSeconds, &out->holdSeconds)) {
+        *error = QStringLiteral("The hold time must be 0 to %1 seconds.").arg(kMaxHoldSeconds);
+        return Outcome::UsageError;
+    }
+    if (out->command == QLatin1String("export-song")) {
+        int number = 0;
+        if (!parseNumber(out->arguments.constFirst(), 0, kLastSongNumber, &number)) {
+            *error = QStringLiteral("The song number must be 0 to %1.").arg(kLastSongNumber);
+            return Outcome::UsageError;
+        }
+    }
+    return Outcome::Run;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the user asked for on the command line, checked for form only: the command, its
+// arguments and options. Whether a device or file exists is for the command to find out.
+struct CliArguments
+{
+    enum class Outcome { Run, Help, Version, UsageError };
+
+    QString command;
+    QStringList arguments; // the command's own, after the command name
+    QString device;        // --device NAME|INDEX; empty: the saved choice
+    int sortMode = 0;      // songs --sort, as the model numbers its sort modes
+    int songNumber = -1;   // convert-syx --song; -1: from the first song data dump
+    int holdSeconds = 0;   // status --hold: keep the connection this long after reporting
+
+    // Parses arguments (argv[0] first, the virtual instrument option already taken out).
+    // UsageError comes with *error set to one line for the user.
+    static Outcome parse(const QStringList &arguments, CliArguments *out, QString *error, QString *helpText);
+
+    static constexpr int kLastSongNumber = 127;
+    static constexpr int kMaxHoldSeconds = 3600;
+};

@@ -1,0 +1,8 @@
+#pragma once
+
+// The tool's exit status.
+enum ExitCode : int {
+    kExitSuccess = 0,
+    kExitFailure = 1, // with one line on standard error
+    kExitUsage = 2,
+};

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "cli/CliArguments.h"
+
+class InstrumentSession;
+
+// The commands that talk to an instrument through an open session, whose device is already
+// chosen. Each returns an ExitCode and, on failure, has written its one line to standard error.
+class InstrumentCommands
+{
+public:
+    static int devices(InstrumentSession &session);
+    static int status(InstrumentSession &session, const CliArguments &args);
+    static int receive(InstrumentSession &session, const CliArguments &args);
+    static int send(InstrumentSession &session, const CliArguments &args);
+    static int songs(InstrumentSession &session, const CliArguments &args);
+    static int exportSong(InstrumentSession &session, const CliArguments &args);
+
+private:
+    // Fetches the song list in the given order; false after reporting why not.
+    static bool fetchSongList(InstrumentSession &session, int sortMode);
+};

@@ -1,0 +1,179 @@
+#include "cli/InstrumentSession.h"
+
+#include "instrument/UsbDriverFactory.h"
+#include "model/ModelMemAPI.h"
+#include "model/ModelMemAPIAssistant.h"
+#include "model/ParamIds.h"
+#include "usb/IUsbBulkDriver.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+
+namespace {
+
+constexpr int kStatusBusy = 7;
+constexpr int kStatusUnsupported = 8;
+constexpr int kStatusNoAnswer = 0x10009;
+constexpr int kStatusPortFailed = 0x1000A;
+constexpr int kResultSongMissing = 1;
+
+// Values written on worker threads are stored silently; this catches them between
+// notifications.
+constexpr int kRecheckMs = 20;
+
+// Hears every change the model announces and lets the waiting loop look again at once.
+class ChangeListener : public ModelMemAPIAssistant
+{
+public:
+    ChangeListener(ModelMemAPI *model, std::function<void()> changed)
+        : ModelMemAPIAssistant(model), m_changed(std::move(changed))
+    {
+        model->addAssistant(this);
+    }
+    ~ChangeListener() { model()->removeAssistant(this); }
+
+    void connectionStateChanged(int) override { m_changed(); }
+    void communicationStateChanged(int) override { m_changed(); }
+    void communicationResultChanged(int) override { m_changed(); }
+    void statusMessageResultChanged(int) override { m_changed(); }
+    void firmwareVersionChanged(const QString &) override { m_changed(); }
+
+private:
+    std::function<void()> m_changed;
+};
+
+} // namespace
+
+InstrumentSession::InstrumentSession() = default;
+
+InstrumentSession::~InstrumentSession()
+{
+    // The model stops the link and its threads and empties its export folder; only then
+    // are the settings it wrote put back.
+    m_model.reset();
+    if (m_settings)
+        m_settings->restore();
+}
+
+bool InstrumentSession::open(const VirtualInstrumentChoice &choice, QString *error)
+{
+    // The model empties its song export folder when it starts and ends. Ours is private to
+    // this run, so a window running meanwhile keeps the file its user is about to drag.
+    if (!m_runtime.isValid()) {
+        *error = QStringLiteral("Cannot create a temporary folder.");
+        return false;
+    }
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+
+    std::unique_ptr<IUsbBulkDriver> driver = createUsbDriver(choice, error);
+    if (!driver)
+        return false;
+    m_settings = std::make_unique<SettingsKeeper>(
+        QStringList{QStringLiteral("DeviceName"), QStringLiteral("AutomaticSendReceiveState")});
+    m_model = std::make_unique<ModelMemAPI>(std::move(driver));
+    m_model->completeRegistration();
+    m_chosenDevice = m_model->currentDeviceIndex();
+    return true;
+}
+
+bool InstrumentSession::chooseDevice(const QString &spec, QString *error)
+{
+    if (spec.isEmpty())
+        return true;
+    const QStringList names = m_model->deviceNames();
+    int index = names.indexOf(spec);
+    if (index < 0) {
+        bool isNumber = false;
+        const int number = spec.toInt(&isNumber, 10);
+        if (isNumber && number >= 0 && number < names.size())
+            index = number;
+    }
+    if (index < 0) {
+        *error = QStringLiteral("There is no device \"%1\"; see the devices command.").arg(spec);
+        return false;
+    }
+    m_chosenDevice = index;
+    if (m_model->currentDeviceIndex() != index)
+        m_model->selectDevice(index);
+    return true;
+}
+
+bool InstrumentSession::waitUntil(const std::function<bool()> &done, int timeoutMs)
+{
+    if (done())
+        return true;
+    QEventLoop loop;
+    const auto check = [&] {
+        if (done())
+            loop.quit();
+    };
+    ChangeListener listener(m_model.get(), check);
+    QTimer recheck;
+    QObject::connect(&recheck, &QTimer::timeout, &loop, check);
+    recheck.start(kRecheckMs);
+    QTimer::singleShot(timeoutMs, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+    return done();
+}
+
+void InstrumentSession::waitForLink(int timeoutMs, bool untilSettled)
+{
+    ModelMemAPI &model = *m_model;
+    waitUntil(
+        [&model, untilSettled] {
+            if (model.connectionState() == kOnline)
+                return true;
+            if (model.currentDeviceIndex() < 1)
+                return true;
+            const int status = model.statusMessageResult();
+            if (status == kStatusUnsupported || status == kStatusPortFailed)
+                return true;
+            return untilSettled && (status == kStatusBusy || status == kStatusNoAnswer);
+        },
+        timeoutMs);
+}
+
+bool InstrumentSession::waitOnline(QString *error)
+{
+    waitForLink(kLinkWaitMs, false);
+    if (m_model->connectionState() == kOnline)
+        return true;
+    *error = linkProblem();
+    return false;
+}
+
+QString InstrumentSession::linkProblem()
+{
+    if (m_model->currentDeviceIndex() < 1)
+        return QStringLiteral("No instrument is selected.");
+    if (m_model->connectionState() == kOffline)
+        return QStringLiteral("The instrument is offline.");
+    const QString message = ModelParameters::resultMessage(m_model->statusMessageResult());
+    return message.isEmpty() ? QStringLiteral("The instrument is not ready.") : message;
+}
+
+int InstrumentSession::waitForTransfer()
+{
+    ModelMemAPI &model = *m_model;
+    if (!waitUntil([&model] { return model.communicationState() == 0; }, kTransferCeilingMs))
+        return kTimeOutResult;
+    return model.getIntCurrent(kCommunicationResult);
+}
+
+QString InstrumentSession::transferProblem(int result)
+{
+    if (result == kResultSongMissing)
+        return QStringLiteral("The instrument sent no data for this song.");
+    const QString message = ModelParameters::resultMessage(result);
+    return message.isEmpty() ? QStringLiteral("The transfer failed.") : message;
+}
+
+void InstrumentSession::hold(int seconds)
+{
+    if (seconds <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}

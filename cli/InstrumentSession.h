@@ -1,0 +1,61 @@
+#pragma once
+
+#include "cli/SettingsKeeper.h"
+#include "instrument/VirtualInstrumentChoice.h"
+
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+#include <memory>
+
+class ModelMemAPI;
+
+// The model and communication manager the window uses, run for one command on this
+// (the application's) thread. Every wait runs the event loop, because the manager finishes
+// its work in queued slots there, and every wait has a ceiling.
+class InstrumentSession
+{
+public:
+    InstrumentSession();
+    ~InstrumentSession();
+
+    // Creates the driver and the model; the model selects the saved device as the window
+    // does at start. False with *error when the driver cannot be made.
+    bool open(const VirtualInstrumentChoice &choice, QString *error);
+    ModelMemAPI &model() { return *m_model; }
+
+    // Selects the device named or numbered by spec (an exact name first, then an index);
+    // an empty spec keeps the saved choice. False with *error when there is no such entry.
+    bool chooseDevice(const QString &spec, QString *error);
+    int chosenDevice() const { return m_chosenDevice; }
+
+    // Runs the event loop until done() holds or timeoutMs passed; returns done().
+    bool waitUntil(const std::function<bool()> &done, int timeoutMs);
+    // Waits until the link has settled: online, or a state that waiting will not change soon
+    // (offline, unsupported firmware, port failure, and with untilSettled also busy or no answer).
+    void waitForLink(int timeoutMs, bool untilSettled);
+    // Waits at most kLinkWaitMs for the link to come online; false with *error saying why not.
+    bool waitOnline(QString *error);
+    // Waits for the running transfer to end; returns its result code (0 success), or the
+    // time-out result when it did not end within the ceiling.
+    int waitForTransfer();
+    // Keeps the connection for the given time, polls and all.
+    void hold(int seconds);
+
+    // Why the link is not online, in the program's words where it has them.
+    QString linkProblem();
+    // The text for a transfer's result code; a plain sentence where the program shows none.
+    static QString transferProblem(int result);
+
+    static constexpr int kLinkWaitMs = 3000;
+    // The manager's watchdogs end a silent transfer within seconds; this only bounds an
+    // instrument that keeps sending.
+    static constexpr int kTransferCeilingMs = 5 * 60 * 1000;
+    static constexpr int kTimeOutResult = 0x10002;
+
+private:
+    QTemporaryDir m_runtime;
+    std::unique_ptr<SettingsKeeper> m_settings;
+    std::unique_ptr<ModelMemAPI> m_model;
+    int m_chosenDevice = 0;
+};

@@ -1,0 +1,700 @@
+#include "instrument/DemoPerformance.h"
+#include "instrument/VirtualInstrument.h"
+#include "instrument/VirtualInstrumentDriver.h"
+#include "model/LibraryFile.h"
+#include "model/ModelMemAPI.h"
+#include "model/ModelMemAPIAssistant.h"
+#include "protocol/InstrumentProtocol.h"
+#include "protocol/ModelCommunicationManager.h"
+#include "protocol/PerformanceBulkPreparation.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QtEndian>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+class LoadListener : public ModelMemAPIAssistant
+{
+public:
+    explicit LoadListener(ModelMemAPI *model) : ModelMemAPIAssistant(model) { model->addAssistant(this); }
+    ~LoadListener() { model()->removeAssistant(this); }
+    QList<int> results;
+    void libraryFileLoaded(int result) override { results << result; }
+};
+
+std::unique_ptr<ModelMemAPI> makeModel(std::unique_ptr<IUsbBulkDriver> driver = nullptr)
+{
+    auto model = std::make_unique<ModelMemAPI>(std::move(driver));
+    model->completeRegistration();
+    return model;
+}
+
+QByteArray allBytes()
+{
+    QByteArray bytes;
+    for (int i = 0; i < 256; ++i)
+        bytes.append(char(i));
+    return bytes;
+}
+
+// Bytes as the text the model keeps a performance in, zero bytes included.
+QString text(const QByteArray &bytes)
+{
+    return QString::fromLatin1(bytes.constData(), bytes.size());
+}
+
+QByteArray littleEndian(qint32 value)
+{
+    char bytes[4];
+    qToLittleEndian(value, bytes);
+    return QByteArray(bytes, 4);
+}
+
+QByteArray bigEndian(quint32 value)
+{
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    return QByteArray(bytes, 4);
+}
+
+QByteArray record(qint32 id, const QByteArray &payload)
+{
+    return littleEndian(id) + littleEndian(payload.size()) + payload;
+}
+
+QByteArray intRecord(qint32 id, qint32 value)
+{
+    return record(id, littleEndian(value));
+}
+
+QByteArray container(const QByteArray &records)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    LibraryFile::write(buffer, records);
+    return buffer.data();
+}
+
+// The records of a file naming no instrument, holding a performance called name.
+QByteArray namedRecords(const QByteArray &name, qint32 format = 0x01000000, qint32 protocol = 0x01030000)
+{
+    return intRecord(kFileFormatVersion, format) + intRecord(kProtocolVersion, protocol) +
+           record(kDeviceName, "Nowhere") + record(kPerformanceName, name) +
+           record(kPerformanceDataAcquisitionDate, "2024/05/01 10:00") +
+           record(kPerformanceEditBufferData, buildPerformance(name, 2, 10));
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QHash<ParamId, QVariant> fileValues(const QString &path)
+{
+    QFile file(path);
+    QByteArray records;
+    if (!file.open(QIODevice::ReadOnly) || !LibraryFile::read(file, &records))
+        return {};
+    return LibraryFile::decodeRecords(records);
+}
+
+// The performance as an instrument takes it in after the program readied it for sending.
+QByteArray preparedForSending(QByteArray bytes, quint32 protocol)
+{
+    PerformanceBulkPreparation::prepare(reinterpret_cast<quint8 *>(bytes.data()), bytes.size(), kModelId,
+                                        protocol, kPerformanceHeaderAddress.mid,
+                                        kPerformanceHeaderAddress.low);
+    return bytes;
+}
+
+// Limits the size of files this process writes, so that writing past it fails.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestLibrary : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void roundTripKeepsEveryByte();
+    void containerLayout();
+    void emptyPerformanceSize();
+    void suffixRules_data();
+    void suffixRules();
+    void loadFailures_data();
+    void loadFailures();
+    void noEntryAppliesNothing_data();
+    void noEntryAppliesNothing();
+    void versionsOfTheFile_data();
+    void versionsOfTheFile();
+    void recordsSkipped();
+    void decodeWithoutModel();
+    void failedWriteKeepsEarlierFile();
+    void saveRefusals();
+    void linksLeadToTheirTarget();
+
+    void saveFetchesFromInstrument_data();
+    void saveFetchesFromInstrument();
+    void loadSendsToNamedInstrument_data();
+    void loadSendsToNamedInstrument();
+
+private:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+    std::unique_ptr<ModelMemAPI> onlineModel(VirtualInstrumentDriver **driver, const QByteArray &performance);
+
+    QTemporaryDir m_runtime;
+    QTemporaryDir m_dir;
+};
+
+void TestLibrary::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_runtime.isValid());
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QVERIFY(m_dir.isValid());
+}
+
+void TestLibrary::init()
+{
+    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    settings.clear();
+    settings.sync();
+    for (const QFileInfo &entry : QDir(m_dir.path()).entryInfoList(QDir::Files | QDir::System | QDir::Hidden))
+        QFile::remove(entry.filePath());
+}
+
+void TestLibrary::roundTripKeepsEveryByte()
+{
+    const QString name = QStringLiteral("Grüße \u266B");
+    const QString date = QStringLiteral("2024/05/01 10:00");
+    {
+        auto source = makeModel();
+        source->setStrCurrent(kPerformanceEditBufferData, text(allBytes()));
+        source->setStrCurrent(kPerformanceName, name);
+        source->setStrCurrent(kPerformanceDataAcquisitionDate, date);
+        source->setIntCurrent(kProtocolVersion, 0x01020000);
+        source->setIntCurrent(kPerformanceDataEditFlag, 1);
+        QVERIFY(source->saveLibrary(path(QStringLiteral("all.QLB"))));
+        // Saved: the performance is no longer marked as changed.
+        QCOMPARE(source->performanceDataEditFlag(), 0);
+        QCOMPARE(source->generalEditFlagForApp(), 0);
+    }
+
+    auto target = makeModel();
+    LoadListener listener(target.get());
+    target->setIntCurrent(kPerformanceDataEditFlag, 1);
+    QVERIFY(target->loadLibrary(path(QStringLiteral("all.QLB"))));
+    QCOMPARE(target->getStrCurrent(kPerformanceEditBufferData).toLatin1(), allBytes());
+    QCOMPARE(target->getStrCurrent(kPerformanceName), name);
+    QCOMPARE(target->getStrCurrent(kPerformanceDataAcquisitionDate), date);
+    QCOMPARE(target->getIntCurrent(kProtocolVersion), 0x01020000);
+    QCOMPARE(target->getStrCurrent(kDeviceName), QStringLiteral("No Assign"));
+    // A loaded file is unchanged, and the loaded values do not mark it again.
+    QCOMPARE(target->performanceDataEditFlag(), 0);
+    QCOMPARE(target->generalEditFlagForApp(), 0);
+    QCOMPARE(target->lastFileResult(), 12);
+    QCOMPARE(listener.results, QList<int>{12});
+}
+
+void TestLibrary::containerLayout()
+{
+    auto model = makeModel();
+    model->setStrCurrent(kPerformanceEditBufferData, text(allBytes()));
+    QVERIFY(model->saveLibrary(path(QStringLiteral("layout.QLB"))));
+    const QByteArray file = readFile(path(QStringLiteral("layout.QLB")));
+    QVERIFY(file.size() > LibraryFile::kContainerSize);
+    const quint32 length = quint32(file.size() - LibraryFile::kContainerSize);
+
+    const QByteArray ff(12, char(0xFF));
+    const QByteArray expected = QByteArray("KORVEL-QBNK\0\0\0\0\0", 16) + QByteArray("4.0.1", 5) +
+                                QByteArray(11, '\0') + bigEndian(16) + ff + bigEndian(0) + ff + "EBLK" +
+                                bigEndian(80) + "DBLK" + bigEndian(108) + "EBLK" + bigEndian(20) +
+                                bigEndian(1) + "Entr" + bigEndian(8) + bigEndian(length) + bigEndian(12) +
+                                "DBLK" + bigEndian(16) + bigEndian(1) + "Data" + bigEndian(length);
+    QCOMPARE(file.left(LibraryFile::kContainerSize).toHex(), expected.toHex());
+
+    // Ids 0 to 8 never reach a file; integers and strings of the file do.
+    const QHash<ParamId, QVariant> values = LibraryFile::decodeRecords(file.mid(LibraryFile::kContainerSize));
+    QList<ParamId> ids = values.keys();
+    std::sort(ids.begin(), ids.end());
+    QCOMPARE(ids, (QList<ParamId>{1000, 1001, 1002, 1003, 1004, 1005}));
+    QCOMPARE(values.value(kFileFormatVersion).toInt(), 0x01000000);
+}
+
+void TestLibrary::emptyPerformanceSize()
+{
+    auto model = makeModel();
+    QVERIFY(model->saveLibrary(path(QStringLiteral("empty.QLB"))));
+    const QByteArray file = readFile(path(QStringLiteral("empty.QLB")));
+    // Two integer records, four string heads and the device name.
+    QCOMPARE(file.size(), 128 + 2 * 12 + 4 * 8 + int(qstrlen("No Assign")));
+    QCOMPARE(file.mid(112, 4).toHex(), QByteArray("00000010"));
+}
+
+void TestLibrary::suffixRules_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("saves");
+    QTest::addColumn<bool>("loads");
+    const auto row = [](const char *name, bool saves, bool loads) {
+        QTest::newRow(name) << QString::fromUtf8(name) << saves << loads;
+    };
+    row("a.QLB", true, true);
+    row("b.qlb", true, true);
+    row("c.qLb", true, true);
+    row("d.e.QLB", true, true);
+    row("x.QLB.bak", false, false);
+    row("QLB", false, false);
+    row("f.QLBX", false, false);
+    // Saving needs a name before the dot; loading only looks at the suffix.
+    row(".QLB", false, true);
+}
+
+void TestLibrary::suffixRules()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, saves);
+    QFETCH(bool, loads);
+    auto model = makeModel();
+    model->setStrCurrent(kPerformanceName, QStringLiteral("Suffix"));
+    QCOMPARE(model->saveLibrary(path(name)), saves);
+    QCOMPARE(QFileInfo::exists(path(name)), saves);
+
+    // A correct file under that name.
+    QVERIFY(writeFile(path(name), container(namedRecords("Loaded"))));
+    LoadListener listener(model.get());
+    QCOMPARE(model->loadLibrary(path(name)), loads);
+    QCOMPARE(model->getStrCurrent(kPerformanceName),
+             loads ? QStringLiteral("Loaded") : QStringLiteral("Suffix"));
+    QCOMPARE(listener.results, QList<int>{loads ? 12 : 0x1000D});
+}
+
+void TestLibrary::loadFailures_data()
+{
+    QTest::addColumn<int>("offset");
+    QTest::addColumn<QByteArray>("patch");
+    QTest::addColumn<bool>("alsoChunkLength"); // the same patch on the chunk's length field
+    QTest::addColumn<int>("cut");              // bytes of the file kept, -1 for all
+
+    const int recordsSize = namedRecords("Broken").size();
+    const auto row = [](const char *name, int offset, const QByteArray &patch, bool alsoChunkLength = false,
+                        int cut = -1) { QTest::newRow(name) << offset << patch << alsoChunkLength << cut; };
+    row("format name", 0, "KORVEL-QBNX");
+    row("format name padding", 11, " ");
+    row("format version", 16, "4.0.2");
+    row("catalog length", 32, bigEndian(24));
+    row("header 0xFF", 40, QByteArray(1, '\0'));
+    row("second header line", 48, bigEndian(1));
+    row("catalog EBLK", 64, "EBLC");
+    row("catalog DBLK", 72, "DBLC");
+    row("entry block offset", 68, bigEndian(84));
+    row("entry block offset past end", 68, bigEndian(0xFFFFFFF0));
+    row("entry block tag", 80, "XBLK");
+    row("entry block size", 84, bigEndian(24));
+    row("entry tag", 92, "Entx");
+    row("entry size", 96, bigEndian(12));
+    row("data offset", 104, bigEndian(16));
+    row("data offset past end", 104, bigEndian(0xFFFFFF00));
+    row("data block offset", 76, bigEndian(112));
+    row("data tag", 120, "data");
+    row("chunk length differs", 124, bigEndian(recordsSize - 1));
+    row("entry length differs", 100, bigEndian(recordsSize + 1));
+    row("length beyond the file", 100, bigEndian(0x7FFFFFF0), true);
+    row("length 4 GB", 100, bigEndian(0xFFFFFFFF), true);
+    row("length 0", 100, bigEndian(0), true);
+    row("record past the data", 128 + 4, littleEndian(5));
+    row("record size negative", 128 + 4, littleEndian(-4));
+    row("empty file", 0, QByteArray(), false, 0);
+    row("header only", 0, QByteArray(), false, 64);
+    row("container only", 0, QByteArray(), false, 128);
+    row("last byte missing", 0, QByteArray(), false, 128 + recordsSize - 1);
+}
+
+void TestLibrary::loadFailures()
+{
+    QFETCH(int, offset);
+    QFETCH(QByteArray, patch);
+    QFETCH(bool, alsoChunkLength);
+    QFETCH(int, cut);
+    QByteArray file = container(namedRecords("Broken"));
+    file.replace(offset, patch.size(), patch);
+    if (alsoChunkLength)
+        file.replace(124, patch.size(), patch);
+    if (cut >= 0)
+        file.truncate(cut);
+    QVERIFY(writeFile(path(QStringLiteral("broken.QLB")), file));
+
+    auto model = makeModel();
+    model->setStrCurrent(kPerformanceName, QStringLiteral("Before"));
+    model->setIntCurrent(kPerformanceDataEditFlag, 1);
+    LoadListener listener(model.get());
+    QVERIFY(!model->loadLibrary(path(QStringLiteral("broken.QLB"))));
+    QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("Before"));
+    QCOMPARE(model->performanceDataEditFlag(), 1); // no hook ran
+    QCOMPARE(listener.results, QList<int>{0x1000D});
+
+    // The same from memory.
+    QByteArray records = "left over";
+    QBuffer buffer(&file);
+    buffer.open(QIODevice::ReadOnly);
+    QVERIFY(!LibraryFile::read(buffer, &records));
+    QVERIFY(records.isEmpty());
+}
+
+void TestLibrary::noEntryAppliesNothing_data()
+{
+    QTest::addColumn<quint32>("count");
+    QTest::newRow("0") << 0u;
+    QTest::newRow("-1") << 0xFFFFFFFFu;
+    QTest::newRow("most negative") << 0x80000000u;
+}
+
+void TestLibrary::noEntryAppliesNothing()
+{
+    QFETCH(quint32, count);
+    auto model = makeModel();
+    LoadListener listener(model.get());
+    // A newer file first, so the previous result is one worth passing on.
+    QVERIFY(writeFile(path(QStringLiteral("newer.QLB")), container(namedRecords("Newer", 0x02000000))));
+    QVERIFY(model->loadLibrary(path(QStringLiteral("newer.QLB"))));
+    model->setIntCurrent(kGeneralEditFlagForApp, 1);
+
+    QByteArray file = container(namedRecords("Nothing"));
+    file.replace(88, 4, bigEndian(count));
+    file.replace(92, 4, "junk"); // not looked at any more
+    QVERIFY(writeFile(path(QStringLiteral("none.QLB")), file));
+    QVERIFY(model->loadLibrary(path(QStringLiteral("none.QLB"))));
+    QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("Newer"));
+    QCOMPARE(model->generalEditFlagForApp(), 1);
+    QCOMPARE(listener.results, (QList<int>{15, 15}));
+}
+
+void TestLibrary::versionsOfTheFile_data()
+{
+    QTest::addColumn<qint32>("format");
+    QTest::addColumn<qint32>("protocol");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("autoSync");
+    QTest::newRow("current") << 0x01000000 << 0x01030000 << 12 << 1;
+    QTest::newRow("revision ignored") << 0x01000005 << 0x01030000 << 12 << 1;
+    QTest::newRow("newer minor") << 0x01000100 << 0x01030000 << 15 << 0;
+    QTest::newRow("newer major") << 0x02000000 << 0x01030000 << 15 << 0;
+    QTest::newRow("protocol 1.1") << 0x01000000 << 0x01010000 << 12 << 1;
+    QTest::newRow("protocol unknown") << 0x01000000 << 0 << 12 << 1;
+    QTest::newRow("protocol newer") << 0x01000000 << 0x01040000 << 15 << 0;
+    QTest::newRow("protocol 2.0") << 0x01000000 << 0x02000000 << 15 << 0;
+    QTest::newRow("protocol older") << 0x01000000 << 0x01000000 << 16 << 0;
+    QTest::newRow("protocol 0.9") << 0x01000000 << 0x00090000 << 16 << 0;
+    QTest::newRow("newer file, older protocol") << 0x01000100 << 0x01000000 << 16 << 0;
+}
+
+void TestLibrary::versionsOfTheFile()
+{
+    QFETCH(qint32, format);
+    QFETCH(qint32, protocol);
+    QFETCH(int, result);
+    QFETCH(int, autoSync);
+    QVERIFY(writeFile(path(QStringLiteral("v.QLB")), container(namedRecords("Versions", format, protocol))));
+    auto model = makeModel();
+    LoadListener listener(model.get());
+    QVERIFY(model->loadLibrary(path(QStringLiteral("v.QLB"))));
+    // The values are applied whatever the versions say.
+    QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("Versions"));
+    QCOMPARE(model->getIntCurrent(kFileFormatVersion), format);
+    QCOMPARE(model->lastFileResult(), result);
+    QCOMPARE(model->getIntCurrent(kAutomaticSendReceive), autoSync);
+    QCOMPARE(listener.results, QList<int>{result});
+    // The instrument named in the file is absent: none is selected.
+    QCOMPARE(model->getStrCurrent(kDeviceName), QStringLiteral("No Assign"));
+}
+
+void TestLibrary::recordsSkipped()
+{
+    const QByteArray records = intRecord(kAutomaticSendReceive, 0) + intRecord(kConnectionState, 2) +
+                               intRecord(kCommunicationResult, 0) + intRecord(kFirmwareVersion, 0x01020000) +
+                               intRecord(kGeneralEditFlag, 1) + intRecord(kPerformanceDataEditFlag, 1) +
+                               intRecord(kGeneralEditFlagForApp, 1) + record(4242, "unknown id") +
+                               record(kProtocolVersion, QByteArray(8, '\x01')) +
+                               record(kProtocolVersion, "") + intRecord(kFileFormatVersion, 0x01000001) +
+                               record(kPerformanceName, QByteArray("Cut\0here", 8)) +
+                               record(kPerformanceEditBufferData, QByteArray("\xF0\0\x7F\xF7", 4)) +
+                               intRecord(kProtocolVersion, 0x01020000);
+    QVERIFY(writeFile(path(QStringLiteral("skip.QLB")), container(records)));
+    auto model = makeModel();
+    QVERIFY(model->loadLibrary(path(QStringLiteral("skip.QLB"))));
+    QCOMPARE(model->getIntCurrent(kAutomaticSendReceive), 1);
+    QCOMPARE(model->connectionState(), 0);
+    QCOMPARE(model->getIntCurrent(kCommunicationResult), 0x10005);
+    QCOMPARE(model->getIntCurrent(kFirmwareVersion), 0);
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlag), 0);
+    QCOMPARE(model->performanceDataEditFlag(), 0);
+    QCOMPARE(model->generalEditFlagForApp(), 0);
+    QCOMPARE(model->getIntCurrent(kFileFormatVersion), 0x01000001);
+    QCOMPARE(model->getIntCurrent(kProtocolVersion), 0x01020000);
+    QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("Cut"));
+    QCOMPARE(model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), QByteArray("\xF0\0\x7F\xF7", 4));
+}
+
+void TestLibrary::decodeWithoutModel()
+{
+    const QByteArray records = intRecord(kFileFormatVersion, 0x01000000) +
+                               intRecord(kProtocolVersion, 0x01030000) + record(kDeviceName, "VESPERA") +
+                               record(kPerformanceName, "Ümlaut") +
+                               record(kPerformanceEditBufferData, "\xF0\xE9\xF7") + record(77, "x");
+    QBuffer buffer;
+    buffer.setData(container(records));
+    buffer.open(QIODevice::ReadOnly);
+    QByteArray read;
+    QVERIFY(LibraryFile::read(buffer, &read));
+    QCOMPARE(read, records);
+    const QHash<ParamId, QVariant> values = LibraryFile::decodeRecords(read);
+    QCOMPARE(values.size(), 5);
+    QCOMPARE(values.value(kProtocolVersion).toInt(), 0x01030000);
+    QCOMPARE(values.value(kDeviceName).toString(), QStringLiteral("VESPERA"));
+    // The instrument pads its names to 20 characters.
+    QCOMPARE(values.value(kPerformanceName).toString().trimmed(), QStringLiteral("Ümlaut"));
+    QCOMPARE(values.value(kPerformanceEditBufferData).toString().toLatin1(), QByteArray("\xF0\xE9\xF7"));
+}
+
+void TestLibrary::failedWriteKeepsEarlierFile()
+{
+    const QString file = path(QStringLiteral("keep.QLB"));
+    const QByteArray earlier = container(namedRecords("Earlier"));
+    QVERIFY(writeFile(file, earlier));
+    auto model = makeModel();
+    model->setStrCurrent(kPerformanceEditBufferData, QString(4000, QLatin1Char('x')));
+    bool saved = true;
+    {
+        // Any file this process writes now fails past its first 100 bytes.
+        FileSizeLimit limit(100);
+        saved = model->saveLibrary(file);
+    }
+    QVERIFY(!saved);
+    QCOMPARE(readFile(file), earlier);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("keep.QLB")});
+
+    // Without the limit the same save goes through.
+    QVERIFY(model->saveLibrary(file));
+    QCOMPARE(fileValues(file).value(kPerformanceEditBufferData).toString(), QString(4000, QLatin1Char('x')));
+}
+
+void TestLibrary::saveRefusals()
+{
+    auto model = makeModel();
+    QVERIFY(!model->saveLibrary(QString()));
+    QVERIFY(!model->saveLibrary(path(QStringLiteral("missing-folder/a.QLB"))));
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing-folder"))));
+    // A folder of that name is not a file to replace.
+    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.QLB")));
+    QVERIFY(!model->saveLibrary(path(QStringLiteral("folder.QLB"))));
+    QVERIFY(!model->loadLibrary(path(QStringLiteral("folder.QLB"))));
+    QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("folder.QLB")));
+
+    if (geteuid() == 0)
+        QSKIP("permissions do not bind the superuser");
+    const QString readOnly = path(QStringLiteral("read-only.QLB"));
+    QVERIFY(writeFile(readOnly, "earlier"));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner);
+    QVERIFY(!model->saveLibrary(readOnly));
+    QCOMPARE(readFile(readOnly), QByteArray("earlier"));
+    QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestLibrary::linksLeadToTheirTarget()
+{
+    const QString target = path(QStringLiteral("target.QLB"));
+    const QString link = path(QStringLiteral("link.QLB"));
+    const QString chain = path(QStringLiteral("chain.qlb"));
+    QVERIFY(writeFile(target, container(namedRecords("Target"))));
+    const QFileDevice::Permissions permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                 QFileDevice::ReadUser | QFileDevice::WriteUser |
+                                                 QFileDevice::ReadGroup;
+    QVERIFY(QFile::setPermissions(target, permissions));
+    QVERIFY(QFile::link(QStringLiteral("target.QLB"), link)); // relative, as users make them
+    QVERIFY(QFile::link(link, chain));
+
+    auto model = makeModel();
+    QVERIFY(model->loadLibrary(chain));
+    QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("Target"));
+
+    // Saving over the link writes its target; the link stays a link.
+    model->setStrCurrent(kPerformanceName, QStringLiteral("Through the link"));
+    QVERIFY(model->saveLibrary(link));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(fileValues(target).value(kPerformanceName).toString(), QStringLiteral("Through the link"));
+    QCOMPARE(QFile::permissions(target), permissions);
+
+    // The target's name decides: a link named .QLB to another kind of file does not load.
+    const QString text = path(QStringLiteral("notes.txt"));
+    QVERIFY(writeFile(text, container(namedRecords("Text"))));
+    QVERIFY(QFile::link(text, path(QStringLiteral("disguised.QLB"))));
+    QVERIFY(!model->loadLibrary(path(QStringLiteral("disguised.QLB"))));
+    QVERIFY(!model->saveLibrary(path(QStringLiteral("disguised.QLB"))));
+    // A link that leads nowhere is no file to load.
+    QVERIFY(QFile::link(path(QStringLiteral("gone.QLB")), path(QStringLiteral("dangling.QLB"))));
+    QVERIFY(!model->loadLibrary(path(QStringLiteral("dangling.QLB"))));
+}
+
+std::unique_ptr<ModelMemAPI> TestLibrary::onlineModel(VirtualInstrumentDriver **driver,
+                                                      const QByteArray &performance)
+{
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.performance = performance;
+    auto instrument = std::make_unique<VirtualInstrumentDriver>(content);
+    *driver = instrument.get();
+    auto model = makeModel(std::move(instrument));
+    // The link comes online once the manager's queued slots have run.
+    QElapsedTimer timer;
+    timer.start();
+    while (model->connectionState() != kOnline && timer.elapsed() < 5000)
+        QTest::qWait(20);
+    return model;
+}
+
+void TestLibrary::saveFetchesFromInstrument_data()
+{
+    QTest::addColumn<bool>("autoSync");
+    QTest::newRow("auto sync on") << true;
+    QTest::newRow("auto sync off") << false;
+}
+
+void TestLibrary::saveFetchesFromInstrument()
+{
+    QFETCH(bool, autoSync);
+    const QByteArray onInstrument = buildPerformance("On The Instrument", 12, 100);
+    VirtualInstrumentDriver *driver = nullptr;
+    auto model = onlineModel(&driver, onInstrument);
+    QCOMPARE(model->connectionState(), int(kOnline));
+    model->setIntCurrent(kAutomaticSendReceive, autoSync ? 1 : 0);
+    const QByteArray inProgram = buildPerformance("In The Program", 3, 20);
+    model->setStrCurrent(kPerformanceEditBufferData, text(inProgram));
+    model->setStrCurrent(kPerformanceName, QStringLiteral("In The Program"));
+
+    const QString file = path(QStringLiteral("fetched.QLB"));
+    QVERIFY(model->saveLibrary(file));
+    const QHash<ParamId, QVariant> values = fileValues(file);
+    const QByteArray expected = autoSync ? onInstrument : inProgram;
+    QCOMPARE(values.value(kPerformanceEditBufferData).toString().toLatin1(), expected);
+    // The instrument pads its names to 20 characters.
+    QCOMPARE(values.value(kPerformanceName).toString().trimmed(),
+             autoSync ? QStringLiteral("On The Instrument") : QStringLiteral("In The Program"));
+    QCOMPARE(values.value(kDeviceName).toString(), QStringLiteral("VESPERA"));
+    if (autoSync)
+        QCOMPARE(values.value(kProtocolVersion).toInt(), 0x01030000);
+    // The fetched performance is what was saved: nothing is left marked as changed.
+    QCOMPARE(model->performanceDataEditFlag(), 0);
+    QCOMPARE(model->communicationState(), 0);
+    QTRY_COMPARE(model->performanceDataEditFlag(), 0); // also once the queued notifications ran
+    QCOMPARE(model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), expected);
+}
+
+void TestLibrary::loadSendsToNamedInstrument_data()
+{
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<bool>("autoSync");
+    QTest::addColumn<qint32>("protocol");
+    QTest::addColumn<bool>("sends");
+    QTest::addColumn<int>("autoSyncAfter");
+    QTest::newRow("auto sync on") << QByteArray("VESPERA") << true << 0x01030000 << true << 1;
+    QTest::newRow("older data protocol") << QByteArray("VESPERA") << true << 0x01010000 << true << 1;
+    QTest::newRow("auto sync off") << QByteArray("VESPERA") << false << 0x01030000 << false << 0;
+    QTest::newRow("protocol too old") << QByteArray("VESPERA") << true << 0x01000000 << false << 0;
+    QTest::newRow("instrument absent") << QByteArray("Elsewhere") << true << 0x01030000 << false << 1;
+}
+
+void TestLibrary::loadSendsToNamedInstrument()
+{
+    QFETCH(QByteArray, device);
+    QFETCH(bool, autoSync);
+    QFETCH(qint32, protocol);
+    QFETCH(bool, sends);
+    QFETCH(int, autoSyncAfter);
+
+    const QByteArray fromFile = buildPerformance("From The File", 6, 80);
+    const QByteArray records = intRecord(kFileFormatVersion, 0x01000000) +
+                               intRecord(kProtocolVersion, protocol) + record(kDeviceName, device) +
+                               record(kPerformanceName, "From The File") +
+                               record(kPerformanceDataAcquisitionDate, "2024/05/01 10:00") +
+                               record(kPerformanceEditBufferData, fromFile);
+    QVERIFY(writeFile(path(QStringLiteral("send.QLB")), container(records)));
+
+    const QByteArray onInstrument = demoPerformance();
+    VirtualInstrumentDriver *driver = nullptr;
+    auto model = onlineModel(&driver, onInstrument);
+    QCOMPARE(model->connectionState(), int(kOnline));
+    model->setIntCurrent(kAutomaticSendReceive, autoSync ? 1 : 0);
+
+    QVERIFY(model->loadLibrary(path(QStringLiteral("send.QLB"))));
+    QCOMPARE(model->getIntCurrent(kAutomaticSendReceive), autoSyncAfter);
+    if (device != "VESPERA") {
+        QCOMPARE(model->getStrCurrent(kDeviceName), QStringLiteral("No Assign"));
+        QCOMPARE(model->connectionState(), int(kOffline));
+        QCOMPARE(driver->instrument().performance(), onInstrument);
+        return;
+    }
+    // The send starts within the load; its acknowledgement ends it on the event loop.
+    QCOMPARE(model->communicationState(), sends ? 3 : 0);
+    if (!sends) {
+        QTest::qWait(500);
+        QCOMPARE(driver->instrument().performance(), onInstrument);
+        return;
+    }
+    QTRY_COMPARE(model->communicationState(), 0);
+    QCOMPARE(model->getIntCurrent(kCommunicationResult), 0);
+    const QByteArray taken = driver->instrument().performance();
+    QCOMPARE(taken, preparedForSending(fromFile, quint32(protocol)));
+
+    // The instrument keeps what it took in: asking for its performance brings it back.
+    QCOMPARE(model->connectionState(), int(kOnline));
+    QVERIFY(model->manager()->requestPerformance());
+    QTRY_COMPARE(model->communicationState(), 0);
+    QCOMPARE(model->getIntCurrent(kCommunicationResult), 0);
+    QCOMPARE(model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), taken);
+}
+
+QTEST_GUILESS_MAIN(TestLibrary)
+#include "tst_library.moc"
