@@ -51,10 +51,6 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver)
       m_leadingSpaces(QStringLiteral("^ +"), Qt::CaseSensitive, QRegExp::RegExp)
 {
     registerParameters(this);
-    // Every parameter exists now: worker threads may read them, and the lock the store holds
-    // while parameters are declared must not be held while the communication manager starts
-    // (its threads take their own locks first and the store's after).
-    MemAPI::completeRegistration();
 
     m_lastFileResult = 12;
     for (ParamId id = 0; id <= kGeneralEditFlagForApp; ++id)
