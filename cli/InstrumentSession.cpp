@@ -77,20 +77,20 @@ bool InstrumentSession::open(const VirtualInstrumentChoice &choice, QString *err
     return true;
 }
 
-bool InstrumentSession::chooseDevice(const QString &spec, QString *error)
+bool InstrumentSession::chooseDevice(const QString &device, QString *error)
 {
-    if (spec.isEmpty())
+    if (device.isEmpty())
         return true;
     const QStringList names = m_model->deviceNames();
-    int index = names.indexOf(spec);
+    int index = names.indexOf(device);
     if (index < 0) {
         bool isNumber = false;
-        const int number = spec.toInt(&isNumber, 10);
+        const int number = device.toInt(&isNumber, 10);
         if (isNumber && number >= 0 && number < names.size())
             index = number;
     }
     if (index < 0) {
-        *error = QStringLiteral("There is no device \"%1\"; see the devices command.").arg(spec);
+        *error = QStringLiteral("There is no device \"%1\"; see the devices command.").arg(device);
         return false;
     }
     m_chosenDevice = index;

@@ -24,9 +24,9 @@ public:
     bool open(const VirtualInstrumentChoice &choice, QString *error);
     ModelMemAPI &model() { return *m_model; }
 
-    // Selects the device named or numbered by spec (an exact name first, then an index);
-    // an empty spec keeps the saved choice. False with *error when there is no such entry.
-    bool chooseDevice(const QString &spec, QString *error);
+    // Selects the device named or numbered by device (an exact name first, then an index);
+    // an empty device keeps the saved choice. False with *error when there is no such entry.
+    bool chooseDevice(const QString &device, QString *error);
     int chosenDevice() const { return m_chosenDevice; }
 
     // Runs the event loop until done() holds or timeoutMs passed; returns done().
