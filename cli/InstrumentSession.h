@@ -24,8 +24,8 @@ public:
     bool open(const VirtualInstrumentChoice &choice, QString *error);
     ModelMemAPI &model() { return *m_model; }
 
-    // Selects the device named or numbered by device (an exact name first, then an index);
-    // an empty device keeps the saved choice. False with *error when there is no such entry.
+    // Selects the device-list entry named or numbered by device (an exact name first, then an
+    // index); an empty one keeps the saved choice. False with *error when there is no such entry.
     bool chooseDevice(const QString &device, QString *error);
     int chosenDevice() const { return m_chosenDevice; }
 
