@@ -59,19 +59,24 @@ bool BulkTransferThread::pushRecord(const quint8 *bytes, int length, int waitFor
         return false;
     const qint64 needed = qint64(length) + qint64(sizeof(quint32));
     bool queued = false;
+    bool wasEmpty = false;
     {
         std::unique_lock<CircularBuffer> lock(m_buffer);
         if (waitForRoomMs > 0 && needed <= m_buffer.capacity())
             m_wake.wait_for(lock, std::chrono::milliseconds(waitForRoomMs),
                             [&] { return m_stopping || qint64(m_buffer.freeSpace()) >= needed; });
         if (!m_stopping && qint64(m_buffer.freeSpace()) >= needed) {
+            wasEmpty = m_buffer.count() == 0;
             const quint32 size = quint32(length);
             m_buffer.write(&size, int(sizeof size));
             m_buffer.write(bytes, length);
             queued = true;
         }
     }
-    m_wake.notify_all();
+    // The thread waits only on an empty ring; one that holds records is draining them, so
+    // waking it again for every packet would only cost a system call per packet.
+    if (wasEmpty)
+        m_wake.notify_all();
     return queued;
 }
 
