@@ -4,6 +4,7 @@
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ParamIds.h"
+#include "model/ResultCodes.h"
 #include "usb/IUsbBulkDriver.h"
 
 #include <QEventLoop>
@@ -11,12 +12,6 @@
 #include <QTimer>
 
 namespace {
-
-constexpr int kStatusBusy = 7;
-constexpr int kStatusUnsupported = 8;
-constexpr int kStatusNoAnswer = 0x10009;
-constexpr int kStatusPortFailed = 0x1000A;
-constexpr int kResultSongMissing = 1;
 
 // Values written on worker threads are stored silently; this catches them between
 // notifications.

@@ -2,6 +2,8 @@
 
 #include "model/LibraryFile.h"
 #include "model/ModelMemAPIAssistant.h"
+#include "model/ResultCodes.h"
+#include "protocol/AnalysisResult.h"
 #include "protocol/ModelCommunicationManager.h"
 #include "songsmf/SongSmfConverter.h"
 #include "usb/IUsbBulkDriver.h"
@@ -52,7 +54,7 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver)
 {
     registerParameters(this);
 
-    m_lastFileResult = 12;
+    m_lastFileResult = kFileNoMessage;
     for (ParamId id = 0; id <= kGeneralEditFlagForApp; ++id)
         m_excludedIds.append(id);
 
@@ -158,7 +160,7 @@ void ModelMemAPI::notifyParamChanged(ParamId id, bool notifyFlag)
         const int value = getIntCurrent(id);
         forEachAssistant([value](ModelMemAPIAssistant *a) { a->performanceDataEditFlagChanged(value); });
         if (value == 1)
-            m_lastFileResult = 12;
+            m_lastFileResult = kFileNoMessage;
         break;
     }
     case kGeneralEditFlagForApp: {
@@ -366,13 +368,6 @@ bool ModelMemAPI::exportSong(int songNumber, const QByteArray &data)
 
 namespace {
 
-constexpr int kLoadFailed = 0x1000D;
-constexpr int kNoMessage = 12;
-constexpr int kNewerVersion = 15;
-constexpr int kUnknownVersion = 16;
-constexpr int kPerformanceHeaderStep = 7;
-constexpr int kPerformanceCompleteStep = 8;
-
 // A link stands for the file it leads to, through any chain of links.
 QString resolvedPath(const QString &path)
 {
@@ -416,7 +411,7 @@ void ModelMemAPI::setSynchronousHandling(bool on)
 bool ModelMemAPI::loadLibrary(const QString &path)
 {
     const bool loaded = readLibrary(path);
-    const int result = loaded ? m_lastFileResult : kLoadFailed;
+    const int result = loaded ? m_lastFileResult : kFileLoadFailed;
     forEachAssistant([result](ModelMemAPIAssistant *a) { a->libraryFileLoaded(result); });
     return loaded;
 }
@@ -555,14 +550,14 @@ void ModelMemAPI::finishLoad(QDataStream &, qint32, QList<ParamId>)
     const int device = deviceIndexOf(getStrCurrent(kDeviceName));
     setSynchronousHandling(device > 0);
     selectDevice(device);
-    m_lastFileResult = kNoMessage;
+    m_lastFileResult = kFileNoMessage;
 
     const bool formatOk = isKnownFileFormat(getIntCurrent(kFileFormatVersion));
     const qint32 protocol = getIntCurrent(kProtocolVersion);
     const int protocolCheck = protocol != 0 ? checkProtocolVersion(protocol) : 0;
     if (!formatOk || protocolCheck != 0) {
         setIntCurrent(kAutomaticSendReceive, 0);
-        m_lastFileResult = protocolCheck == 2 ? kUnknownVersion : kNewerVersion;
+        m_lastFileResult = protocolCheck == 2 ? kFileUnknownVersion : kFileNewerVersion;
     }
 
     if (device > 0 && m_manager) {
@@ -587,7 +582,7 @@ void ModelMemAPI::finishLoad(QDataStream &, qint32, QList<ParamId>)
 
 void ModelMemAPI::prepareSave(QDataStream &, qint32, QList<ParamId>)
 {
-    m_lastFileResult = kNoMessage;
+    m_lastFileResult = kFileNoMessage;
     setIntCurrent(kGeneralEditFlagForApp, 0);
     m_suppressEditMark = true;
     setIntCurrent(kFileFormatVersion, currentFileFormatVersion());
@@ -598,8 +593,8 @@ void ModelMemAPI::prepareSave(QDataStream &, qint32, QList<ParamId>)
         setSynchronousHandling(true);
         waitWhileCommunicating(5000);
         if (manager->requestPerformance()) {
-            waitUntil([manager] { return manager->isPendingStepDone(kPerformanceHeaderStep); }, 1000);
-            waitUntil([manager] { return manager->isPendingStepDone(kPerformanceCompleteStep); }, 5000);
+            waitUntil([manager] { return manager->isPendingStepDone(kAnalysisPerformanceHeader); }, 1000);
+            waitUntil([manager] { return manager->isPendingStepDone(kAnalysisPerformanceFooter); }, 5000);
         }
         setSynchronousHandling(false);
     }

@@ -127,5 +127,5 @@ private:
     QString m_lastExportPath;
     QRegExp m_invalidNameChars;
     QRegExp m_leadingSpaces;
-    int m_lastFileResult = 12;
+    int m_lastFileResult = 12; // no message
 };

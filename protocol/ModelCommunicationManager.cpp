@@ -2,6 +2,7 @@
 
 #include "model/ModelMemAPI.h"
 #include "model/ModelParameters.h"
+#include "model/ResultCodes.h"
 #include "protocol/AnalysisResult.h"
 #include "protocol/InstrumentMessages.h"
 #include "protocol/ModelMidiDataAnalyzer.h"
@@ -18,15 +19,6 @@
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
-
-constexpr int kResultSongMissing = 1;
-constexpr int kResultSongUnusable = 4;
-constexpr int kResultFailed = 0x10002;
-constexpr int kStatusNormal = 6;
-constexpr int kStatusBusy = 7;
-constexpr int kStatusUnsupported = 8;
-constexpr int kStatusNoAnswer = 0x10009;
-constexpr int kStatusPortFailed = 0x1000A;
 
 enum PendingStep { kIntermediate = 1, kFinal = 2 };
 
