@@ -1,0 +1,58 @@
+#include "app/ConnectionStateWidget.h"
+
+#include <QPainter>
+
+namespace {
+const QColor kOfflineColor(116, 116, 116);
+const QColor kNotReadyColor(237, 147, 154);
+const QColor kOnlineColor(117, 156, 236);
+constexpr int kPixelSize = 19;
+constexpr qreal kCornerRadius = 0.5;
+} // namespace
+
+ConnectionStateWidget::ConnectionStateWidget(QWidget *parent) : QLabel(parent)
+{
+    QFont f = font();
+    f.setPixelSize(kPixelSize);
+    setFont(f);
+}
+
+QColor ConnectionStateWidget::stateColor(int state)
+{
+    switch (state) {
+    case 1:
+        return kNotReadyColor;
+    case 2:
+        return kOnlineColor;
+    default:
+        return kOfflineColor;
+    }
+}
+
+QString ConnectionStateWidget::stateText(int state)
+{
+    switch (state) {
+    case 1:
+        return QStringLiteral("Not Ready");
+    case 2:
+        return QStringLiteral("Online");
+    default:
+        return QStringLiteral("Offline");
+    }
+}
+
+void ConnectionStateWidget::setState(int state)
+{
+    m_state = state;
+    update();
+}
+
+void ConnectionStateWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const QColor color = stateColor(m_state);
+    painter.setPen(color);
+    painter.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), kCornerRadius, kCornerRadius);
+    painter.drawText(rect(), Qt::AlignCenter, stateText(m_state));
+}

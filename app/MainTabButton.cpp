@@ -1,0 +1,57 @@
+#include "app/MainTabButton.h"
+
+#include <QPainter>
+
+namespace {
+const QColor kCheckedBackground(66, 69, 66);
+const QColor kCheckedText(237, 147, 154);
+const QColor kUncheckedText(Qt::gray);
+const QColor kSeparator(Qt::black);
+const QColor kPressedOverlay(255, 255, 255, 16);
+constexpr int kPixelSize = 19;
+} // namespace
+
+MainTabButton::MainTabButton(QWidget *parent, int index) : QPushButton(parent), m_index(index)
+{
+    setCheckable(true);
+    setFocusPolicy(Qt::NoFocus);
+    QFont f = font();
+    f.setWeight(QFont::Bold);
+    f.setPixelSize(kPixelSize);
+    setFont(f);
+}
+
+void MainTabButton::setLabel(const QString &text)
+{
+    m_lines = text.split(QLatin1Char('\n'));
+    update();
+}
+
+void MainTabButton::paintEvent(QPaintEvent *)
+{
+    if (m_lines.size() != 1 && m_lines.size() != 2)
+        return;
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    if (isChecked())
+        painter.fillRect(rect(), kCheckedBackground);
+    painter.setPen(isChecked() ? kCheckedText : kUncheckedText);
+
+    const int w = width();
+    const int h = height();
+    if (m_lines.size() == 1) {
+        painter.drawText(rect(), Qt::AlignCenter, m_lines.at(0));
+    } else {
+        const int half = h / 2;
+        painter.drawText(QRect(QPoint(0, 0), QPoint(w - 1, half + 1)), Qt::AlignHCenter | Qt::AlignBottom,
+                         m_lines.at(0));
+        painter.drawText(QRect(QPoint(0, h - 2 - half), QPoint(w - 1, h - 1)), Qt::AlignHCenter | Qt::AlignTop,
+                         m_lines.at(1));
+    }
+    if (m_index > 0) {
+        painter.setPen(kSeparator);
+        painter.drawLine(QPointF(0.5, 0), QPointF(0.5, h));
+    }
+    if (isDown())
+        painter.fillRect(rect(), kPressedOverlay);
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QPushButton>
+#include <QStringList>
+
+// One of the five tabs along the bottom of the window; its label has one or two lines.
+class MainTabButton : public QPushButton
+{
+    Q_OBJECT
+
+public:
+    MainTabButton(QWidget *parent, int index);
+
+    void setLabel(const QString &text);
+    int index() const { return m_index; }
+    const QStringList &lines() const { return m_lines; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    int m_index;
+    QStringList m_lines;
+};

@@ -1,0 +1,102 @@
+#include "app/MainTabView.h"
+
+#include "app/MainTabButton.h"
+#include "views/FileView.h"
+#include "views/PlaceholderPage.h"
+
+namespace {
+const QRect kGeometry(0, 41, 640, 439);
+constexpr int kButtonTop = 376;
+constexpr int kButtonWidth = 640 / MainTabView::kTabCount;
+constexpr int kButtonHeight = 439 - kButtonTop;
+const char *const kLabels[MainTabView::kTabCount] = {"Recall", "Song\nImport", "Setup", "Load", "Save"};
+} // namespace
+
+MainTabView::MainTabView(QWidget *parent, ModelMemAPI *model, MessageView *messageView)
+    : QWidget(parent), m_model(model), m_messageView(messageView)
+{
+    setGeometry(kGeometry);
+
+    m_recallView = new PlaceholderPage(this);
+    m_songImportView = new PlaceholderPage(this);
+    m_settingsView = new PlaceholderPage(this);
+    m_fileView = new FileView(this, m_model, m_messageView);
+
+    for (int index = 0; index < kTabCount; ++index) {
+        MainTabButton *button = new MainTabButton(this, index);
+        button->setGeometry(kButtonWidth * index, kButtonTop, kButtonWidth, kButtonHeight);
+        button->setLabel(QString::fromLatin1(kLabels[index]));
+        connect(button, &QPushButton::clicked, this, &MainTabView::tabButtonClicked);
+        m_tabButtons[index] = button;
+    }
+
+    for (int index = 0; index < kTabCount; ++index)
+        m_tabButtons[index]->setChecked(index == 0);
+    m_recallView->show();
+    m_songImportView->hide();
+    m_settingsView->hide();
+    m_fileView->hide();
+}
+
+QWidget *MainTabView::page(int index) const
+{
+    switch (index) {
+    case 0:
+        return m_recallView;
+    case 1:
+        return m_songImportView;
+    case 2:
+        return m_settingsView;
+    case 3:
+    case 4:
+        return m_fileView;
+    default:
+        return nullptr;
+    }
+}
+
+void MainTabView::tabButtonClicked()
+{
+    for (int index = 0; index < kTabCount; ++index) {
+        if (sender() == m_tabButtons[index]) {
+            showTab(index);
+            return;
+        }
+    }
+}
+
+void MainTabView::selectPage(int index)
+{
+    if (index < 0 || index >= kTabCount)
+        return;
+    showTab(index);
+}
+
+void MainTabView::showTab(int index)
+{
+    for (int i = 0; i < kTabCount; ++i)
+        m_tabButtons[i]->setChecked(i == index);
+    m_recallView->setVisible(index == 0);
+    m_songImportView->setVisible(index == 1);
+    m_settingsView->setVisible(index == 2);
+    m_fileView->setVisible(index == 3 || index == 4);
+    if (m_fileView->isVisibleTo(this))
+        m_fileView->setMode(index == 3 ? 0 : 1);
+}
+
+bool MainTabView::openFile(const QString &path)
+{
+    return m_fileView->load(path);
+}
+
+void MainTabView::refreshDrives()
+{
+    m_fileView->watchDrives();
+}
+
+void MainTabView::reshowSongList() {}
+
+void MainTabView::reshowFileTree()
+{
+    m_fileView->reshowTree();
+}

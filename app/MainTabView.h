@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QWidget>
+
+class FileView;
+class MainTabButton;
+class MessageView;
+class ModelMemAPI;
+
+// The page area and the five tabs along the bottom of the window.
+class MainTabView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kTabCount = 5;
+
+    MainTabView(QWidget *parent, ModelMemAPI *model, MessageView *messageView);
+
+    // Shows tab index as if its button had been clicked; nothing for an index beyond the tabs.
+    void selectPage(int index);
+    bool openFile(const QString &path);
+    void refreshDrives();
+    void reshowSongList();
+    void reshowFileTree();
+
+    MainTabButton *tabButton(int index) const { return m_tabButtons[index]; }
+    QWidget *page(int index) const;
+    FileView *fileView() const { return m_fileView; }
+
+public slots:
+    void tabButtonClicked();
+
+private:
+    void showTab(int index);
+
+    ModelMemAPI *m_model;
+    MessageView *m_messageView;
+    MainTabButton *m_tabButtons[kTabCount];
+    QWidget *m_recallView;
+    QWidget *m_songImportView;
+    QWidget *m_settingsView;
+    FileView *m_fileView;
+};

@@ -1,0 +1,263 @@
+#include "app/ModelEditor.h"
+
+#include "app/ConnectionStateWidget.h"
+#include "app/MainTabView.h"
+#include "app/MessageView.h"
+#include "app/MountTableWatcher.h"
+#include "app/WindowPlacement.h"
+#include "model/ModelMemAPI.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QWindow>
+
+namespace {
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+const QRect kIndicatorGeometry(13, 9, 124, 24);
+constexpr qreal kBackgroundRatio = 2.0;
+const QString kFontFamily = QStringLiteral("M+ 1c regular");
+const QString kFontSubstitute = QStringLiteral("M PLUS 1");
+constexpr int kFontPixelSize = 12;
+const QString kWindowPositionKey = QStringLiteral("WindowPosition");
+const QString kLibrarySuffix = QStringLiteral("QLB");
+constexpr int kNoMessageResults[] = {0, 6, 12};
+
+bool isTransferState(int state)
+{
+    return state >= 2 && state <= 5;
+}
+
+bool resultHasMessage(int result)
+{
+    if ((result >> 16) != 0)
+        return true;
+    for (const int quiet : kNoMessageResults) {
+        if ((result & 0xFFFF) == quiet)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+ModelEditor::ModelEditor(void *host, ModelMemAPI *model) : Editor(host), ModelMemAPIAssistant(model)
+{
+    resize(kWidth, kHeight);
+    m_background = QPixmap(QStringLiteral(":/images/background.png"));
+    m_background.setDevicePixelRatio(kBackgroundRatio);
+
+    // Debian ships the family's successor under its new name.
+    QFont::insertSubstitution(kFontFamily, kFontSubstitute);
+    QFont font(kFontFamily);
+    font.setPixelSize(kFontPixelSize);
+    QApplication::setFont(font);
+
+    setAcceptDrops(true);
+    model->addAssistant(this);
+
+    m_messageView = new MessageView(this);
+    m_messageView->hide();
+
+    m_busyOverlay = new QWidget(this);
+    m_busyOverlay->setGeometry(0, 0, kWidth, kHeight);
+    m_busyOverlay->hide();
+
+    m_tabView = new MainTabView(this, model, m_messageView);
+
+    m_connectionStateWidget = new ConnectionStateWidget(this);
+    m_connectionStateWidget->setGeometry(kIndicatorGeometry);
+    m_connectionStateWidget->setState(model->connectionState());
+
+    communicationStateChanged(model->communicationState());
+
+    const int lastResult = model->lastFileResult();
+    if (resultHasMessage(lastResult))
+        showResultMessage(lastResult);
+
+    m_mountTableWatcher = new MountTableWatcher(this);
+    connect(m_mountTableWatcher, &MountTableWatcher::changed, this, &ModelEditor::drivesChanged);
+}
+
+ModelEditor::~ModelEditor()
+{
+    if (windowsPlaceThemselves())
+        model()->setSettingValue(kWindowPositionKey, window()->pos());
+    model()->removeAssistant(this);
+}
+
+bool ModelEditor::windowsPlaceThemselves()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+void ModelEditor::showResultMessage(int result)
+{
+    m_messageView->showMessage(MessageView::Error, ModelParameters::resultMessage(result), QString(),
+                               QStringLiteral("OK"));
+}
+
+void ModelEditor::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(0, 0, m_background);
+}
+
+void ModelEditor::connectionStateChanged(int)
+{
+    m_connectionStateWidget->setState(model()->connectionState());
+}
+
+void ModelEditor::communicationStateChanged(int state)
+{
+    if (isTransferState(state)) {
+        m_busyOverlay->raise();
+        m_busyOverlay->show();
+    } else {
+        m_busyOverlay->hide();
+    }
+}
+
+void ModelEditor::communicationResultChanged(int result)
+{
+    if (result > 0xFFFF)
+        showResultMessage(result);
+}
+
+void ModelEditor::libraryFileLoaded(int result)
+{
+    if (result > 0xFFFF)
+        return;
+    if ((result & 0xFFFF) == 12) {
+        if (!m_messageView->isHidden())
+            m_messageView->dismiss();
+    } else {
+        showResultMessage(result);
+    }
+    m_tabView->selectPage(0);
+}
+
+bool ModelEditor::acceptsFilesNow()
+{
+    return !QApplication::activeModalWidget() && model()->communicationState() == 0;
+}
+
+void ModelEditor::dragEnterEvent(QDragEnterEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (!data->hasUrls() || data->urls().isEmpty())
+        return;
+    const QString path = data->urls().first().toLocalFile();
+    if (QFileInfo(path).suffix().compare(kLibrarySuffix, Qt::CaseInsensitive) != 0)
+        return;
+    if (acceptsFilesNow())
+        event->acceptProposedAction();
+}
+
+void ModelEditor::dropEvent(QDropEvent *event)
+{
+    const QMimeData *data = event->mimeData();
+    if (!data->hasUrls() || data->urls().isEmpty())
+        return;
+    const QString path = data->urls().first().toLocalFile();
+    if (!acceptsFilesNow())
+        return;
+    if (!m_messageView->isHidden())
+        m_messageView->dismiss();
+    if (m_tabView->openFile(path))
+        event->acceptProposedAction();
+}
+
+bool ModelEditor::openFile(const QString &path)
+{
+    if (!model() || !acceptsFilesNow())
+        return false;
+    if (!m_messageView->isHidden())
+        m_messageView->dismiss();
+    return m_tabView->openFile(path);
+}
+
+bool ModelEditor::canClose(QCloseEvent *)
+{
+    if (model()->generalEditFlagForApp() != 1)
+        return true;
+    QMessageBox box(this);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(QString());
+    box.setText(QStringLiteral("Are you sure you want to quit this app?\nUnsaved data will be lost."));
+    box.setWindowFlags(box.windowFlags() | Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
+    box.setTextInteractionFlags(Qt::NoTextInteraction);
+    QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::NoRole);
+    QPushButton *quit = box.addButton(QStringLiteral("Quit"), QMessageBox::YesRole);
+    box.setDefaultButton(cancel);
+    box.exec();
+    return box.clickedButton() == quit;
+}
+
+bool ModelEditor::handleNativeEvent(const QByteArray &, void *, long *result)
+{
+    // Volumes and display scale reach the editor through drivesChanged and
+    // displayScaleChanged on this platform.
+    if (result)
+        *result = 0;
+    return false;
+}
+
+void ModelEditor::drivesChanged()
+{
+    m_tabView->refreshDrives();
+}
+
+void ModelEditor::displayScaleChanged()
+{
+    update();
+    m_tabView->reshowSongList();
+    m_tabView->reshowFileTree();
+}
+
+void ModelEditor::hostWindowReady()
+{
+    if (!windowsPlaceThemselves())
+        return;
+    const QVariant saved = model()->settingValue(kWindowPositionKey);
+    if (!saved.isValid())
+        return;
+    QList<QRect> available;
+    for (const QScreen *screen : QGuiApplication::screens())
+        available << screen->availableGeometry();
+    const QScreen *primary = QGuiApplication::primaryScreen();
+    const QRect primaryAvailable = primary ? primary->availableGeometry() : QRect();
+    window()->move(WindowPlacement::restoredPosition(saved.toPoint(), size(), available, primaryAvailable));
+}
+
+void ModelEditor::showEvent(QShowEvent *event)
+{
+    Editor::showEvent(event);
+    if (m_watchingScreens)
+        return;
+    QWindow *handle = window()->windowHandle();
+    if (!handle)
+        return;
+    m_watchingScreens = true;
+    connect(handle, &QWindow::screenChanged, this, [this](QScreen *screen) {
+        followScreen(screen);
+        displayScaleChanged();
+    });
+    followScreen(handle->screen());
+}
+
+void ModelEditor::followScreen(QScreen *screen)
+{
+    disconnect(m_screenConnection);
+    if (screen)
+        m_screenConnection =
+            connect(screen, &QScreen::logicalDotsPerInchChanged, this, &ModelEditor::displayScaleChanged);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "app/Editor.h"
+#include "model/ModelMemAPIAssistant.h"
+
+#include <QPixmap>
+
+class ConnectionStateWidget;
+class MainTabView;
+class MessageView;
+class MountTableWatcher;
+class QScreen;
+
+// The program's editor: the 640 by 480 widget that fills the main window. It paints the
+// background, hosts the tabs and pages, the connection indicator, the message overlay and the
+// busy overlay, and turns the model's results into messages.
+class ModelEditor : public Editor, public ModelMemAPIAssistant
+{
+    Q_OBJECT
+
+public:
+    ModelEditor(void *host, ModelMemAPI *model);
+    ~ModelEditor() override;
+
+    bool handleNativeEvent(const QByteArray &eventType, void *message, long *result) override;
+    void hostWindowReady() override;
+    bool openFile(const QString &path) override;
+    bool canClose(QCloseEvent *event) override;
+
+    void connectionStateChanged(int state) override;
+    void communicationStateChanged(int state) override;
+    void communicationResultChanged(int result) override;
+    void libraryFileLoaded(int result) override;
+
+    MainTabView *tabView() const { return m_tabView; }
+    MessageView *messageView() const { return m_messageView; }
+    ConnectionStateWidget *connectionStateWidget() const { return m_connectionStateWidget; }
+    QWidget *busyOverlay() const { return m_busyOverlay; }
+
+    // Where the window manager lets a window place itself; Wayland does not.
+    static bool windowsPlaceThemselves();
+
+public slots:
+    // A volume came or went.
+    void drivesChanged();
+    // The window's screen or its scale changed.
+    void displayScaleChanged();
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+
+private:
+    bool acceptsFilesNow();
+    void showResultMessage(int result);
+    void followScreen(QScreen *screen);
+
+    MainTabView *m_tabView = nullptr;
+    MessageView *m_messageView = nullptr;
+    ConnectionStateWidget *m_connectionStateWidget = nullptr;
+    QWidget *m_busyOverlay = nullptr;
+    QPixmap m_background;
+    MountTableWatcher *m_mountTableWatcher = nullptr;
+    bool m_watchingScreens = false;
+    QMetaObject::Connection m_screenConnection;
+};

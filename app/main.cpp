@@ -1,0 +1,148 @@
+#include "app/CApplication.h"
+#include "app/HandOverClient.h"
+#include "app/HandOverHandler.h"
+#include "app/HandOverServer.h"
+#include "app/ImageResources.h"
+#include "app/InstanceLock.h"
+#include "app/MainWindow.h"
+#include "app/ProgramOptions.h"
+#include "app/QuitSignals.h"
+#include "app/WindowHandOverTarget.h"
+#include "instrument/UsbDriverFactory.h"
+#include "model/ModelMemAPI.h"
+#include "usb/IUsbBulkDriver.h"
+
+#include <QDir>
+#include <QFile>
+#include <QIcon>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+const QString kDesktopFileName = QStringLiteral("quorvane");
+const char *const kIconSizes[] = {"32", "48", "64", "128"};
+
+void printLine(FILE *stream, const QString &text)
+{
+    std::fprintf(stream, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stream);
+}
+
+// The program keeps no log; only what ends it (no display, say) reaches standard error.
+void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        printLine(stderr, message);
+}
+
+QStringList decodedArguments(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QFile::decodeName(argv[i]);
+    return arguments;
+}
+
+int handOver(int argc, char *argv[], const QString &socketPath, const QString &path)
+{
+    // No display connection: a second start only talks to the first one.
+    QCoreApplication app(argc, argv);
+    HandOverMessage message;
+    message.path = path;
+    message.startupId = qgetenv("DESKTOP_STARTUP_ID");
+    HandOverClient::send(socketPath, message);
+    return 0;
+}
+
+QIcon applicationIcon()
+{
+    QIcon icon;
+    for (const char *size : kIconSizes)
+        icon.addFile(QStringLiteral(":/images/quorvane_%1.png").arg(QLatin1String(size)));
+    return icon;
+}
+
+int runInstance(int argc, char *argv[], const ProgramOptions &options, const InstanceLock &lock)
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    CApplication app(argc, argv);
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+    QGuiApplication::setDesktopFileName(kDesktopFileName);
+
+    // Listen before anything slow, so a second start during start-up waits in the queue.
+    HandOverServer server;
+    server.listen(lock.socketPath());
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
+
+    ImageResources::registerImages();
+    QGuiApplication::setWindowIcon(applicationIcon());
+
+    QString error;
+    std::unique_ptr<IUsbBulkDriver> driver = createUsbDriver(options.virtualInstrument, &error);
+    if (!driver && !error.isEmpty()) {
+        printLine(stderr, QStringLiteral("quorvane: ") + error);
+        ImageResources::unregisterImages();
+        return 1;
+    }
+    auto model = std::make_unique<ModelMemAPI>(std::move(driver));
+    model->completeRegistration();
+    auto window = std::make_unique<MainWindow>(model.get());
+    if (!options.path.isEmpty())
+        window->openFile(options.path);
+    window->show();
+
+    WindowHandOverTarget target(window.get());
+    QObject::connect(&server, &HandOverServer::handOverReceived,
+                     [&target](const HandOverMessage &message) { HandOverHandler::handle(message, &target); });
+    server.start();
+    QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
+
+    const int result = app.exec();
+
+    window.reset();
+    model.reset();
+    ImageResources::unregisterImages();
+    return result != 0 ? 1 : 0;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // The locale decides how file names decode; Qt would set it only with the application.
+    std::setlocale(LC_ALL, "");
+    qInstallMessageHandler(messageHandler);
+
+    const ProgramOptions options = ProgramOptions::parse(decodedArguments(argc, argv), QDir::currentPath());
+    switch (options.outcome) {
+    case ProgramOptions::Outcome::Help:
+        printLine(stdout, ProgramOptions::helpText().trimmed());
+        return 0;
+    case ProgramOptions::Outcome::Version:
+        printLine(stdout, QStringLiteral("quorvane " QUORVANE_VERSION));
+        return 0;
+    case ProgramOptions::Outcome::UsageError:
+        printLine(stderr, QStringLiteral("quorvane: %1\n%2").arg(options.error, ProgramOptions::usageLine()));
+        return 2;
+    case ProgramOptions::Outcome::Run:
+        break;
+    }
+
+    InstanceLock lock = InstanceLock::forCurrentUser();
+    switch (lock.acquire()) {
+    case InstanceLock::State::AlreadyRunning:
+        return handOver(argc, argv, lock.socketPath(), options.path);
+    case InstanceLock::State::Unavailable:
+        printLine(stderr, QStringLiteral("quorvane: cannot use the folder %1 to keep a single instance running")
+                              .arg(lock.folderPath()));
+        return 1;
+    case InstanceLock::State::Running:
+        break;
+    }
+    return runInstance(argc, argv, options, lock);
+}

@@ -1,0 +1,92 @@
+#include "views/DaisyButton.h"
+
+#include <QPainter>
+
+namespace {
+const QColor kGreyFill(155, 155, 155);
+const QColor kGreyText(59, 59, 59);
+const QColor kRedFill(219, 99, 100);
+const QColor kPressedVeil(255, 255, 255, 16);
+const QColor kWhite(255, 255, 255);
+const QColor kOutline(Qt::black);
+constexpr qreal kPixmapRatio = 2.0;
+
+QPixmap withRatio(const QPixmap &pixmap)
+{
+    QPixmap copy = pixmap;
+    copy.setDevicePixelRatio(kPixmapRatio);
+    return copy;
+}
+} // namespace
+
+DaisyButton::DaisyButton(QWidget *parent, int style) : QPushButton(parent), m_style(style)
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void DaisyButton::setPixmaps(const QPixmap &normal, const QPixmap &pressed, const QPixmap &off,
+                             const QPixmap &offPressed)
+{
+    m_normal = withRatio(normal);
+    m_pressed = withRatio(pressed);
+    m_off = withRatio(off);
+    m_offPressed = withRatio(offPressed);
+    update();
+}
+
+void DaisyButton::setFontStyle(bool bold, int pixelSize)
+{
+    QFont f = font();
+    f.setWeight(bold ? QFont::Bold : QFont::Normal);
+    f.setPixelSize(pixelSize);
+    setFont(f);
+    update();
+}
+
+const QPixmap &DaisyButton::currentPixmap() const
+{
+    if (isCheckable() && !isChecked())
+        return isDown() ? m_offPressed : m_off;
+    return isDown() ? m_pressed : m_normal;
+}
+
+void DaisyButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+
+    if (m_normal.isNull()) {
+        if (m_style == GreyStyle)
+            painter.fillRect(rect(), kGreyFill);
+        else if (m_style == RedStyle)
+            painter.fillRect(rect(), kRedFill);
+        else
+            return;
+        painter.setPen(kOutline);
+        painter.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
+        if (isDown())
+            painter.fillRect(rect(), kPressedVeil);
+    } else {
+        painter.drawPixmap(0, 0, currentPixmap());
+    }
+
+    switch (m_style) {
+    case PixmapStyle:
+    case RedStyle:
+        painter.setPen(kWhite);
+        break;
+    case GreyStyle:
+        painter.setPen(kGreyText);
+        break;
+    default:
+        return;
+    }
+    painter.drawText(rect(), Qt::AlignCenter, text());
+}
+
+void DaisyButton::showEvent(QShowEvent *event)
+{
+    QPushButton::showEvent(event);
+    // A button hidden while pressed does not come back pressed.
+    setDown(false);
+}
