@@ -107,6 +107,10 @@ public:
     // The file name, without ".mid", under which a song of that name and number is exported.
     QString songFileBaseName(const QString &songName, int songNumber) const;
 
+protected:
+    // For a model that starts with a result to show (the window shows it at once).
+    void setLastFileResult(int result) { m_lastFileResult = result; }
+
 private:
     template <typename Call> void forEachAssistant(Call call);
     static bool onGuiThread();

@@ -1,0 +1,944 @@
+#include "app/ConnectionStateWidget.h"
+#include "app/HorizontalScrollBar.h"
+#include "app/HorizontalScrollBarButton.h"
+#include "app/ImageResources.h"
+#include "app/MainTabButton.h"
+#include "app/MainTabView.h"
+#include "app/MainWindow.h"
+#include "app/MessageView.h"
+#include "app/ModelEditor.h"
+#include "memapi/MemProxy.h"
+#include "model/ModelMemAPI.h"
+#include "views/DaisyButton.h"
+#include "views/FileView.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QScreen>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QColor kCheckedBackground(66, 69, 66);
+const QColor kCheckedText(237, 147, 154);
+const QColor kSeparator(0, 0, 0);
+
+// A model that starts with a library result still to be shown.
+class ModelWithResult : public ModelMemAPI
+{
+public:
+    explicit ModelWithResult(int lastResult) { setLastFileResult(lastResult); }
+};
+
+struct Window
+{
+    std::unique_ptr<ModelMemAPI> model;
+    std::unique_ptr<MainWindow> window;
+
+    explicit Window(std::unique_ptr<ModelMemAPI> m = std::make_unique<ModelMemAPI>()) : model(std::move(m))
+    {
+        model->completeRegistration();
+        window = std::make_unique<MainWindow>(model.get());
+    }
+    ModelEditor *editor() const { return window->editor(); }
+    MainTabView *tabs() const { return editor()->tabView(); }
+    MessageView *messages() const { return editor()->messageView(); }
+    void show()
+    {
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    }
+};
+
+// Only what the widget paints itself, on a transparent ground.
+QImage grabbed(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+int countColor(const QImage &image, const QColor &color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == color ? 1 : 0;
+    return n;
+}
+
+bool allTransparent(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixelColor(x, y).alpha() != 0)
+                return false;
+    return true;
+}
+
+QColor blended(const QColor &below, const QColor &veil)
+{
+    const double a = veil.alphaF();
+    auto mix = [a](int b, int v) { return qRound(b * (1 - a) + v * a); };
+    return QColor(mix(below.red(), veil.red()), mix(below.green(), veil.green()), mix(below.blue(), veil.blue()));
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance = 2)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance &&
+           qAbs(a.blue() - b.blue()) <= tolerance && qAbs(a.alpha() - b.alpha()) <= tolerance;
+}
+
+QPushButton *messageBoxButton(const QString &text)
+{
+    QMessageBox *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+    if (!box)
+        return nullptr;
+    for (QAbstractButton *button : box->buttons()) {
+        if (button->text() == text)
+            return qobject_cast<QPushButton *>(button);
+    }
+    return nullptr;
+}
+
+// A widget bound to a parameter, for the editor's lookup.
+class ProxyWidget : public QWidget, public MemProxy
+{
+public:
+    using QWidget::QWidget;
+    void updateParam() override {}
+};
+
+bool dragIsAccepted(QWidget *target, const QString &path)
+{
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDragEnterEvent event(QPoint(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+    return event.isAccepted();
+}
+
+} // namespace
+
+class TestWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void windowShape();
+    void tabs_data();
+    void tabs();
+    void tabSwitchesKeepTheFilePage();
+    void selectPageBeyondTheTabsDoesNothing();
+    void tabButtonPainting_data();
+    void tabButtonPainting();
+    void indicatorColours_data();
+    void indicatorColours();
+    void fontsResolveToMPlus();
+
+    void scrollBarGeometry_data();
+    void scrollBarGeometry();
+    void scrollBarMouse();
+    void scrollBarWithoutRange();
+
+    void overlayShowsMessages();
+    void overlayOutsideClicks_data();
+    void overlayOutsideClicks();
+    void overlayReceiverShowingANewMessage();
+    void overlayReturnsFocus();
+    void overlayWithoutCloseTextShowsNothing();
+
+    void busyOverlay_data();
+    void busyOverlay();
+    void communicationResults_data();
+    void communicationResults();
+    void libraryFileLoaded();
+    void startWithALastResult_data();
+    void startWithALastResult();
+    void dropAcceptance_data();
+    void dropAcceptance();
+    void dropLoadsTheFile();
+    void openFileRefusedWhileBusyOrModal();
+    void paramIdAt();
+
+    void windowPositionRestored_data();
+    void windowPositionRestored();
+    void windowPositionSaved();
+    void closeWithoutUnsavedData();
+    void closeWithUnsavedDataAsks_data();
+    void closeWithUnsavedDataAsks();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestWindow::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    qRegisterMetaType<MessageView::Result>();
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+    ImageResources::registerImages();
+}
+
+void TestWindow::cleanupTestCase()
+{
+    ImageResources::unregisterImages();
+}
+
+void TestWindow::init()
+{
+    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    settings.clear();
+    // No library file transfer waits for an instrument in these tests.
+    settings.setValue(QStringLiteral("AutomaticSendReceiveState"), 0);
+}
+
+void TestWindow::windowShape()
+{
+    Window w;
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Quorvane"));
+    QCOMPARE(w.window->size(), QSize(640, 480));
+    QCOMPARE(w.window->minimumSize(), QSize(640, 480));
+    QCOMPARE(w.window->maximumSize(), QSize(640, 480));
+    QCOMPARE(w.editor()->geometry(), QRect(0, 0, 640, 480));
+    QCOMPARE(w.tabs()->geometry(), QRect(0, 41, 640, 439));
+    QCOMPARE(w.editor()->connectionStateWidget()->geometry(), QRect(13, 9, 124, 24));
+    for (int i = 0; i < MainTabView::kTabCount; ++i)
+        QCOMPARE(w.tabs()->tabButton(i)->geometry(), QRect(128 * i, 376, 128, 63));
+    QCOMPARE(w.tabs()->tabButton(1)->lines(), (QStringList{QStringLiteral("Song"), QStringLiteral("Import")}));
+    QCOMPARE(w.tabs()->page(0)->geometry(), QRect(0, 0, 640, 374));
+    QVERIFY(w.messages()->isHidden());
+    QVERIFY(w.editor()->busyOverlay()->isHidden());
+    QVERIFY(!w.editor()->grab().toImage().isNull());
+}
+
+void TestWindow::tabs_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<int>("visiblePage");
+    QTest::addColumn<int>("fileMode");
+    QTest::newRow("Recall") << 0 << 0 << -1;
+    QTest::newRow("Song Import") << 1 << 1 << -1;
+    QTest::newRow("Setup") << 2 << 2 << -1;
+    QTest::newRow("Load") << 3 << 3 << 0;
+    QTest::newRow("Save") << 4 << 3 << 1;
+}
+
+void TestWindow::tabs()
+{
+    QFETCH(int, tab);
+    QFETCH(int, visiblePage);
+    QFETCH(int, fileMode);
+    Window w;
+    w.show();
+    // Twice: clicking the tab that is shown changes nothing.
+    for (int click = 0; click < 2; ++click) {
+        QTest::mouseClick(w.tabs()->tabButton(tab), Qt::LeftButton);
+        for (int i = 0; i < MainTabView::kTabCount; ++i)
+            QCOMPARE(w.tabs()->tabButton(i)->isChecked(), i == tab);
+        for (int page = 0; page < 4; ++page)
+            QCOMPARE(w.tabs()->page(page)->isVisible(), page == visiblePage);
+        if (fileMode >= 0)
+            QCOMPARE(w.tabs()->fileView()->mode(), fileMode);
+    }
+}
+
+void TestWindow::tabSwitchesKeepTheFilePage()
+{
+    Window w;
+    w.show();
+    QTest::mouseClick(w.tabs()->tabButton(3), Qt::LeftButton);
+    QCOMPARE(w.tabs()->fileView()->mode(), 0);
+    QTest::mouseClick(w.tabs()->tabButton(4), Qt::LeftButton);
+    QVERIFY(w.tabs()->fileView()->isVisible());
+    QCOMPARE(w.tabs()->fileView()->mode(), 1);
+    QTest::mouseClick(w.tabs()->tabButton(3), Qt::LeftButton);
+    QCOMPARE(w.tabs()->fileView()->mode(), 0);
+}
+
+void TestWindow::selectPageBeyondTheTabsDoesNothing()
+{
+    Window w;
+    w.show();
+    w.tabs()->selectPage(2);
+    w.tabs()->selectPage(5);
+    w.tabs()->selectPage(-1);
+    QVERIFY(w.tabs()->tabButton(2)->isChecked());
+    QVERIFY(w.tabs()->page(2)->isVisible());
+    w.tabs()->selectPage(0);
+    QVERIFY(w.tabs()->tabButton(0)->isChecked());
+    QVERIFY(w.tabs()->page(0)->isVisible());
+}
+
+void TestWindow::tabButtonPainting_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("down");
+    QTest::newRow("first, checked") << 0 << QStringLiteral("Recall") << true << false;
+    QTest::newRow("first, unchecked") << 0 << QStringLiteral("Recall") << false << false;
+    QTest::newRow("two lines, checked") << 1 << QStringLiteral("Song\nImport") << true << false;
+    QTest::newRow("unchecked") << 2 << QStringLiteral("Setup") << false << false;
+    QTest::newRow("checked and pressed") << 3 << QStringLiteral("Load") << true << true;
+    QTest::newRow("three lines paint nothing") << 4 << QStringLiteral("a\nb\nc") << true << true;
+    QTest::newRow("empty second line") << 2 << QStringLiteral("Setup\n") << true << false;
+}
+
+void TestWindow::tabButtonPainting()
+{
+    QFETCH(int, index);
+    QFETCH(QString, label);
+    QFETCH(bool, checked);
+    QFETCH(bool, down);
+    QWidget parent;
+    MainTabButton button(&parent, index);
+    button.setGeometry(0, 0, 128, 63);
+    button.setLabel(label);
+    button.setChecked(checked);
+    button.setDown(down);
+    const QImage image = grabbed(&button);
+
+    if (label.count(QLatin1Char('\n')) >= 2) {
+        QVERIFY(allTransparent(image));
+        return;
+    }
+    QColor background = checked ? kCheckedBackground : QColor(0, 0, 0, 0);
+    if (down)
+        background = blended(background, QColor(255, 255, 255, 16));
+    QVERIFY2(near(image.pixelColor(64, 2), background), qPrintable(image.pixelColor(64, 2).name(QColor::HexArgb)));
+    // The separator on the left edge of every tab but the first.
+    const QColor edge = image.pixelColor(0, 31);
+    if (index > 0)
+        QVERIFY(near(edge, down ? blended(kSeparator, QColor(255, 255, 255, 16)) : kSeparator));
+    else
+        QVERIFY(near(edge, background));
+    if (!down) {
+        const QColor text = checked ? kCheckedText : QColor(Qt::gray);
+        const QColor other = checked ? QColor(Qt::gray) : kCheckedText;
+        QVERIFY(countColor(image, text) > 10);
+        QCOMPARE(countColor(image, other), 0);
+    }
+    if (label.contains(QLatin1Char('\n')) && !label.endsWith(QLatin1Char('\n'))) {
+        // Two lines: one above the middle, one below.
+        const QColor text = checked ? kCheckedText : QColor(Qt::gray);
+        int above = 0;
+        int below = 0;
+        for (int y = 0; y < 63; ++y)
+            for (int x = 0; x < 128; ++x)
+                if (image.pixelColor(x, y) == text)
+                    (y < 31 ? above : below)++;
+        QVERIFY(above > 10);
+        QVERIFY(below > 10);
+    }
+}
+
+void TestWindow::indicatorColours_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QColor>("color");
+    QTest::newRow("Offline") << 0 << QColor(116, 116, 116);
+    QTest::newRow("Not Ready") << 1 << QColor(237, 147, 154);
+    QTest::newRow("Online") << 2 << QColor(117, 156, 236);
+}
+
+void TestWindow::indicatorColours()
+{
+    QFETCH(int, state);
+    QFETCH(QColor, color);
+    Window w;
+    ConnectionStateWidget *indicator = w.editor()->connectionStateWidget();
+    QCOMPARE(indicator->state(), 0);
+    indicator->setState(state);
+    const QImage image = grabbed(indicator);
+    // The frame, left and right, and the text all in the state's colour.
+    QCOMPARE(image.pixelColor(0, 12), color);
+    QCOMPARE(image.pixelColor(123, 12), color);
+    QVERIFY(countColor(image, color) > 124 * 2 + 20);
+    QCOMPARE(image.pixelColor(60, 2).alpha(), 0);
+
+    // Through the model: the editor follows kConnectionState.
+    w.model->setIntCurrent(kConnectionState, state == 0 ? 1 : state);
+    QCOMPARE(indicator->state(), state == 0 ? 1 : state);
+}
+
+void TestWindow::fontsResolveToMPlus()
+{
+    Window w;
+    const QFontInfo application(QApplication::font());
+    QCOMPARE(QApplication::font().family(), QStringLiteral("M+ 1c regular"));
+    QCOMPARE(QApplication::font().pixelSize(), 12);
+    QCOMPARE(application.family(), QStringLiteral("M PLUS 1"));
+    QCOMPARE(application.styleName(), QStringLiteral("Regular"));
+    const QFontInfo tab(w.tabs()->tabButton(0)->font());
+    QCOMPARE(tab.family(), QStringLiteral("M PLUS 1"));
+    QCOMPARE(tab.styleName(), QStringLiteral("Bold"));
+    QCOMPARE(tab.pixelSize(), 19);
+}
+
+void TestWindow::scrollBarGeometry_data()
+{
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("pageStep");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QRectF>("handle");
+
+    // A 620 by 18 bar: the groove runs from 28 to 592, 564 long.
+    QTest::newRow("start") << 0 << 564 << 564 << 0 << QRectF(28, 3, 282, 12);
+    QTest::newRow("end") << 0 << 564 << 564 << 564 << QRectF(310, 3, 282, 12);
+    QTest::newRow("middle") << 0 << 1128 << 564 << 564 << QRectF(28 + 376.0 / 2, 3, 188, 12);
+    QTest::newRow("offset range") << 100 << 664 << 564 << 382 << QRectF(28 + 282.0 / 2, 3, 282, 12);
+    QTest::newRow("nothing to scroll") << 0 << 0 << 564 << 0 << QRectF(0, 3, 0, 12);
+}
+
+void TestWindow::scrollBarGeometry()
+{
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, pageStep);
+    QFETCH(int, value);
+    QFETCH(QRectF, handle);
+    HorizontalScrollBar bar(nullptr);
+    bar.resize(620, 18);
+    bar.show();
+    bar.setRange(minimum, maximum);
+    bar.setPageStep(pageStep);
+    bar.setValue(value);
+    const QRectF actual = bar.handleGeometry();
+    QVERIFY2(qAbs(actual.x() - handle.x()) < 0.01 && qAbs(actual.width() - handle.width()) < 0.01 &&
+                 actual.y() == handle.y() && actual.height() == handle.height(),
+             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
+    QCOMPARE(bar.leftButton()->geometry(), QRect(0, 0, 28, 18));
+    QCOMPARE(bar.rightButton()->geometry(), QRect(592, 0, 28, 18));
+
+    if (handle.width() > 0) {
+        const int left = int(handle.left());
+        const int right = int(handle.right());
+        QCOMPARE(bar.hitTest(QPoint(left - 1, 9)), left - 1 < handle.left() ? QStyle::SC_ScrollBarSubPage
+                                                                             : QStyle::SC_ScrollBarSlider);
+        QCOMPARE(bar.hitTest(QPoint(int(handle.center().x()), 9)), QStyle::SC_ScrollBarSlider);
+        QCOMPARE(bar.hitTest(QPoint(right + 1, 9)), QStyle::SC_ScrollBarAddPage);
+    } else {
+        QCOMPARE(bar.hitTest(QPoint(300, 9)), QStyle::SC_ScrollBarAddPage);
+    }
+
+    // The handle is painted where the geometry says, in its colour on the bar's background.
+    const QImage image = grabbed(&bar);
+    QCOMPARE(image.pixelColor(300, 1), QColor(37, 37, 37));
+    if (handle.width() > 0)
+        QCOMPARE(image.pixelColor(int(handle.center().x()), 9), QColor(138, 138, 138));
+    else
+        QCOMPARE(image.pixelColor(300, 9), QColor(37, 37, 37));
+}
+
+void TestWindow::scrollBarMouse()
+{
+    QWidget window;
+    HorizontalScrollBar *bar = new HorizontalScrollBar(&window);
+    bar->setGeometry(0, 0, 620, 18);
+    bar->setRange(0, 1128);
+    bar->setPageStep(564);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Right of the handle pages right; left of it pages back.
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(500, 9));
+    QCOMPARE(bar->value(), 564);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(60, 9));
+    QCOMPARE(bar->value(), 0);
+
+    // Dragging the handle by a quarter of the free groove scrolls a quarter of the range.
+    const QPoint grip = bar->handleGeometry().center().toPoint();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, grip + QPoint(94, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, grip + QPoint(94, 0));
+    QVERIFY2(qAbs(bar->value() - 282) <= 4, qPrintable(QString::number(bar->value())));
+
+    // The arrows page too.
+    bar->setValue(0);
+    QTest::mouseClick(bar->rightButton(), Qt::LeftButton);
+    QCOMPARE(bar->value(), 564);
+    QTest::mouseClick(bar->leftButton(), Qt::LeftButton);
+    QCOMPARE(bar->value(), 0);
+}
+
+void TestWindow::scrollBarWithoutRange()
+{
+    HorizontalScrollBar bar(nullptr);
+    bar.resize(620, 18);
+    bar.show();
+    bar.setRange(0, 0);
+    bar.setPageStep(564);
+    QCOMPARE(bar.handleGeometry().width(), 0.0);
+    QTest::mouseClick(bar.rightButton(), Qt::LeftButton);
+    QCOMPARE(bar.value(), 0);
+    QTest::mouseClick(bar.leftButton(), Qt::LeftButton);
+    QCOMPARE(bar.value(), 0);
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 9));
+    QCOMPARE(bar.value(), 0);
+    // A disabled arrow paints nothing; an enabled one its arrow.
+    QVERIFY(countColor(grabbed(bar.leftButton()), QColor(138, 138, 138)) > 10);
+    bar.leftButton()->setEnabled(false);
+    QVERIFY(allTransparent(grabbed(bar.leftButton())));
+}
+
+void TestWindow::overlayShowsMessages()
+{
+    Window w;
+    w.show();
+    MessageView *view = w.messages();
+    QCOMPARE(view->geometry(), QRect(0, 0, 640, 480));
+    QCOMPARE(view->panel(), QRect(120, 109, 400, 261));
+    QSignalSpy spy(view, &MessageView::dialogDismissed);
+
+    view->showMessage(MessageView::Error, QStringLiteral("File load error."), QString(), QStringLiteral("OK"));
+    QVERIFY(view->isVisible());
+    QList<DaisyButton *> buttons = view->findChildren<DaisyButton *>();
+    QCOMPARE(buttons.size(), 2);
+    QPushButton *close = buttons.at(0);
+    QPushButton *confirm = buttons.at(1);
+    QCOMPARE(close->text(), QStringLiteral("OK"));
+    QCOMPARE(close->geometry(), QRect(273, 291, 94, 40));
+    QVERIFY(!confirm->isVisible());
+    const QImage image = grabbed(view);
+    QCOMPARE(image.pixelColor(10, 10), QColor(0, 0, 0, 64));
+    QCOMPARE(image.pixelColor(200, 120), QColor(0, 0, 0));
+    QVERIFY(countColor(image, QColor(Qt::red)) > 10);
+
+    // A question: white text and two buttons.
+    view->showMessage(MessageView::Question, QStringLiteral("\"a.QLB\" will be overwritten."),
+                      QStringLiteral("Overwrite"), QStringLiteral("Cancel"));
+    QVERIFY(confirm->isVisible());
+    QCOMPARE(close->geometry(), QRect(187, 291, 94, 40));
+    QCOMPARE(confirm->geometry(), QRect(368, 291, 94, 40));
+    QCOMPARE(confirm->text(), QStringLiteral("Overwrite"));
+    QVERIFY(countColor(grabbed(view), QColor(Qt::white)) > 10);
+    QCOMPARE(spy.count(), 0); // replacing a message dismisses nothing
+
+    QTest::mouseClick(confirm, Qt::LeftButton);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).value<MessageView::Result>(), MessageView::Confirmed);
+    QVERIFY(!view->isVisible());
+
+    view->showMessage(MessageView::Question, QStringLiteral("q"), QStringLiteral("Overwrite"),
+                      QStringLiteral("Cancel"));
+    QTest::mouseClick(close, Qt::LeftButton);
+    QCOMPARE(spy.at(1).at(0).value<MessageView::Result>(), MessageView::Dismissed);
+
+    // Clicks on the pages below never arrive while a message shows.
+    view->showMessage(MessageView::Error, QStringLiteral("x"), QString(), QStringLiteral("OK"));
+    QCOMPARE(QApplication::widgetAt(w.window->mapToGlobal(QPoint(300, 440))), view);
+}
+
+void TestWindow::overlayOutsideClicks_data()
+{
+    QTest::addColumn<QPoint>("press");
+    QTest::addColumn<QPoint>("release");
+    QTest::addColumn<bool>("dismissed");
+    QTest::newRow("outside, outside") << QPoint(20, 20) << QPoint(600, 450) << true;
+    QTest::newRow("outside, on the panel") << QPoint(20, 20) << QPoint(300, 200) << false;
+    QTest::newRow("on the panel, outside") << QPoint(300, 200) << QPoint(20, 20) << false;
+    QTest::newRow("on the panel") << QPoint(300, 200) << QPoint(300, 200) << false;
+}
+
+void TestWindow::overlayOutsideClicks()
+{
+    QFETCH(QPoint, press);
+    QFETCH(QPoint, release);
+    QFETCH(bool, dismissed);
+    Window w;
+    w.show();
+    MessageView *view = w.messages();
+    QSignalSpy spy(view, &MessageView::dialogDismissed);
+    view->showMessage(MessageView::Question, QStringLiteral("q"), QStringLiteral("Overwrite"),
+                      QStringLiteral("Cancel"));
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, press);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, release);
+    QCOMPARE(spy.count(), dismissed ? 1 : 0);
+    QCOMPARE(view->isVisible(), !dismissed);
+    if (dismissed)
+        QCOMPARE(spy.at(0).at(0).value<MessageView::Result>(), MessageView::Dismissed);
+}
+
+void TestWindow::overlayReceiverShowingANewMessage()
+{
+    Window w;
+    w.show();
+    MessageView *view = w.messages();
+    view->showMessage(MessageView::Question, QStringLiteral("first"), QStringLiteral("Overwrite"),
+                      QStringLiteral("Cancel"));
+    bool once = false;
+    connect(view, &MessageView::dialogDismissed, this, [&] {
+        if (once)
+            return;
+        once = true;
+        view->showMessage(MessageView::Error, QStringLiteral("File save error."), QString(), QStringLiteral("OK"));
+    });
+    view->dismiss();
+    QVERIFY(view->isVisible());
+    QCOMPARE(view->text(), QStringLiteral("File save error."));
+    QVERIFY(!view->findChildren<DaisyButton *>().at(1)->isVisible());
+}
+
+void TestWindow::overlayReturnsFocus()
+{
+    Window w;
+    QLineEdit *field = new QLineEdit(w.tabs()->page(0));
+    w.show();
+    field->setFocus();
+    QCOMPARE(QApplication::focusWidget(), field);
+    MessageView *view = w.messages();
+    view->showMessage(MessageView::Error, QStringLiteral("x"), QString(), QStringLiteral("OK"));
+    QVERIFY(QApplication::focusWidget() != field);
+    view->dismiss();
+    QCOMPARE(QApplication::focusWidget(), field);
+
+    // The widget is gone meanwhile: nothing gets the focus back.
+    view->showMessage(MessageView::Error, QStringLiteral("x"), QString(), QStringLiteral("OK"));
+    delete field;
+    view->dismiss();
+    QVERIFY(!view->isVisible());
+}
+
+void TestWindow::overlayWithoutCloseTextShowsNothing()
+{
+    Window w;
+    w.show();
+    MessageView *view = w.messages();
+    view->showMessage(MessageView::Error, QStringLiteral("nothing"), QStringLiteral("Overwrite"), QString());
+    QVERIFY(!view->isVisible());
+    QVERIFY(view->text().isEmpty());
+    view->showMessage(MessageView::Error, QStringLiteral("shown"), QString(), QStringLiteral("OK"));
+    view->showMessage(MessageView::Question, QStringLiteral("ignored"), QString(), QString());
+    QCOMPARE(view->text(), QStringLiteral("shown"));
+    QCOMPARE(countColor(grabbed(view), QColor(Qt::white)), 0);
+}
+
+void TestWindow::busyOverlay_data()
+{
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("busy");
+    for (int state = 0; state <= 5; ++state)
+        QTest::addRow("state %d", state) << state << (state >= 2 && state <= 5);
+}
+
+void TestWindow::busyOverlay()
+{
+    QFETCH(int, state);
+    QFETCH(bool, busy);
+    Window w;
+    w.show();
+    w.model->setIntCurrent(kCommunicationState, state);
+    QCOMPARE(w.model->getIntCurrent(kCommunicationState), state);
+    QWidget *overlay = w.editor()->busyOverlay();
+    QCOMPARE(overlay->isVisible(), busy);
+    if (busy) {
+        // Presses land on the overlay, not on the tabs below.
+        QCOMPARE(QApplication::widgetAt(w.window->mapToGlobal(QPoint(300, 440))), overlay);
+        QTest::mouseClick(w.tabs()->tabButton(2), Qt::LeftButton);
+    }
+    w.model->setIntCurrent(kCommunicationState, 0);
+    QVERIFY(!overlay->isVisible());
+
+    // A window built during a transfer starts with the overlay up.
+    if (busy) {
+        w.model->setIntCurrent(kCommunicationState, state);
+        MainWindow second(w.model.get());
+        QVERIFY(!second.editor()->busyOverlay()->isHidden());
+        w.model->setIntCurrent(kCommunicationState, 0);
+    }
+}
+
+void TestWindow::communicationResults_data()
+{
+    QTest::addColumn<int>("code");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("time out") << 0x10002 << QStringLiteral("Time out error.");
+    QTest::newRow("song unusable with link drop") << 0x10004 << QStringLiteral("Song import error.");
+    QTest::newRow("plain failure code 2") << 2 << QString();
+    QTest::newRow("song unusable") << 4 << QString();
+    QTest::newRow("success") << 0 << QString();
+}
+
+void TestWindow::communicationResults()
+{
+    QFETCH(int, code);
+    QFETCH(QString, message);
+    Window w;
+    w.show();
+    w.model->setIntCurrent(kCommunicationResult, 1);
+    w.model->setIntCurrent(kCommunicationResult, code);
+    QCOMPARE(w.messages()->isVisible(), !message.isEmpty());
+    if (!message.isEmpty()) {
+        QCOMPARE(w.messages()->text(), message);
+        QCOMPARE(w.messages()->findChildren<DaisyButton *>().at(0)->text(), QStringLiteral("OK"));
+    }
+}
+
+void TestWindow::libraryFileLoaded()
+{
+    Window w;
+    w.show();
+    w.tabs()->selectPage(2);
+    w.messages()->showMessage(MessageView::Error, QStringLiteral("old"), QString(), QStringLiteral("OK"));
+
+    // A failure is reported by the file page itself; the editor leaves everything as it is.
+    w.editor()->libraryFileLoaded(0x1000D);
+    QVERIFY(w.messages()->isVisible());
+    QCOMPARE(w.messages()->text(), QStringLiteral("old"));
+    QVERIFY(w.tabs()->tabButton(2)->isChecked());
+
+    // Loaded without a message: the old one goes and the Recall page shows.
+    w.editor()->libraryFileLoaded(12);
+    QVERIFY(!w.messages()->isVisible());
+    QVERIFY(w.tabs()->tabButton(0)->isChecked());
+
+    w.tabs()->selectPage(3);
+    w.editor()->libraryFileLoaded(15);
+    QCOMPARE(w.messages()->text(), QStringLiteral("This file was previously saved by a newer version."));
+    QVERIFY(w.tabs()->tabButton(0)->isChecked());
+    w.editor()->libraryFileLoaded(16);
+    QCOMPARE(w.messages()->text(), QStringLiteral("Unknown error."));
+}
+
+void TestWindow::startWithALastResult_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("port open error") << 0x1000A << QStringLiteral("Port open error.");
+    QTest::newRow("newer version") << 15 << QStringLiteral("This file was previously saved by a newer version.");
+    QTest::newRow("no message") << 12 << QString();
+    QTest::newRow("status normal") << 6 << QString();
+    QTest::newRow("success") << 0 << QString();
+}
+
+void TestWindow::startWithALastResult()
+{
+    QFETCH(int, result);
+    QFETCH(QString, message);
+    Window w(std::make_unique<ModelWithResult>(result));
+    w.show();
+    QCOMPARE(w.messages()->isVisible(), !message.isEmpty());
+    if (!message.isEmpty())
+        QCOMPARE(w.messages()->text(), message);
+}
+
+void TestWindow::dropAcceptance_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<bool>("modal");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("lower-case suffix") << QStringLiteral("a.qlb") << 0 << false << true;
+    QTest::newRow("upper-case suffix") << QStringLiteral("Pad.QLB") << 0 << false << true;
+    QTest::newRow("QLBB") << QStringLiteral("a.QLBB") << 0 << false << false;
+    QTest::newRow("no suffix") << QStringLiteral("QLB") << 0 << false << false;
+    QTest::newRow("other suffix") << QStringLiteral("a.mid") << 0 << false << false;
+    QTest::newRow("transfer running") << QStringLiteral("a.QLB") << 3 << false << false;
+    QTest::newRow("modal window open") << QStringLiteral("a.QLB") << 0 << true << false;
+}
+
+void TestWindow::dropAcceptance()
+{
+    QFETCH(QString, name);
+    QFETCH(int, state);
+    QFETCH(bool, modal);
+    QFETCH(bool, accepted);
+    Window w;
+    w.show();
+    QVERIFY(w.editor()->acceptDrops());
+    w.model->setIntCurrent(kCommunicationState, state);
+    QDialog dialog;
+    if (modal) {
+        dialog.setModal(true);
+        dialog.show();
+        QVERIFY(QApplication::activeModalWidget());
+    }
+    QCOMPARE(dragIsAccepted(w.editor(), QStringLiteral("/tmp/") + name), accepted);
+
+    // Something that is not a file is never taken.
+    QMimeData text;
+    text.setText(QStringLiteral("/tmp/a.QLB"));
+    QDragEnterEvent event(QPoint(10, 10), Qt::CopyAction, &text, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.editor(), &event);
+    QVERIFY(!event.isAccepted());
+}
+
+void TestWindow::dropLoadsTheFile()
+{
+    Window w;
+    w.show();
+    const QString path = m_dir.path() + QStringLiteral("/Dropped Pad.QLB");
+    QVERIFY(w.model->saveLibrary(path));
+    w.messages()->showMessage(MessageView::Error, QStringLiteral("old"), QString(), QStringLiteral("OK"));
+
+    // A drop goes where the drag entered and was accepted.
+    QVERIFY(dragIsAccepted(w.editor(), path));
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(path)});
+    QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.editor(), &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Dropped Pad.QLB - Quorvane"));
+    QVERIFY(!w.messages()->isVisible());
+
+    // A file that cannot be loaded: said plainly, and the drop is not taken.
+    const QString broken = m_dir.path() + QStringLiteral("/broken.QLB");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    QVERIFY(dragIsAccepted(w.editor(), broken));
+    QMimeData brokenData;
+    brokenData.setUrls({QUrl::fromLocalFile(broken)});
+    QDropEvent brokenDrop(QPointF(300, 200), Qt::CopyAction, &brokenData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w.editor(), &brokenDrop);
+    QVERIFY(!brokenDrop.isAccepted());
+    QVERIFY(w.messages()->isVisible());
+    QCOMPARE(w.messages()->text(), QStringLiteral("File load error."));
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Dropped Pad.QLB - Quorvane"));
+}
+
+void TestWindow::openFileRefusedWhileBusyOrModal()
+{
+    Window w;
+    w.show();
+    const QString path = m_dir.path() + QStringLiteral("/Handed.QLB");
+    QVERIFY(w.model->saveLibrary(path));
+
+    w.model->setIntCurrent(kCommunicationState, 2);
+    QVERIFY(!w.window->openFile(path));
+    w.model->setIntCurrent(kCommunicationState, 0);
+    {
+        QDialog dialog;
+        dialog.setModal(true);
+        dialog.show();
+        QVERIFY(!w.window->openFile(path));
+    }
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Quorvane"));
+    QVERIFY(w.window->openFile(path));
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Handed.QLB - Quorvane"));
+}
+
+void TestWindow::paramIdAt()
+{
+    Window w;
+    ProxyWidget *proxy = new ProxyWidget(w.editor());
+    proxy->setGeometry(200, 50, 20, 20);
+    proxy->attach(w.model.get(), kPerformanceName);
+    QWidget *plain = new QWidget(w.editor());
+    plain->setGeometry(300, 50, 20, 20);
+    bool found = true;
+    QCOMPARE(w.editor()->getParamIdAt(305, 55, &found), kInvalidParamId);
+    QVERIFY(!found);
+    QCOMPARE(w.editor()->getParamIdAt(205, 55, &found), ParamId(kPerformanceName));
+    QVERIFY(found);
+    proxy->detach();
+}
+
+void TestWindow::windowPositionRestored_data()
+{
+    QTest::addColumn<QVariant>("saved");
+    QTest::addColumn<QPoint>("expected");
+    // The offscreen platform has one 800 by 600 screen.
+    const QPoint corner = QGuiApplication::primaryScreen()->availableGeometry().topLeft();
+    QTest::newRow("on screen") << QVariant(QPoint(100, 80)) << QPoint(100, 80);
+    QTest::newRow("on a screen that is gone") << QVariant(QPoint(5000, 300)) << corner;
+    QTest::newRow("60 by 40 visible") << QVariant(QPoint(740, 560)) << corner;
+    QTest::newRow("100 by 50 visible") << QVariant(QPoint(700, 550)) << QPoint(700, 550);
+}
+
+void TestWindow::windowPositionRestored()
+{
+    QFETCH(QVariant, saved);
+    QFETCH(QPoint, expected);
+    {
+        QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+        settings.setValue(QStringLiteral("WindowPosition"), saved);
+    }
+    Window w;
+    QCOMPARE(w.window->pos(), expected);
+}
+
+void TestWindow::windowPositionSaved()
+{
+    {
+        Window w;
+        w.window->move(123, 45);
+    }
+    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    QCOMPARE(settings.value(QStringLiteral("WindowPosition")).toPoint(), QPoint(123, 45));
+    // Without a saved position the window stays where the system puts it.
+    settings.remove(QStringLiteral("WindowPosition"));
+    settings.sync();
+    Window fresh;
+    QCOMPARE(fresh.window->pos(), QPoint(0, 0));
+}
+
+void TestWindow::closeWithoutUnsavedData()
+{
+    Window w;
+    w.show();
+    QCOMPARE(w.model->getIntCurrent(kGeneralEditFlagForApp), 0);
+    QVERIFY(w.window->close());
+    QVERIFY(!w.window->isVisible());
+}
+
+void TestWindow::closeWithUnsavedDataAsks_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Cancel") << QStringLiteral("Cancel") << false;
+    QTest::newRow("Quit") << QStringLiteral("Quit") << true;
+    QTest::newRow("box closed") << QString() << false;
+}
+
+void TestWindow::closeWithUnsavedDataAsks()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, closes);
+    Window w;
+    w.show();
+    w.model->setIntCurrent(kGeneralEditFlagForApp, 1);
+
+    bool asked = false;
+    QTimer::singleShot(0, this, [&] {
+        QMessageBox *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        asked = true;
+        QCOMPARE(box->text(), QStringLiteral("Are you sure you want to quit this app?\nUnsaved data will be lost."));
+        QCOMPARE(box->icon(), QMessageBox::Warning);
+        QCOMPARE(box->defaultButton(), messageBoxButton(QStringLiteral("Cancel")));
+        QCOMPARE(box->buttons().size(), 2);
+        if (answer.isEmpty())
+            box->reject();
+        else
+            messageBoxButton(answer)->click();
+    });
+    QCOMPARE(w.window->close(), closes);
+    QVERIFY(asked);
+    QCOMPARE(w.window->isVisible(), !closes);
+}
+
+QTEST_MAIN(TestWindow)
+#include "tst_window.moc"

@@ -1,0 +1,253 @@
+#include "app/ImageResources.h"
+#include "views/DaisyButton.h"
+#include "views/TextLabel.h"
+
+#include <QPainter>
+#include <QStandardPaths>
+#include <QTest>
+
+namespace {
+
+QImage painted(QWidget *widget)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+bool allTransparent(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                return false;
+    return true;
+}
+
+// A double-resolution picture of one colour, so the painted button tells which was drawn.
+QPixmap solid(const QColor &color, const QSize &size = QSize(192, 84))
+{
+    QPixmap pixmap(size);
+    pixmap.fill(color);
+    return pixmap;
+}
+
+// The rightmost column holding a pixel of the label's text colour.
+int rightmostTextColumn(const QImage &image)
+{
+    for (int x = image.width() - 1; x >= 0; --x)
+        for (int y = 0; y < image.height(); ++y)
+            if (qAlpha(image.pixel(x, y)) > 0)
+                return x;
+    return -1;
+}
+
+} // namespace
+
+class TestViews : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void daisyPixmapChoice_data();
+    void daisyPixmapChoice();
+    void daisyColourButtons_data();
+    void daisyColourButtons();
+    void daisyWithoutPicturesOrStyle();
+    void daisyComesBackUnpressed();
+    void daisyFontStyle();
+    void buttonPicturesExist_data();
+    void buttonPicturesExist();
+    void labelBackground();
+    void labelMargin_data();
+    void labelMargin();
+};
+
+void TestViews::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    ImageResources::registerImages();
+}
+
+void TestViews::daisyPixmapChoice_data()
+{
+    QTest::addColumn<bool>("checkable");
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<QColor>("shown");
+    const QColor normal(10, 200, 10), pressed(200, 10, 10), off(10, 10, 200), offPressed(200, 200, 10);
+    QTest::newRow("plain") << false << false << false << normal;
+    QTest::newRow("plain, down") << false << false << true << pressed;
+    QTest::newRow("checked") << true << true << false << normal;
+    QTest::newRow("checked, down") << true << true << true << pressed;
+    QTest::newRow("unchecked") << true << false << false << off;
+    QTest::newRow("unchecked, down") << true << false << true << offPressed;
+}
+
+void TestViews::daisyPixmapChoice()
+{
+    QFETCH(bool, checkable);
+    QFETCH(bool, checked);
+    QFETCH(bool, down);
+    QFETCH(QColor, shown);
+    DaisyButton button(nullptr, DaisyButton::PixmapStyle);
+    button.resize(96, 42);
+    button.setCheckable(checkable);
+    button.setChecked(checked);
+    button.setPixmaps(solid(QColor(10, 200, 10)), solid(QColor(200, 10, 10)), solid(QColor(10, 10, 200)),
+                      solid(QColor(200, 200, 10)));
+    button.setDown(down);
+    const QImage image = painted(&button);
+    // The picture covers the button at twice its resolution.
+    QCOMPARE(image.pixelColor(1, 1), shown);
+    QCOMPARE(image.pixelColor(95, 41), shown);
+    QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+}
+
+void TestViews::daisyColourButtons_data()
+{
+    QTest::addColumn<int>("style");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<QColor>("fill");
+    QTest::newRow("grey") << 1 << false << QColor(155, 155, 155);
+    QTest::newRow("grey, down") << 1 << true << QColor(155 + 6, 155 + 6, 155 + 6);
+    QTest::newRow("red") << 2 << false << QColor(219, 99, 100);
+}
+
+void TestViews::daisyColourButtons()
+{
+    QFETCH(int, style);
+    QFETCH(bool, down);
+    QFETCH(QColor, fill);
+    DaisyButton button(nullptr, style);
+    button.resize(94, 40);
+    button.setText(QStringLiteral("OK"));
+    button.setDown(down);
+    const QImage image = painted(&button);
+    const QColor inside = image.pixelColor(5, 5);
+    QVERIFY2(qAbs(inside.red() - fill.red()) <= 1 && qAbs(inside.green() - fill.green()) <= 1 &&
+                 qAbs(inside.blue() - fill.blue()) <= 1,
+             qPrintable(inside.name()));
+    // The outline, faintly lighter under the veil of a pressed button.
+    const QColor outline = image.pixelColor(0, 20);
+    QVERIFY2(outline.red() <= (down ? 16 : 0), qPrintable(outline.name()));
+    QVERIFY2(image.pixelColor(93, 20).red() <= (down ? 16 : 0), qPrintable(image.pixelColor(93, 20).name()));
+    QVERIFY2(image.pixelColor(47, 39).red() <= (down ? 16 : 0), qPrintable(image.pixelColor(47, 39).name()));
+    // The text in the style's colour.
+    const QColor text = style == 1 ? QColor(59, 59, 59) : QColor(255, 255, 255);
+    bool found = false;
+    for (int y = 0; y < 40 && !found; ++y)
+        for (int x = 0; x < 94 && !found; ++x)
+            found = !down && image.pixelColor(x, y) == text;
+    QVERIFY(found || down);
+}
+
+void TestViews::daisyWithoutPicturesOrStyle()
+{
+    DaisyButton pixmapStyle(nullptr, DaisyButton::PixmapStyle);
+    pixmapStyle.resize(96, 42);
+    pixmapStyle.setText(QStringLiteral("Name"));
+    QVERIFY(allTransparent(painted(&pixmapStyle)));
+
+    DaisyButton unknown(nullptr, 7);
+    unknown.resize(96, 42);
+    unknown.setText(QStringLiteral("Name"));
+    QVERIFY(allTransparent(painted(&unknown)));
+    // With pictures but an unknown style: the picture, and no text.
+    unknown.setPixmaps(solid(Qt::green), solid(Qt::green), solid(Qt::green), solid(Qt::green));
+    const QImage image = painted(&unknown);
+    for (int y = 0; y < 42; ++y)
+        for (int x = 0; x < 96; ++x)
+            QCOMPARE(image.pixelColor(x, y), QColor(Qt::green));
+}
+
+void TestViews::daisyComesBackUnpressed()
+{
+    QWidget window;
+    DaisyButton *button = new DaisyButton(&window, DaisyButton::GreyStyle);
+    window.show();
+    button->setDown(true);
+    button->hide();
+    button->show();
+    QVERIFY(!button->isDown());
+}
+
+void TestViews::daisyFontStyle()
+{
+    DaisyButton button(nullptr, DaisyButton::RedStyle);
+    button.setFontStyle(true, 19);
+    QCOMPARE(button.font().weight(), int(QFont::Bold));
+    QCOMPARE(button.font().pixelSize(), 19);
+    button.setFontStyle(false, 14);
+    QCOMPARE(button.font().weight(), int(QFont::Normal));
+
+    TextLabel label(nullptr);
+    label.setFontStyle(false, 28, true);
+    QCOMPARE(label.font().pixelSize(), 28);
+    QCOMPARE(label.font().styleStrategy() & QFont::NoSubpixelAntialias, QFont::NoSubpixelAntialias);
+}
+
+void TestViews::buttonPicturesExist_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QSize>("size");
+    for (const char *name : {"button_96x42", "button_96x42_press", "button_96x42_off", "button_96x42_off_press"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QSize(192, 84);
+    for (const char *name : {"button_114x68", "button_114x68_press"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QSize(228, 136);
+    for (const char *name : {"button_158x61", "button_158x61_press"})
+        QTest::newRow(name) << QString::fromLatin1(name) << QSize(316, 122);
+    QTest::newRow("background") << QStringLiteral("background") << QSize(1280, 960);
+    QTest::newRow("icon_computer") << QStringLiteral("icon_computer") << QSize(96, 96);
+    QTest::newRow("icon_device") << QStringLiteral("icon_device") << QSize(96, 96);
+    QTest::newRow("icon_drag") << QStringLiteral("icon_drag") << QSize(48, 48);
+}
+
+void TestViews::buttonPicturesExist()
+{
+    QFETCH(QString, name);
+    QFETCH(QSize, size);
+    const QImage image(QStringLiteral(":/images/%1.png").arg(name));
+    QCOMPARE(image.size(), size);
+}
+
+void TestViews::labelBackground()
+{
+    TextLabel label(nullptr);
+    label.resize(100, 24);
+    QCOMPARE(label.backgroundColor(), QColor(0, 0, 0, 0));
+    QCOMPARE(label.textColor(), QColor(Qt::black));
+    QVERIFY(allTransparent(painted(&label)));
+
+    label.setBackgroundColor(QColor(49, 52, 49));
+    label.setTextColor(Qt::white);
+    label.setText(QStringLiteral("Sort"));
+    const QImage image = painted(&label);
+    QCOMPARE(image.pixelColor(99, 0), QColor(49, 52, 49));
+}
+
+void TestViews::labelMargin_data()
+{
+    QTest::addColumn<int>("margin");
+    QTest::newRow("no margin") << 0;
+    QTest::newRow("margin 8") << 8;
+}
+
+void TestViews::labelMargin()
+{
+    QFETCH(int, margin);
+    TextLabel label(nullptr);
+    label.resize(200, 24);
+    label.setTextColor(Qt::white);
+    label.setMargin(margin);
+    label.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label.setText(QStringLiteral("IIII"));
+    const int right = rightmostTextColumn(painted(&label));
+    // The text ends just before the margin, whatever the font's side bearing.
+    QVERIFY2(right <= 199 - margin && right >= 199 - margin - 3, qPrintable(QString::number(right)));
+}
+
+QTEST_MAIN(TestViews)
+#include "tst_views.moc"
