@@ -12,12 +12,14 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QImage>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QWindow>
+#include <QtMath>
 
 namespace {
 constexpr int kWidth = 640;
@@ -36,6 +38,37 @@ bool isTransferState(int state)
     return state >= 2 && state <= 5;
 }
 
+// Each pixel the mean of a 2 by 2 block: the double-resolution picture for a screen of
+// ratio 1, without going through a full-size copy first.
+QImage halved(const QImage &source)
+{
+    const QImage image = source.format() == QImage::Format_Indexed8 ? source
+                                                                     : source.convertToFormat(QImage::Format_RGB32);
+    QVector<QRgb> table = image.colorTable();
+    table.resize(256); // an index beyond the table reads black
+    const QRgb *colours = table.constData();
+    const bool indexed = image.format() == QImage::Format_Indexed8;
+    QImage half(image.width() / 2, image.height() / 2, QImage::Format_RGB32);
+    for (int y = 0; y < half.height(); ++y) {
+        const uchar *rows[2] = {image.constScanLine(2 * y), image.constScanLine(2 * y + 1)};
+        QRgb *out = reinterpret_cast<QRgb *>(half.scanLine(y));
+        for (int x = 0; x < half.width(); ++x) {
+            int r = 0, g = 0, b = 0;
+            for (const uchar *row : rows) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    const int at = 2 * x + dx;
+                    const QRgb pixel = indexed ? colours[row[at]] : reinterpret_cast<const QRgb *>(row)[at];
+                    r += qRed(pixel);
+                    g += qGreen(pixel);
+                    b += qBlue(pixel);
+                }
+            }
+            out[x] = qRgb((r + 2) / 4, (g + 2) / 4, (b + 2) / 4);
+        }
+    }
+    return half;
+}
+
 bool resultHasMessage(int result)
 {
     if ((result >> 16) != 0)
@@ -51,8 +84,7 @@ bool resultHasMessage(int result)
 ModelEditor::ModelEditor(void *host, ModelMemAPI *model) : Editor(host), ModelMemAPIAssistant(model)
 {
     resize(kWidth, kHeight);
-    m_background = QPixmap(QStringLiteral(":/images/background.png"));
-    m_background.setDevicePixelRatio(kBackgroundRatio);
+    loadBackground();
 
     // Debian ships the family's successor under its new name.
     QFont::insertSubstitution(kFontFamily, kFontSubstitute);
@@ -102,6 +134,24 @@ void ModelEditor::showResultMessage(int result)
 {
     m_messageView->showMessage(MessageView::Error, ModelParameters::resultMessage(result), QString(),
                                QStringLiteral("OK"));
+}
+
+void ModelEditor::loadBackground()
+{
+    // The picture is drawn for a ratio of 2. A screen of a lower ratio gets it scaled once,
+    // here: half the memory to fill, and every paint a plain copy instead of a scaling.
+    const qreal ratio = qBound(1.0, devicePixelRatioF(), kBackgroundRatio);
+    QImage image(QStringLiteral(":/images/background.png"), "png");
+    if (ratio == 1.0)
+        image = halved(image);
+    else if (ratio < kBackgroundRatio)
+        image = image.convertToFormat(QImage::Format_RGB32)
+                    .scaled(qCeil(kWidth * ratio), qCeil(kHeight * ratio), Qt::IgnoreAspectRatio,
+                            Qt::SmoothTransformation);
+    else
+        image = image.convertToFormat(QImage::Format_RGB32);
+    m_background = QPixmap::fromImage(std::move(image));
+    m_background.setDevicePixelRatio(ratio);
 }
 
 void ModelEditor::paintEvent(QPaintEvent *)
@@ -218,6 +268,7 @@ void ModelEditor::drivesChanged()
 
 void ModelEditor::displayScaleChanged()
 {
+    loadBackground();
     update();
     m_tabView->reshowSongList();
     m_tabView->reshowFileTree();

@@ -53,6 +53,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
+    void loadBackground();
     bool acceptsFilesNow();
     void showResultMessage(int result);
     void followScreen(QScreen *screen);

@@ -143,6 +143,7 @@ private slots:
     void cleanupTestCase();
 
     void windowShape();
+    void backgroundCoversTheEditor();
     void tabs_data();
     void tabs();
     void tabSwitchesKeepTheFilePage();
@@ -228,6 +229,29 @@ void TestWindow::windowShape()
     QVERIFY(w.messages()->isHidden());
     QVERIFY(w.editor()->busyOverlay()->isHidden());
     QVERIFY(!w.editor()->grab().toImage().isNull());
+}
+
+void TestWindow::backgroundCoversTheEditor()
+{
+    Window w;
+    const QImage source = QImage(QStringLiteral(":/images/background.png")).convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(source.size(), QSize(1280, 960));
+    const QImage shown = w.editor()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // At a ratio of 1 every pixel is the mean of its 2 by 2 block of the picture.
+    for (const QPoint &p : {QPoint(320, 20), QPoint(320, 200), QPoint(5, 410), QPoint(612, 10), QPoint(639, 479)}) {
+        int r = 0, g = 0, b = 0;
+        for (int dy = 0; dy < 2; ++dy)
+            for (int dx = 0; dx < 2; ++dx) {
+                const QRgb pixel = source.pixel(2 * p.x() + dx, 2 * p.y() + dy);
+                r += qRed(pixel);
+                g += qGreen(pixel);
+                b += qBlue(pixel);
+            }
+        const QColor expected((r + 2) / 4, (g + 2) / 4, (b + 2) / 4);
+        QVERIFY2(near(shown.pixelColor(p), expected, 1),
+                 qPrintable(QStringLiteral("%1,%2: %3 against %4")
+                                .arg(p.x()).arg(p.y()).arg(shown.pixelColor(p).name(), expected.name())));
+    }
 }
 
 void TestWindow::tabs_data()

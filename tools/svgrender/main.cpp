@@ -3,7 +3,11 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSet>
 #include <QSvgRenderer>
+#include <QVector>
+
+#include <algorithm>
 
 #include <cstdio>
 
@@ -35,8 +39,11 @@ int main(int argc, char *argv[])
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     renderer.render(&painter);
     painter.end();
-    // An opaque picture is stored without alpha: smaller, and faster to decode and draw.
+    // An opaque picture is stored without alpha, and with a palette when it has few enough
+    // colours: smaller, and much faster to decode (the window's background is decoded while
+    // the user waits for the window).
     bool opaque = true;
+    QSet<QRgb> colours;
     for (int y = 0; y < height && opaque; ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
         for (int x = 0; x < width; ++x) {
@@ -44,10 +51,17 @@ int main(int argc, char *argv[])
                 opaque = false;
                 break;
             }
+            if (colours.size() <= 256)
+                colours.insert(line[x]);
         }
     }
-    if (opaque)
+    if (opaque && colours.size() <= 256) {
+        QVector<QRgb> table(colours.cbegin(), colours.cend());
+        std::sort(table.begin(), table.end());
+        image = image.convertToFormat(QImage::Format_Indexed8, table, Qt::ThresholdDither | Qt::AvoidDither);
+    } else if (opaque) {
         image = image.convertToFormat(QImage::Format_RGB32);
+    }
     if (!image.save(args.at(2), "PNG")) {
         std::fprintf(stderr, "quorvane-svgrender: cannot write %s\n", qPrintable(args.at(2)));
         return 1;

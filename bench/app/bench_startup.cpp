@@ -1,0 +1,295 @@
+// Start-up and idle cost of the window program against a bare Qt 5 Widgets window, in one
+// run under the same X server (run it with xvfb-run, see README).
+//
+// Each iteration starts the program with settings and folders of its own and measures, from
+// just before exec: map_ms (the top-level window is mapped) and paint_ms (its first paint
+// reached the screen: a pixel the program always paints shows its colour); rss_mb is the
+// resident memory half a second after the first paint. BM_IdleWindow keeps the window open on
+// the virtual instrument, online, for ten seconds and reports cpu_pct of one core.
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+#include <xcb/xcb.h>
+
+extern char **environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kTimeout = std::chrono::seconds(20);
+
+struct Probe
+{
+    int x;
+    int y;
+    uint32_t rgb; // 0xRRGGBB
+};
+
+// The checked "Recall" tab's background; the bare window's palette background.
+constexpr Probe kQuorvaneProbe{64, 420, 0x424542};
+constexpr Probe kBareProbe{320, 240, 0xefefef};
+// The connection indicator's frame once the virtual instrument is online.
+constexpr Probe kOnlineProbe{13, 20, 0x759cec};
+
+struct Folders
+{
+    QTemporaryDir root;
+    std::vector<std::string> environment;
+
+    Folders()
+    {
+        const QString base = root.path();
+        for (const char *name : {"home", "config", "cache", "runtime"})
+            mkdir(QFile::encodeName(base + QLatin1Char('/') + QLatin1String(name)).constData(), 0700);
+        for (char **e = environ; *e; ++e) {
+            const std::string entry(*e);
+            if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("QUORVANE_VIRTUAL_INSTRUMENT=", 0) != 0)
+                environment.push_back(entry);
+        }
+        const std::string b = QFile::encodeName(base).toStdString();
+        environment.push_back("HOME=" + b + "/home");
+        environment.push_back("XDG_CONFIG_HOME=" + b + "/config");
+        environment.push_back("XDG_CACHE_HOME=" + b + "/cache");
+        environment.push_back("XDG_RUNTIME_DIR=" + b + "/runtime");
+    }
+};
+
+class Display
+{
+public:
+    Display()
+    {
+        m_connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(m_connection))
+            return;
+        m_root = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data->root;
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+        m_ok = true;
+    }
+    ~Display() { xcb_disconnect(m_connection); }
+    bool ok() const { return m_ok; }
+
+    void drain()
+    {
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+            free(event);
+    }
+
+    // The next top-level window mapped after now; 0 when none came in time.
+    xcb_window_t waitForMap(Clock::time_point deadline)
+    {
+        while (Clock::now() < deadline) {
+            xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
+            if (!event) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                continue;
+            }
+            xcb_window_t window = 0;
+            if ((event->response_type & 0x7F) == XCB_MAP_NOTIFY) {
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                if (!map->override_redirect && map->event == m_root)
+                    window = map->window;
+            }
+            free(event);
+            if (window)
+                return window;
+        }
+        return 0;
+    }
+
+    bool shows(xcb_window_t window, const Probe &probe)
+    {
+        xcb_get_image_reply_t *reply = xcb_get_image_reply(
+            m_connection,
+            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(probe.x), int16_t(probe.y), 1, 1,
+                          ~0u),
+            nullptr);
+        if (!reply)
+            return false;
+        const uint8_t *data = xcb_get_image_data(reply);
+        const bool match = xcb_get_image_data_length(reply) >= 4 &&
+                           ((uint32_t(data[2]) << 16) | (uint32_t(data[1]) << 8) | data[0]) == probe.rgb;
+        free(reply);
+        return match;
+    }
+
+    bool waitFor(xcb_window_t window, const Probe &probe, Clock::time_point deadline)
+    {
+        while (Clock::now() < deadline) {
+            if (shows(window, probe))
+                return true;
+            std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        return false;
+    }
+
+private:
+    xcb_connection_t *m_connection = nullptr;
+    xcb_window_t m_root = 0;
+    bool m_ok = false;
+};
+
+pid_t spawn(const std::vector<std::string> &arguments, const std::vector<std::string> &environment)
+{
+    std::vector<char *> argv;
+    for (const std::string &a : arguments)
+        argv.push_back(const_cast<char *>(a.c_str()));
+    argv.push_back(nullptr);
+    std::vector<char *> envp;
+    for (const std::string &e : environment)
+        envp.push_back(const_cast<char *>(e.c_str()));
+    envp.push_back(nullptr);
+    pid_t pid = 0;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) == 0 ? pid : -1;
+}
+
+long statusKb(pid_t pid, const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(strlen(field))).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
+
+double cpuSeconds(pid_t pid)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    // Fields after the command's closing parenthesis; utime and stime are 14 and 15.
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    return (fields.value(11).toDouble() + fields.value(12).toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+void stop(pid_t pid)
+{
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+}
+
+// One connection for the whole run: an X server resets when its last client leaves, and
+// refuses connections meanwhile.
+Display &display()
+{
+    static Display connection;
+    return connection;
+}
+
+void startUp(benchmark::State &state, const char *program, const Probe &probe, bool virtualInstrument)
+{
+    Display &display = ::display();
+    if (!display.ok()) {
+        state.SkipWithError("no X server: run under xvfb-run");
+        return;
+    }
+    double mapTotal = 0;
+    double paintTotal = 0;
+    double rssTotal = 0;
+    for (auto _ : state) {
+        Folders folders;
+        std::vector<std::string> arguments{program};
+        if (virtualInstrument)
+            arguments.push_back("--virtual-instrument");
+        display.drain();
+        const Clock::time_point start = Clock::now();
+        const pid_t pid = spawn(arguments, folders.environment);
+        const xcb_window_t window = display.waitForMap(start + kTimeout);
+        const Clock::time_point mapped = Clock::now();
+        const bool painted = window && display.waitFor(window, probe, start + kTimeout);
+        const Clock::time_point paint = Clock::now();
+        if (!painted) {
+            stop(pid);
+            state.SkipWithError("the window did not show in time");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        rssTotal += double(statusKb(pid, "VmRSS:")) / 1024.0;
+        stop(pid);
+        const double paintSeconds = std::chrono::duration<double>(paint - start).count();
+        state.SetIterationTime(paintSeconds);
+        mapTotal += std::chrono::duration<double, std::milli>(mapped - start).count();
+        paintTotal += paintSeconds * 1000.0;
+    }
+    const double n = double(state.iterations());
+    state.counters["map_ms"] = mapTotal / n;
+    state.counters["paint_ms"] = paintTotal / n;
+    state.counters["rss_mb"] = rssTotal / n;
+}
+
+void BM_BareWindow(benchmark::State &state)
+{
+    startUp(state, QUORVANE_BARE_WINDOW, kBareProbe, false);
+}
+
+void BM_Quorvane(benchmark::State &state)
+{
+    startUp(state, QUORVANE_PROGRAM, kQuorvaneProbe, true);
+}
+
+void BM_IdleWindow(benchmark::State &state)
+{
+    Display &display = ::display();
+    if (!display.ok()) {
+        state.SkipWithError("no X server: run under xvfb-run");
+        return;
+    }
+    double cpuTotal = 0;
+    for (auto _ : state) {
+        Folders folders;
+        display.drain();
+        const Clock::time_point start = Clock::now();
+        const pid_t pid = spawn({QUORVANE_PROGRAM, "--virtual-instrument"}, folders.environment);
+        const xcb_window_t window = display.waitForMap(start + kTimeout);
+        if (!window || !display.waitFor(window, kOnlineProbe, start + kTimeout)) {
+            stop(pid);
+            state.SkipWithError("the window did not come online");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::seconds(1)); // start-up work settles
+        const double before = cpuSeconds(pid);
+        const Clock::time_point from = Clock::now();
+        std::this_thread::sleep_for(std::chrono::seconds(10));
+        const double used = cpuSeconds(pid) - before;
+        const double wall = std::chrono::duration<double>(Clock::now() - from).count();
+        const bool online = display.shows(window, kOnlineProbe);
+        stop(pid);
+        if (!online) {
+            state.SkipWithError("the window went offline while idle");
+            return;
+        }
+        state.SetIterationTime(wall);
+        cpuTotal += 100.0 * used / wall;
+    }
+    state.counters["cpu_pct"] = cpuTotal / double(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_Quorvane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_IdleWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+BENCHMARK_MAIN();
