@@ -27,7 +27,8 @@ void HorizontalScrollBarButton::paintEvent(QPaintEvent *)
     const int top = (h - kArrowHeight) / 2;
     QPolygon arrow;
     if (m_isLeft)
-        arrow << QPoint(kArrowBase, top) << QPoint(kArrowTip, h / 2) << QPoint(kArrowBase, top + kArrowHeight);
+        arrow << QPoint(kArrowBase, top) << QPoint(kArrowTip, h / 2)
+              << QPoint(kArrowBase, top + kArrowHeight);
     else
         arrow << QPoint(w - kArrowBase, top) << QPoint(w - kArrowTip, h / 2)
               << QPoint(w - kArrowBase, top + kArrowHeight);

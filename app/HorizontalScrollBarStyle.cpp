@@ -39,7 +39,8 @@ QRect HorizontalScrollBarStyle::subControlRect(ComplexControl control, const QSt
 
 QStyle::SubControl HorizontalScrollBarStyle::hitTestComplexControl(ComplexControl control,
                                                                    const QStyleOptionComplex *option,
-                                                                   const QPoint &pos, const QWidget *widget) const
+                                                                   const QPoint &pos,
+                                                                   const QWidget *widget) const
 {
     const HorizontalScrollBar *bar = qobject_cast<const HorizontalScrollBar *>(widget);
     if (control != CC_ScrollBar || !bar)

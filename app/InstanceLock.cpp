@@ -8,7 +8,8 @@ InstanceLock::~InstanceLock() = default;
 
 InstanceLock InstanceLock::forCurrentUser()
 {
-    return InstanceLock(PrivateFolder::inRuntimeFolder({QStringLiteral("Korvel"), QStringLiteral("Quorvane")}));
+    return InstanceLock(
+        PrivateFolder::inRuntimeFolder({QStringLiteral("Korvel"), QStringLiteral("Quorvane")}));
 }
 
 InstanceLock::State InstanceLock::acquire()

@@ -45,8 +45,8 @@ void MainTabButton::paintEvent(QPaintEvent *)
         const int half = h / 2;
         painter.drawText(QRect(QPoint(0, 0), QPoint(w - 1, half + 1)), Qt::AlignHCenter | Qt::AlignBottom,
                          m_lines.at(0));
-        painter.drawText(QRect(QPoint(0, h - 2 - half), QPoint(w - 1, h - 1)), Qt::AlignHCenter | Qt::AlignTop,
-                         m_lines.at(1));
+        painter.drawText(QRect(QPoint(0, h - 2 - half), QPoint(w - 1, h - 1)),
+                         Qt::AlignHCenter | Qt::AlignTop, m_lines.at(1));
     }
     if (m_index > 0) {
         painter.setPen(kSeparator);

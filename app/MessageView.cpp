@@ -57,7 +57,8 @@ QString MessageView::text() const
     return m_label->text();
 }
 
-void MessageView::showMessage(int kind, const QString &text, const QString &confirmText, const QString &closeText)
+void MessageView::showMessage(int kind, const QString &text, const QString &confirmText,
+                              const QString &closeText)
 {
     if (closeText.isNull())
         return;

@@ -42,8 +42,8 @@ bool isTransferState(int state)
 // ratio 1, without going through a full-size copy first.
 QImage halved(const QImage &source)
 {
-    const QImage image = source.format() == QImage::Format_Indexed8 ? source
-                                                                     : source.convertToFormat(QImage::Format_RGB32);
+    const QImage image =
+        source.format() == QImage::Format_Indexed8 ? source : source.convertToFormat(QImage::Format_RGB32);
     QVector<QRgb> table = image.colorTable();
     table.resize(256); // an index beyond the table reads black
     const QRgb *colours = table.constData();

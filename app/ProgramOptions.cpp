@@ -46,14 +46,15 @@ QString ProgramOptions::usageLine()
 
 QString ProgramOptions::helpText()
 {
-    return usageLine() + QStringLiteral(
-                             "\n\n"
-                             "Desktop companion for the VESPERA synthesizer.\n\n"
-                             "  FILE.QLB                       open this library file; when Quorvane already\n"
-                             "                                 runs, it opens the file there\n"
-                             "  --virtual-instrument[=FOLDER]  add a simulated VESPERA to the devices, with the\n"
-                             "                                 built-in content or the content of FOLDER\n"
-                             "                                 (also: QUORVANE_VIRTUAL_INSTRUMENT=[FOLDER])\n"
-                             "  --help                         show this text\n"
-                             "  --version                      show the version\n");
+    return usageLine() +
+           QStringLiteral(
+               "\n\n"
+               "Desktop companion for the VESPERA synthesizer.\n\n"
+               "  FILE.QLB                       open this library file; when Quorvane already\n"
+               "                                 runs, it opens the file there\n"
+               "  --virtual-instrument[=FOLDER]  add a simulated VESPERA to the devices, with the\n"
+               "                                 built-in content or the content of FOLDER\n"
+               "                                 (also: QUORVANE_VIRTUAL_INSTRUMENT=[FOLDER])\n"
+               "  --help                         show this text\n"
+               "  --version                      show the version\n");
 }

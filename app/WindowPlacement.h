@@ -12,6 +12,7 @@ struct WindowPlacement
     static constexpr int kMinVisibleWidth = 100;
     static constexpr int kMinVisibleHeight = 50;
 
-    static QPoint restoredPosition(const QPoint &saved, const QSize &size, const QList<QRect> &availableGeometries,
+    static QPoint restoredPosition(const QPoint &saved, const QSize &size,
+                                   const QList<QRect> &availableGeometries,
                                    const QRect &primaryAvailableGeometry);
 };

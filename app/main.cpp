@@ -65,7 +65,8 @@ QIcon applicationIcon()
     return icon;
 }
 
-int runInstance(int argc, char *argv[], const ProgramOptions &options, const InstanceLock &lock)
+// lock is null when this instance runs without the single-instance lock.
+int runInstance(int argc, char *argv[], const ProgramOptions &options, const InstanceLock *lock)
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
@@ -75,7 +76,8 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
 
     // Listen before anything slow, so a second start during start-up waits in the queue.
     HandOverServer server;
-    server.listen(lock.socketPath());
+    if (lock)
+        server.listen(lock->socketPath());
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
 
@@ -97,8 +99,9 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
     window->show();
 
     WindowHandOverTarget target(window.get());
-    QObject::connect(&server, &HandOverServer::handOverReceived,
-                     [&target](const HandOverMessage &message) { HandOverHandler::handle(message, &target); });
+    QObject::connect(&server, &HandOverServer::handOverReceived, [&target](const HandOverMessage &message) {
+        HandOverHandler::handle(message, &target);
+    });
     server.start();
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
 
@@ -138,11 +141,13 @@ int main(int argc, char *argv[])
     case InstanceLock::State::AlreadyRunning:
         return handOver(argc, argv, lock.socketPath(), options.path);
     case InstanceLock::State::Unavailable:
-        printLine(stderr, QStringLiteral("quorvane: cannot use the folder %1 to keep a single instance running")
+        // A full disk or a folder someone else owns must not keep the user from working;
+        // without the lock, later starts open windows of their own.
+        printLine(stderr, QStringLiteral("quorvane: cannot keep a single instance in %1; starting without")
                               .arg(lock.folderPath()));
-        return 1;
+        return runInstance(argc, argv, options, nullptr);
     case InstanceLock::State::Running:
         break;
     }
-    return runInstance(argc, argv, options, lock);
+    return runInstance(argc, argv, options, &lock);
 }

@@ -23,7 +23,8 @@ ExportFolder::ExportFolder(const QString &root, const QStringList &levels) : Pri
 
 ExportFolder ExportFolder::forCurrentUser()
 {
-    return ExportFolder(PrivateFolder::inRuntimeFolder({QStringLiteral("Korvel"), QStringLiteral("Quorvane")}));
+    return ExportFolder(
+        PrivateFolder::inRuntimeFolder({QStringLiteral("Korvel"), QStringLiteral("Quorvane")}));
 }
 
 void ExportFolder::removeMidiFiles() const

@@ -24,7 +24,8 @@ PrivateFolder PrivateFolder::inRuntimeFolder(const QStringList &levels)
     if (runtime.startsWith('/') && ::stat(runtime.constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
         info.st_uid == ::geteuid() && (info.st_mode & 077) == 0)
         return PrivateFolder(QFile::decodeName(runtime), levels);
-    return PrivateFolder(QDir::tempPath(), QStringList{QStringLiteral("quorvane-%1").arg(::geteuid())} + levels);
+    return PrivateFolder(QDir::tempPath(),
+                         QStringList{QStringLiteral("quorvane-%1").arg(::geteuid())} + levels);
 }
 
 PrivateFolder::LevelState PrivateFolder::checkLevel(const QString &path)

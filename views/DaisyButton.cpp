@@ -53,7 +53,8 @@ const QPixmap &DaisyButton::currentPixmap() const
 void DaisyButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
 
     if (m_normal.isNull()) {
         if (m_style == GreyStyle)

@@ -16,7 +16,8 @@ public:
 
     // The pictures are double resolution; off and offPressed serve a checkable button that
     // is not checked.
-    void setPixmaps(const QPixmap &normal, const QPixmap &pressed, const QPixmap &off, const QPixmap &offPressed);
+    void setPixmaps(const QPixmap &normal, const QPixmap &pressed, const QPixmap &off,
+                    const QPixmap &offPressed);
     void setFontStyle(bool bold, int pixelSize);
 
     int style() const { return m_style; }

@@ -36,5 +36,6 @@ void TextLabel::paintEvent(QPaintEvent *)
     painter.setPen(m_text);
     const int m = margin();
     const QRect textRect(QPoint(m, 0), QPoint(width() - 1 - m, height() - 1));
-    painter.drawText(textRect, int(alignment()) | (wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine), text());
+    painter.drawText(textRect, int(alignment()) | (wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine),
+                     text());
 }

@@ -18,8 +18,8 @@
 #include <csignal>
 #include <cstdlib>
 #include <spawn.h>
-#include <sys/stat.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -58,7 +58,8 @@ struct Folders
             mkdir(QFile::encodeName(base + QLatin1Char('/') + QLatin1String(name)).constData(), 0700);
         for (char **e = environ; *e; ++e) {
             const std::string entry(*e);
-            if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 && entry.rfind("QUORVANE_VIRTUAL_INSTRUMENT=", 0) != 0)
+            if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
+                entry.rfind("QUORVANE_VIRTUAL_INSTRUMENT=", 0) != 0)
                 environment.push_back(entry);
         }
         const std::string b = QFile::encodeName(base).toStdString();
@@ -116,11 +117,11 @@ public:
 
     bool shows(xcb_window_t window, const Probe &probe)
     {
-        xcb_get_image_reply_t *reply = xcb_get_image_reply(
-            m_connection,
-            xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window, int16_t(probe.x), int16_t(probe.y), 1, 1,
-                          ~0u),
-            nullptr);
+        xcb_get_image_reply_t *reply =
+            xcb_get_image_reply(m_connection,
+                                xcb_get_image(m_connection, XCB_IMAGE_FORMAT_Z_PIXMAP, window,
+                                              int16_t(probe.x), int16_t(probe.y), 1, 1, ~0u),
+                                nullptr);
         if (!reply)
             return false;
         const uint8_t *data = xcb_get_image_data(reply);

@@ -11,8 +11,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QLocalServer>
 #include <QFile>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -139,31 +139,31 @@ void TestInstance::options_data()
     const int run = int(ProgramOptions::Outcome::Run);
     const int usage = int(ProgramOptions::Outcome::UsageError);
     QTest::newRow("nothing") << QStringList() << run << QString() << false << QString();
-    QTest::newRow("absolute file") << QStringList{QStringLiteral("/a/b.QLB")} << run << QStringLiteral("/a/b.QLB")
-                                   << false << QString();
+    QTest::newRow("absolute file") << QStringList{QStringLiteral("/a/b.QLB")} << run
+                                   << QStringLiteral("/a/b.QLB") << false << QString();
     QTest::newRow("relative file") << QStringList{QStringLiteral("sub/b.QLB")} << run
                                    << QStringLiteral("/work/here/sub/b.QLB") << false << QString();
     QTest::newRow("empty file") << QStringList{QString()} << run << QString() << false << QString();
-    QTest::newRow("second file ignored") << QStringList{QStringLiteral("a.QLB"), QStringLiteral("b.QLB")} << run
-                                         << QStringLiteral("/work/here/a.QLB") << false << QString();
+    QTest::newRow("second file ignored") << QStringList{QStringLiteral("a.QLB"), QStringLiteral("b.QLB")}
+                                         << run << QStringLiteral("/work/here/a.QLB") << false << QString();
     QTest::newRow("help") << QStringList{QStringLiteral("x.QLB"), QStringLiteral("--help")}
                           << int(ProgramOptions::Outcome::Help) << QString() << false << QString();
-    QTest::newRow("version") << QStringList{QStringLiteral("--version")} << int(ProgramOptions::Outcome::Version)
-                             << QString() << false << QString();
+    QTest::newRow("version") << QStringList{QStringLiteral("--version")}
+                             << int(ProgramOptions::Outcome::Version) << QString() << false << QString();
     QTest::newRow("unknown option") << QStringList{QStringLiteral("--verbose")} << usage << QString() << false
                                     << QString();
-    QTest::newRow("unknown short option") << QStringList{QStringLiteral("-x")} << usage << QString() << false
-                                          << QString();
-    QTest::newRow("dash is a file") << QStringList{QStringLiteral("-")} << run << QStringLiteral("/work/here/-")
-                                    << false << QString();
+    QTest::newRow("unknown short option")
+        << QStringList{QStringLiteral("-x")} << usage << QString() << false << QString();
+    QTest::newRow("dash is a file") << QStringList{QStringLiteral("-")} << run
+                                    << QStringLiteral("/work/here/-") << false << QString();
     QTest::newRow("after --, options are files")
         << QStringList{QStringLiteral("--"), QStringLiteral("--version")} << run
         << QStringLiteral("/work/here/--version") << false << QString();
-    QTest::newRow("virtual instrument") << QStringList{QStringLiteral("--virtual-instrument"), QStringLiteral("f.qlb")}
-                                        << run << QStringLiteral("/work/here/f.qlb") << true << QString();
-    QTest::newRow("virtual instrument folder")
-        << QStringList{QStringLiteral("--virtual-instrument=/tmp/vi")} << run << QString() << true
-        << QStringLiteral("/tmp/vi");
+    QTest::newRow("virtual instrument")
+        << QStringList{QStringLiteral("--virtual-instrument"), QStringLiteral("f.qlb")} << run
+        << QStringLiteral("/work/here/f.qlb") << true << QString();
+    QTest::newRow("virtual instrument folder") << QStringList{QStringLiteral("--virtual-instrument=/tmp/vi")}
+                                               << run << QString() << true << QStringLiteral("/tmp/vi");
 }
 
 void TestInstance::options()
@@ -175,8 +175,8 @@ void TestInstance::options()
     QFETCH(QString, folder);
 
     qunsetenv("QUORVANE_VIRTUAL_INSTRUMENT");
-    const ProgramOptions options =
-        ProgramOptions::parse(QStringList{QStringLiteral("quorvane")} + arguments, QStringLiteral("/work/here"));
+    const ProgramOptions options = ProgramOptions::parse(QStringList{QStringLiteral("quorvane")} + arguments,
+                                                         QStringLiteral("/work/here"));
     QCOMPARE(int(options.outcome), outcome);
     if (outcome == int(ProgramOptions::Outcome::UsageError))
         QVERIFY(options.error.contains(arguments.first()));
@@ -228,8 +228,8 @@ void TestInstance::malformedMessages_data()
     QTest::newRow("payload over 64 KiB") << QByteArray::fromHex("01000100") << malformed << QString();
     QTest::newRow("payload length near 4 GiB") << QByteArray::fromHex("ffffffff") << malformed << QString();
     QTest::newRow("bytes after the message") << frame(payload(1, "a")) + "x" << malformed << QString();
-    QTest::newRow("path ends at a NUL") << frame(payload(5, QByteArray("/a\0bc", 5))) << complete
-                                        << QStringLiteral("/a");
+    QTest::newRow("path ends at a NUL")
+        << frame(payload(5, QByteArray("/a\0bc", 5))) << complete << QStringLiteral("/a");
     QByteArray largest(HandOverMessage::kMaxPayload - 4, 'p');
     QTest::newRow("largest message") << frame(payload(quint32(largest.size()), largest)) << complete
                                      << QString::fromLatin1(largest);
@@ -429,16 +429,18 @@ void TestInstance::handlerSteps_data()
     QTest::addColumn<QByteArray>("startupId");
     QTest::addColumn<QStringList>("calls");
 
-    QTest::newRow("no path") << false << false << QString() << QByteArray() << QStringList{QStringLiteral("activate")};
+    QTest::newRow("no path") << false << false << QString() << QByteArray()
+                             << QStringList{QStringLiteral("activate")};
     QTest::newRow("path") << false << false << QStringLiteral("/a.QLB") << QByteArray()
                           << QStringList{QStringLiteral("activate"), QStringLiteral("open /a.QLB")};
     QTest::newRow("minimized: restored before the file opens")
         << false << true << QStringLiteral("/a.QLB") << QByteArray()
-        << QStringList{QStringLiteral("showNormal"), QStringLiteral("activate"), QStringLiteral("open /a.QLB")};
+        << QStringList{QStringLiteral("showNormal"), QStringLiteral("activate"),
+                       QStringLiteral("open /a.QLB")};
     QTest::newRow("user time first") << false << false << QString() << QByteArray("s_TIME99")
                                      << QStringList{QStringLiteral("time 99"), QStringLiteral("activate")};
-    QTest::newRow("modal question open: nothing") << true << true << QStringLiteral("/a.QLB")
-                                                  << QByteArray("s_TIME99") << QStringList();
+    QTest::newRow("modal question open: nothing")
+        << true << true << QStringLiteral("/a.QLB") << QByteArray("s_TIME99") << QStringList();
 }
 
 void TestInstance::handlerSteps()
@@ -467,7 +469,8 @@ void TestInstance::placement_data()
     const QRect primary(0, 0, 1920, 1050);
     const QRect right(1920, 0, 1280, 1024);
     QTest::newRow("on the primary screen") << QPoint(200, 100) << QList<QRect>{primary} << QPoint(200, 100);
-    QTest::newRow("on the second screen") << QPoint(2000, 300) << QList<QRect>{primary, right} << QPoint(2000, 300);
+    QTest::newRow("on the second screen")
+        << QPoint(2000, 300) << QList<QRect>{primary, right} << QPoint(2000, 300);
     QTest::newRow("screen gone") << QPoint(2000, 300) << QList<QRect>{primary} << QPoint(0, 0);
     QTest::newRow("60 by 40 visible") << QPoint(1860, 1010) << QList<QRect>{primary} << QPoint(0, 0);
     QTest::newRow("100 by 50 visible") << QPoint(1820, 1000) << QList<QRect>{primary} << QPoint(1820, 1000);
@@ -482,11 +485,13 @@ void TestInstance::placement()
     QFETCH(QPoint, saved);
     QFETCH(QList<QRect>, screens);
     QFETCH(QPoint, expected);
-    QCOMPARE(WindowPlacement::restoredPosition(saved, QSize(640, 480), screens, QRect(0, 0, 1920, 1050)), expected);
+    QCOMPARE(WindowPlacement::restoredPosition(saved, QSize(640, 480), screens, QRect(0, 0, 1920, 1050)),
+             expected);
     // The primary screen's available area may not start at the origin (a panel on the left).
     if (expected == QPoint(0, 0))
-        QCOMPARE(WindowPlacement::restoredPosition(saved, QSize(640, 480), screens, QRect(48, 24, 1872, 1026)),
-                 QPoint(48, 24));
+        QCOMPARE(
+            WindowPlacement::restoredPosition(saved, QSize(640, 480), screens, QRect(48, 24, 1872, 1026)),
+            QPoint(48, 24));
 }
 
 void TestInstance::quitSignalsReachTheEventLoop()

@@ -93,7 +93,8 @@ QColor blended(const QColor &below, const QColor &veil)
 {
     const double a = veil.alphaF();
     auto mix = [a](int b, int v) { return qRound(b * (1 - a) + v * a); };
-    return QColor(mix(below.red(), veil.red()), mix(below.green(), veil.green()), mix(below.blue(), veil.blue()));
+    return QColor(mix(below.red(), veil.red()), mix(below.green(), veil.green()),
+                  mix(below.blue(), veil.blue()));
 }
 
 bool near(const QColor &a, const QColor &b, int tolerance = 2)
@@ -224,7 +225,8 @@ void TestWindow::windowShape()
     QCOMPARE(w.editor()->connectionStateWidget()->geometry(), QRect(13, 9, 124, 24));
     for (int i = 0; i < MainTabView::kTabCount; ++i)
         QCOMPARE(w.tabs()->tabButton(i)->geometry(), QRect(128 * i, 376, 128, 63));
-    QCOMPARE(w.tabs()->tabButton(1)->lines(), (QStringList{QStringLiteral("Song"), QStringLiteral("Import")}));
+    QCOMPARE(w.tabs()->tabButton(1)->lines(),
+             (QStringList{QStringLiteral("Song"), QStringLiteral("Import")}));
     QCOMPARE(w.tabs()->page(0)->geometry(), QRect(0, 0, 640, 374));
     QVERIFY(w.messages()->isHidden());
     QVERIFY(w.editor()->busyOverlay()->isHidden());
@@ -234,11 +236,13 @@ void TestWindow::windowShape()
 void TestWindow::backgroundCoversTheEditor()
 {
     Window w;
-    const QImage source = QImage(QStringLiteral(":/images/background.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage source =
+        QImage(QStringLiteral(":/images/background.png")).convertToFormat(QImage::Format_RGB32);
     QCOMPARE(source.size(), QSize(1280, 960));
     const QImage shown = w.editor()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // At a ratio of 1 every pixel is the mean of its 2 by 2 block of the picture.
-    for (const QPoint &p : {QPoint(320, 20), QPoint(320, 200), QPoint(5, 410), QPoint(612, 10), QPoint(639, 479)}) {
+    for (const QPoint &p :
+         {QPoint(320, 20), QPoint(320, 200), QPoint(5, 410), QPoint(612, 10), QPoint(639, 479)}) {
         int r = 0, g = 0, b = 0;
         for (int dy = 0; dy < 2; ++dy)
             for (int dx = 0; dx < 2; ++dx) {
@@ -250,7 +254,9 @@ void TestWindow::backgroundCoversTheEditor()
         const QColor expected((r + 2) / 4, (g + 2) / 4, (b + 2) / 4);
         QVERIFY2(near(shown.pixelColor(p), expected, 1),
                  qPrintable(QStringLiteral("%1,%2: %3 against %4")
-                                .arg(p.x()).arg(p.y()).arg(shown.pixelColor(p).name(), expected.name())));
+                                .arg(p.x())
+                                .arg(p.y())
+                                .arg(shown.pixelColor(p).name(), expected.name())));
     }
 }
 
@@ -348,7 +354,8 @@ void TestWindow::tabButtonPainting()
     QColor background = checked ? kCheckedBackground : QColor(0, 0, 0, 0);
     if (down)
         background = blended(background, QColor(255, 255, 255, 16));
-    QVERIFY2(near(image.pixelColor(64, 2), background), qPrintable(image.pixelColor(64, 2).name(QColor::HexArgb)));
+    QVERIFY2(near(image.pixelColor(64, 2), background),
+             qPrintable(image.pixelColor(64, 2).name(QColor::HexArgb)));
     // The separator on the left edge of every tab but the first.
     const QColor edge = image.pixelColor(0, 31);
     if (index > 0)
@@ -450,15 +457,19 @@ void TestWindow::scrollBarGeometry()
     const QRectF actual = bar.handleGeometry();
     QVERIFY2(qAbs(actual.x() - handle.x()) < 0.01 && qAbs(actual.width() - handle.width()) < 0.01 &&
                  actual.y() == handle.y() && actual.height() == handle.height(),
-             qPrintable(QStringLiteral("%1 %2 %3 %4").arg(actual.x()).arg(actual.y()).arg(actual.width()).arg(actual.height())));
+             qPrintable(QStringLiteral("%1 %2 %3 %4")
+                            .arg(actual.x())
+                            .arg(actual.y())
+                            .arg(actual.width())
+                            .arg(actual.height())));
     QCOMPARE(bar.leftButton()->geometry(), QRect(0, 0, 28, 18));
     QCOMPARE(bar.rightButton()->geometry(), QRect(592, 0, 28, 18));
 
     if (handle.width() > 0) {
         const int left = int(handle.left());
         const int right = int(handle.right());
-        QCOMPARE(bar.hitTest(QPoint(left - 1, 9)), left - 1 < handle.left() ? QStyle::SC_ScrollBarSubPage
-                                                                             : QStyle::SC_ScrollBarSlider);
+        QCOMPARE(bar.hitTest(QPoint(left - 1, 9)),
+                 left - 1 < handle.left() ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarSlider);
         QCOMPARE(bar.hitTest(QPoint(int(handle.center().x()), 9)), QStyle::SC_ScrollBarSlider);
         QCOMPARE(bar.hitTest(QPoint(right + 1, 9)), QStyle::SC_ScrollBarAddPage);
     } else {
@@ -535,7 +546,8 @@ void TestWindow::overlayShowsMessages()
     QCOMPARE(view->panel(), QRect(120, 109, 400, 261));
     QSignalSpy spy(view, &MessageView::dialogDismissed);
 
-    view->showMessage(MessageView::Error, QStringLiteral("File load error."), QString(), QStringLiteral("OK"));
+    view->showMessage(MessageView::Error, QStringLiteral("File load error."), QString(),
+                      QStringLiteral("OK"));
     QVERIFY(view->isVisible());
     QList<DaisyButton *> buttons = view->findChildren<DaisyButton *>();
     QCOMPARE(buttons.size(), 2);
@@ -616,7 +628,8 @@ void TestWindow::overlayReceiverShowingANewMessage()
         if (once)
             return;
         once = true;
-        view->showMessage(MessageView::Error, QStringLiteral("File save error."), QString(), QStringLiteral("OK"));
+        view->showMessage(MessageView::Error, QStringLiteral("File save error."), QString(),
+                          QStringLiteral("OK"));
     });
     view->dismiss();
     QVERIFY(view->isVisible());
@@ -750,7 +763,8 @@ void TestWindow::startWithALastResult_data()
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("message");
     QTest::newRow("port open error") << 0x1000A << QStringLiteral("Port open error.");
-    QTest::newRow("newer version") << 15 << QStringLiteral("This file was previously saved by a newer version.");
+    QTest::newRow("newer version") << 15
+                                   << QStringLiteral("This file was previously saved by a newer version.");
     QTest::newRow("no message") << 12 << QString();
     QTest::newRow("status normal") << 6 << QString();
     QTest::newRow("success") << 0 << QString();
@@ -950,7 +964,8 @@ void TestWindow::closeWithUnsavedDataAsks()
         QMessageBox *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
         asked = true;
-        QCOMPARE(box->text(), QStringLiteral("Are you sure you want to quit this app?\nUnsaved data will be lost."));
+        QCOMPARE(box->text(),
+                 QStringLiteral("Are you sure you want to quit this app?\nUnsaved data will be lost."));
         QCOMPARE(box->icon(), QMessageBox::Warning);
         QCOMPARE(box->defaultButton(), messageBoxButton(QStringLiteral("Cancel")));
         QCOMPARE(box->buttons().size(), 2);

@@ -39,8 +39,9 @@ QList<WId> visibleWindowsOf(qint64 pid)
     QList<WId> windows;
     if (pid <= 0)
         return windows;
-    const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                                        QStringLiteral("--pid"), QString::number(pid)});
+    const QString out =
+        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)});
     for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         windows << line.toULongLong();
     return windows;
@@ -65,8 +66,8 @@ QImage grab(WId window)
 
 xcb_atom_t atom(xcb_connection_t *connection, const char *name)
 {
-    xcb_intern_atom_reply_t *reply =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
     const xcb_atom_t result = reply ? reply->atom : XCB_ATOM_NONE;
     free(reply);
     return result;
@@ -83,7 +84,8 @@ void sendDeleteWindow(WId window)
     event.type = atom(connection, "WM_PROTOCOLS");
     event.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
     event.data.data32[1] = QX11Info::getTimestamp();
-    xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char *>(&event));
+    xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&event));
     xcb_flush(connection);
 }
 
@@ -123,8 +125,8 @@ public:
     // have received it.
     bool makeLibrary(const QString &file)
     {
-        auto cli = start(QStringLiteral(QUORVANE_CLI), {QStringLiteral("--virtual-instrument"),
-                                                         QStringLiteral("receive"), file});
+        auto cli = start(QStringLiteral(QUORVANE_CLI),
+                         {QStringLiteral("--virtual-instrument"), QStringLiteral("receive"), file});
         return cli->waitForFinished(kWaitMs) && cli->exitCode() == 0;
     }
 
@@ -181,8 +183,24 @@ private slots:
     void quitQuestion();
 
 private:
+    // openbox on the test's display, for the cases that need a window manager; it stays
+    // for the rest of the run.
+    bool startWindowManager();
+
     std::unique_ptr<QProcess> m_windowManager;
 };
+
+bool TestWindowX11::startWindowManager()
+{
+    if (m_windowManager)
+        return true;
+    m_windowManager = std::make_unique<QProcess>();
+    m_windowManager->start(QStringLiteral("openbox"), QStringList());
+    if (!m_windowManager->waitForStarted())
+        return false;
+    QTest::qWait(1000);
+    return true;
+}
 
 void TestWindowX11::initTestCase()
 {
@@ -210,7 +228,8 @@ void TestWindowX11::startsAFixedOnlineWindow()
                                                         QStringLiteral("WM_NORMAL_HINTS")});
     QVERIFY2(hints.contains(QStringLiteral("minimum size: 640 by 480")), qPrintable(hints));
     QVERIFY2(hints.contains(QStringLiteral("maximum size: 640 by 480")), qPrintable(hints));
-    const QString geometry = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::number(window)});
+    const QString geometry =
+        run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"), QString::number(window)});
     QVERIFY2(geometry.contains(QStringLiteral("Geometry: 640x480")), qPrintable(geometry));
 
     // The indicator's frame turns the Online colour once the virtual instrument answers.
@@ -228,7 +247,8 @@ void TestWindowX11::versionWhileRunning()
     int exitCode = -1;
     QVERIFY(finishes(version.get(), &exitCode));
     QCOMPARE(exitCode, 0);
-    QCOMPARE(QString::fromLatin1(version->readAllStandardOutput()).trimmed(), QStringLiteral("quorvane " QUORVANE_VERSION));
+    QCOMPARE(QString::fromLatin1(version->readAllStandardOutput()).trimmed(),
+             QStringLiteral("quorvane " QUORVANE_VERSION));
     auto wrong = user.start(QStringLiteral(QUORVANE), {QStringLiteral("--frobnicate")});
     QVERIFY(finishes(wrong.get(), &exitCode));
     QCOMPARE(exitCode, 2);
@@ -297,8 +317,8 @@ void TestWindowX11::terminateQuitsInOrder()
     auto program = user.start(QStringLiteral(QUORVANE), {});
     const WId window = waitForWindow(program.get());
     QVERIFY(window);
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(window), QStringLiteral("70"),
-                                    QStringLiteral("90")});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowmove"), QString::number(window), QStringLiteral("70"), QStringLiteral("90")});
     QTest::qWait(300);
     program->terminate();
     int exitCode = -1;
@@ -315,12 +335,7 @@ void TestWindowX11::terminateQuitsInOrder()
 
 void TestWindowX11::secondStartRestoresAndActivates()
 {
-    if (!m_windowManager) {
-        m_windowManager = std::make_unique<QProcess>();
-        m_windowManager->start(QStringLiteral("openbox"), QStringList());
-        QVERIFY(m_windowManager->waitForStarted());
-        QTest::qWait(1000);
-    }
+    QVERIFY(startWindowManager());
     UserFolders user;
     auto program = user.start(QStringLiteral(QUORVANE), {});
     const WId window = waitForWindow(program.get());
@@ -332,8 +347,10 @@ void TestWindowX11::secondStartRestoresAndActivates()
     other.resize(300, 200);
     other.show();
     QVERIFY(QTest::qWaitForWindowExposed(&other));
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.winId())});
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(window)});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.winId())});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(window)});
     QTRY_VERIFY_WITH_TIMEOUT(visibleWindowsOf(program->processId()).isEmpty(), kWaitMs);
 
     // A second start, as a launcher would run it, with the time of the user's click.
@@ -350,12 +367,7 @@ void TestWindowX11::secondStartRestoresAndActivates()
 
 void TestWindowX11::quitQuestion()
 {
-    if (!m_windowManager) {
-        m_windowManager = std::make_unique<QProcess>();
-        m_windowManager->start(QStringLiteral("openbox"), QStringList());
-        QVERIFY(m_windowManager->waitForStarted());
-        QTest::qWait(1000);
-    }
+    QVERIFY(startWindowManager());
     UserFolders user;
     const QString library = user.path("files") + QStringLiteral("/Lead.QLB");
     const QString other = user.path("files") + QStringLiteral("/Other.QLB");
@@ -370,7 +382,8 @@ void TestWindowX11::quitQuestion()
     conf.write("write-result=1\n");
     conf.close();
 
-    auto program = user.start(QStringLiteral(QUORVANE), {QStringLiteral("--virtual-instrument=") + instrument});
+    auto program =
+        user.start(QStringLiteral(QUORVANE), {QStringLiteral("--virtual-instrument=") + instrument});
     const WId window = waitForWindow(program.get());
     QVERIFY(window);
     QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), QColor(117, 156, 236), kWaitMs);
@@ -394,8 +407,10 @@ void TestWindowX11::quitQuestion()
     for (const WId w : visibleWindowsOf(program->processId()))
         if (w != window)
             question = w;
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(question)});
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), QString::number(question), QStringLiteral("Return")});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(question)});
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"),
+                                    QString::number(question), QStringLiteral("Return")});
     QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()).size(), 1, kWaitMs);
     QVERIFY(program->state() == QProcess::Running);
     QTest::qWait(500);
@@ -407,8 +422,11 @@ void TestWindowX11::quitQuestion()
     for (const WId w : visibleWindowsOf(program->processId()))
         if (w != window)
             question = w;
-    run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(question)});
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"), QString::number(question), QStringLiteral("Tab"), QStringLiteral("space")});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(question)});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("key"), QStringLiteral("--window"), QString::number(question), QStringLiteral("Tab"),
+         QStringLiteral("space")});
     QVERIFY(finishes(program.get(), &exitCode));
     QCOMPARE(exitCode, 0);
 }

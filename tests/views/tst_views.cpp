@@ -193,7 +193,8 @@ void TestViews::buttonPicturesExist_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
-    for (const char *name : {"button_96x42", "button_96x42_press", "button_96x42_off", "button_96x42_off_press"})
+    for (const char *name :
+         {"button_96x42", "button_96x42_press", "button_96x42_off", "button_96x42_off_press"})
         QTest::newRow(name) << QString::fromLatin1(name) << QSize(192, 84);
     for (const char *name : {"button_114x68", "button_114x68_press"})
         QTest::newRow(name) << QString::fromLatin1(name) << QSize(228, 136);
