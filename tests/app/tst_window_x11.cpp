@@ -26,6 +26,7 @@ constexpr int kWaitMs = 10000;
 
 QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
 {
+
     QProcess process;
     process.start(program, arguments);
     process.waitForFinished(kWaitMs);
@@ -206,6 +207,11 @@ void TestWindowX11::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(QX11Info::isPlatformX11(), "needs an X server (xvfb-run)");
+    // A key xdotool holds down while the machine is busy must not repeat into the next
+    // window that takes the focus.
+    const uint32_t autoRepeatOff = XCB_AUTO_REPEAT_MODE_OFF;
+    xcb_change_keyboard_control(QX11Info::connection(), XCB_KB_AUTO_REPEAT_MODE, &autoRepeatOff);
+    xcb_flush(QX11Info::connection());
 }
 
 void TestWindowX11::cleanupTestCase()
