@@ -5,6 +5,7 @@
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ParamIds.h"
 #include "model/ResultCodes.h"
+#include "songsmf/ExportFolder.h"
 #include "usb/IUsbBulkDriver.h"
 
 #include <QEventLoop>
@@ -59,14 +60,15 @@ bool InstrumentSession::open(const VirtualInstrumentChoice &choice, QString *err
         *error = QStringLiteral("Cannot create a temporary folder.");
         return false;
     }
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
 
     std::unique_ptr<IUsbBulkDriver> driver = createUsbDriver(choice, error);
     if (!driver)
         return false;
     m_settings = std::make_unique<SettingsKeeper>(
         QStringList{QStringLiteral("DeviceName"), QStringLiteral("AutomaticSendReceiveState")});
-    m_model = std::make_unique<ModelMemAPI>(std::move(driver));
+    m_model = std::make_unique<ModelMemAPI>(
+        std::move(driver),
+        ExportFolder(m_runtime.path(), {QStringLiteral("Korvel"), QStringLiteral("Quorvane")}));
     m_model->completeRegistration();
     m_chosenDevice = m_model->currentDeviceIndex();
     return true;

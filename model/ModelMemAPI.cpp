@@ -47,8 +47,8 @@ QString truncatedToUtf8Bytes(const QString &text, int maxBytes)
 }
 } // namespace
 
-ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver)
-    : m_exportFolder(ExportFolder::forCurrentUser()),
+ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver, const ExportFolder &exportFolder)
+    : m_exportFolder(exportFolder),
       m_invalidNameChars(QStringLiteral("^\\.|[\\\\/:*?\"<>|\u00A5]"), Qt::CaseSensitive, QRegExp::RegExp),
       m_leadingSpaces(QStringLiteral("^ +"), Qt::CaseSensitive, QRegExp::RegExp)
 {

@@ -35,7 +35,9 @@ public:
     };
 
     // The communication manager talks through driver; without one it lists no instrument.
-    explicit ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver = nullptr);
+    // Songs are exported into exportFolder, which the model empties when it starts and ends.
+    explicit ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver = nullptr,
+                         const ExportFolder &exportFolder = ExportFolder::forCurrentUser());
     ~ModelMemAPI() override;
 
     bool setIntCurrent(ParamId id, qint32 value, bool notifyFlag = true, bool *pResult = nullptr) override;

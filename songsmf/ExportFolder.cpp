@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -23,8 +24,19 @@ ExportFolder::ExportFolder(const QString &root, const QStringList &levels) : Pri
 
 ExportFolder ExportFolder::forCurrentUser()
 {
-    return ExportFolder(
-        PrivateFolder::inRuntimeFolder({QStringLiteral("Korvel"), QStringLiteral("Quorvane")}));
+    // The cache folder of the base directory rules: a sequencer installed as a Flatpak can
+    // usually read the home folder, but never the runtime folder.
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache)) // the rules say to ignore a relative one
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    // Levels of the cache folder that are still missing are made like ours, closed to others.
+    QString root = QDir::cleanPath(cache);
+    QStringList levels = {QStringLiteral("Korvel"), QStringLiteral("Quorvane")};
+    while (!QFileInfo::exists(root) && root != QLatin1String("/")) {
+        levels.prepend(QFileInfo(root).fileName());
+        root = QFileInfo(root).path();
+    }
+    return ExportFolder(root, levels);
 }
 
 void ExportFolder::removeMidiFiles() const

@@ -8,7 +8,7 @@ class ExportFolder : public PrivateFolder
 public:
     ExportFolder(const QString &root, const QStringList &levels);
 
-    // The runtime folder's Korvel/Quorvane (see PrivateFolder::inRuntimeFolder).
+    // $XDG_CACHE_HOME/Korvel/Quorvane, or ~/.cache/Korvel/Quorvane.
     static ExportFolder forCurrentUser();
 
     // Deletes the regular files whose names end in ".mid"; does nothing unless the folder
@@ -18,6 +18,4 @@ public:
     // baseName + "_" + counter + ".mid"; empty when none is free.
     QString freeFileName(const QString &baseName) const;
 
-private:
-    explicit ExportFolder(const PrivateFolder &folder) : PrivateFolder(folder) {}
 };

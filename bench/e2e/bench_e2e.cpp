@@ -80,7 +80,7 @@ private:
 void receivePerformance(benchmark::State &state, qint64 rate)
 {
     QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(runtime.path()));
 
     VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
     content.performance = buildPerformance("Benchmark", kDataBlocks, kBytesPerBlock);

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
     // Nothing of the user's: test settings and a runtime folder of our own.
     QStandardPaths::setTestModeEnabled(true);
     static QTemporaryDir runtime;
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(runtime.path()));
     model = new ModelMemAPI();
     model->completeRegistration();
     return 0;

@@ -197,6 +197,7 @@ void TestWindow::initTestCase()
     QVERIFY(m_dir.isValid());
     qRegisterMetaType<MessageView::Result>();
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path()));
     ImageResources::registerImages();
 }
 

@@ -185,15 +185,16 @@ private:
     QString path(const QString &name) const { return m_dir.filePath(name); }
     std::unique_ptr<ModelMemAPI> onlineModel(VirtualInstrumentDriver **driver, const QByteArray &performance);
 
-    QTemporaryDir m_runtime;
+    QTemporaryDir m_cacheHome;
     QTemporaryDir m_dir;
 };
 
 void TestLibrary::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QVERIFY(m_cacheHome.isValid());
+    // Exported songs go to the cache folder; this one is the test's own.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cacheHome.path()));
     QVERIFY(m_dir.isValid());
 }
 

@@ -84,15 +84,16 @@ private slots:
     void forwardingWithoutManager();
 
 private:
-    QTemporaryDir m_runtime;
+    QTemporaryDir m_cacheHome;
 };
 
 void TestModel::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     // The model empties its song export folder, which lives in the runtime folder.
-    QVERIFY(m_runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QVERIFY(m_cacheHome.isValid());
+    // Exported songs go to the cache folder; this one is the test's own.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cacheHome.path()));
 }
 
 void TestModel::init()

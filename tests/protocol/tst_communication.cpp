@@ -96,14 +96,15 @@ private slots:
     void refusesRequestsUnlessOnlineAndIdle();
 
 private:
-    QTemporaryDir m_runtime;
+    QTemporaryDir m_cacheHome;
 };
 
 void TestCommunication::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_runtime.isValid());
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+    QVERIFY(m_cacheHome.isValid());
+    // Exported songs go to the cache folder; this one is the test's own.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cacheHome.path()));
 }
 
 void TestCommunication::init()
@@ -313,7 +314,7 @@ void TestCommunication::songListAndExport()
     QCOMPARE(rig.result(), 0);
     const QString path = rig.model->lastExportPath();
     QVERIFY(path.endsWith(QStringLiteral("/Sunday Waltz.mid")));
-    QVERIFY(path.startsWith(m_runtime.path()));
+    QVERIFY(path.startsWith(m_cacheHome.path()));
 
     QString python = QStringLiteral("/usr/bin/python3");
     if (!QFileInfo(python).isExecutable())

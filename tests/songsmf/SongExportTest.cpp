@@ -106,20 +106,16 @@ private slots:
     void counterWhenNameTakenAndFailedConversion();
     void refusedExports();
 
-    void privateRuntimeFolder();
-    void fallbackFolder_data();
-    void fallbackFolder();
+    void privateCacheFolder();
+    void cacheFolderChoice_data();
+    void cacheFolderChoice();
     void openedUpFolderClosedAgain();
     void unsafeFolders_data();
     void unsafeFolders();
 
 private:
-    QString runtimeDir() const { return m_runtime->path(); }
-    QString tempDir() const { return m_temp->path(); }
-    QString fallbackPath() const
-    {
-        return tempDir() + QStringLiteral("/quorvane-%1/Korvel/Quorvane").arg(::geteuid());
-    }
+    QString cacheDir() const { return m_cache->path(); }
+    QString homeDir() const { return m_home->path(); }
     void loadList(ModelMemAPI &model, const QList<ListedSong> &songs)
     {
         QVERIFY(model.readSongList(songListBlock(songs)));
@@ -127,47 +123,44 @@ private:
 
     void restoreEnvironment();
 
-    bool m_runtimeWasSet = false;
-    bool m_tempWasSet = false;
-    QByteArray m_savedRuntime;
-    QByteArray m_savedTemp;
-    std::unique_ptr<QTemporaryDir> m_runtime;
-    std::unique_ptr<QTemporaryDir> m_temp;
+    bool m_cacheWasSet = false;
+    QByteArray m_savedCache;
+    QByteArray m_savedHome;
+    std::unique_ptr<QTemporaryDir> m_cache;
+    std::unique_ptr<QTemporaryDir> m_home;
 };
 
 void TestSongExport::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
-    m_runtimeWasSet = qEnvironmentVariableIsSet("XDG_RUNTIME_DIR");
-    m_tempWasSet = qEnvironmentVariableIsSet("TMPDIR");
-    m_savedRuntime = qgetenv("XDG_RUNTIME_DIR");
-    m_savedTemp = qgetenv("TMPDIR");
+    m_cacheWasSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
+    m_savedCache = qgetenv("XDG_CACHE_HOME");
+    m_savedHome = qgetenv("HOME");
 }
 
 void TestSongExport::restoreEnvironment()
 {
-    m_runtimeWasSet ? qputenv("XDG_RUNTIME_DIR", m_savedRuntime) : qunsetenv("XDG_RUNTIME_DIR");
-    m_tempWasSet ? qputenv("TMPDIR", m_savedTemp) : qunsetenv("TMPDIR");
+    m_cacheWasSet ? qputenv("XDG_CACHE_HOME", m_savedCache) : qunsetenv("XDG_CACHE_HOME");
+    qputenv("HOME", m_savedHome);
 }
 
 void TestSongExport::init()
 {
-    // Every test gets its own runtime and temporary folders, so the user's are never touched.
-    m_runtime.reset();
-    m_temp.reset();
+    // Every test gets its own cache and home folders, so the user's are never touched.
+    m_cache.reset();
+    m_home.reset();
     restoreEnvironment();
-    m_runtime = std::make_unique<QTemporaryDir>();
-    m_temp = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_runtime->isValid() && m_temp->isValid());
-    QCOMPARE(modeOf(runtimeDir()), 0700);
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir()));
-    qputenv("TMPDIR", QFile::encodeName(tempDir()));
+    m_cache = std::make_unique<QTemporaryDir>();
+    m_home = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_cache->isValid() && m_home->isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheDir()));
+    qputenv("HOME", QFile::encodeName(homeDir()));
 }
 
 void TestSongExport::cleanupTestCase()
 {
-    m_runtime.reset();
-    m_temp.reset();
+    m_cache.reset();
+    m_home.reset();
     restoreEnvironment();
 }
 
@@ -312,9 +305,9 @@ void TestSongExport::fileNames()
 
 void TestSongExport::oldFilesRemoved()
 {
-    const QString folder = runtimeDir() + QStringLiteral("/Korvel/Quorvane");
+    const QString folder = cacheDir() + QStringLiteral("/Korvel/Quorvane");
     QVERIFY(QDir().mkpath(folder));
-    const QString outside = runtimeDir() + QStringLiteral("/outside.mid");
+    const QString outside = cacheDir() + QStringLiteral("/outside.mid");
     QVERIFY(writeFile(outside));
     QVERIFY(writeFile(folder + QStringLiteral("/old.mid")));
     QVERIFY(writeFile(folder + QStringLiteral("/.hidden.mid")));
@@ -346,7 +339,7 @@ void TestSongExport::oldFilesRemoved()
 void TestSongExport::counterWhenNameTakenAndFailedConversion()
 {
     // An entry that can't be removed keeps its name: the export takes the next free one.
-    const QString folder = runtimeDir() + QStringLiteral("/Korvel/Quorvane");
+    const QString folder = cacheDir() + QStringLiteral("/Korvel/Quorvane");
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/My Song.mid")));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/Other_0.mid")));
     QVERIFY(writeFile(folder + QStringLiteral("/Other.mid.part")));
@@ -389,59 +382,63 @@ void TestSongExport::refusedExports()
     QVERIFY(model->exportSong(257, twoTrackSong()));
 }
 
-void TestSongExport::privateRuntimeFolder()
+void TestSongExport::privateCacheFolder()
 {
     auto model = makeModel();
-    QCOMPARE(model->exportFolder(), runtimeDir() + QStringLiteral("/Korvel/Quorvane"));
+    QCOMPARE(model->exportFolder(), cacheDir() + QStringLiteral("/Korvel/Quorvane"));
     QVERIFY(!QFileInfo::exists(model->exportFolder())); // made only when a song is exported
     loadList(*model, {{1, 0, "Song"}});
     QVERIFY(model->exportSong(1, twoTrackSong()));
-    QCOMPARE(modeOf(runtimeDir() + QStringLiteral("/Korvel")), 0700);
+    QCOMPARE(modeOf(cacheDir() + QStringLiteral("/Korvel")), 0700);
     QCOMPARE(modeOf(model->exportFolder()), 0700);
 }
 
-void TestSongExport::fallbackFolder_data()
+void TestSongExport::cacheFolderChoice_data()
 {
-    QTest::addColumn<QString>("runtime");
-    QTest::addColumn<int>("runtimeMode");
-    QTest::addColumn<int>("runtimeOwner");
+    QTest::addColumn<QString>("cacheHome"); // <cache>, <home> stand for the test's folders
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("firstMade"); // the first level the export creates
 
-    QTest::newRow("not set") << QString() << 0700 << -1;
-    QTest::newRow("relative") << QStringLiteral("run") << 0700 << -1;
-    QTest::newRow("missing") << QStringLiteral("/nonexistent/run") << 0700 << -1;
-    QTest::newRow("open to the group") << QStringLiteral("<runtime>") << 0750 << -1;
-    QTest::newRow("someone else's") << QStringLiteral("<runtime>") << 0700 << 4242;
+    QTest::newRow("set") << QStringLiteral("<cache>") << QStringLiteral("<cache>/Korvel/Quorvane")
+                         << QStringLiteral("<cache>/Korvel");
+    QTest::newRow("not set") << QString() << QStringLiteral("<home>/.cache/Korvel/Quorvane")
+                             << QStringLiteral("<home>/.cache");
+    QTest::newRow("relative, ignored")
+        << QStringLiteral("cache") << QStringLiteral("<home>/.cache/Korvel/Quorvane")
+        << QStringLiteral("<home>/.cache");
+    QTest::newRow("missing") << QStringLiteral("<home>/new/cache")
+                             << QStringLiteral("<home>/new/cache/Korvel/Quorvane")
+                             << QStringLiteral("<home>/new");
 }
 
-void TestSongExport::fallbackFolder()
+void TestSongExport::cacheFolderChoice()
 {
-    QFETCH(QString, runtime);
-    QFETCH(int, runtimeMode);
-    QFETCH(int, runtimeOwner);
-
-    if (runtime.isEmpty())
-        qunsetenv("XDG_RUNTIME_DIR");
-    else if (runtime != QStringLiteral("<runtime>"))
-        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-    QVERIFY(::chmod(QFile::encodeName(runtimeDir()).constData(), mode_t(runtimeMode)) == 0);
-    if (runtimeOwner >= 0) {
-        if (::geteuid() != 0)
-            QSKIP("changing a folder's owner needs root");
-        QVERIFY(::chown(QFile::encodeName(runtimeDir()).constData(), uid_t(runtimeOwner), gid_t(-1)) == 0);
-    }
+    QFETCH(QString, cacheHome);
+    QFETCH(QString, expected);
+    QFETCH(QString, firstMade);
+    const auto resolved = [this](QString text) {
+        return text.replace(QStringLiteral("<cache>"), cacheDir())
+            .replace(QStringLiteral("<home>"), homeDir());
+    };
+    if (cacheHome.isEmpty())
+        qunsetenv("XDG_CACHE_HOME");
+    else
+        qputenv("XDG_CACHE_HOME", QFile::encodeName(resolved(cacheHome)));
 
     auto model = makeModel();
-    QCOMPARE(model->exportFolder(), fallbackPath());
+    QCOMPARE(model->exportFolder(), resolved(expected));
     loadList(*model, {{1, 0, "Song"}});
     QVERIFY(model->exportSong(1, twoTrackSong()));
-    QCOMPARE(QFileInfo(model->lastExportPath()).absolutePath(), fallbackPath());
-    QCOMPARE(modeOf(tempDir() + QStringLiteral("/quorvane-%1").arg(::geteuid())), 0700);
-    QVERIFY(!QFileInfo::exists(runtimeDir() + QStringLiteral("/Korvel")));
+    QCOMPARE(QFileInfo(model->lastExportPath()).absolutePath(), resolved(expected));
+    // What the export had to create is closed to everyone else.
+    for (QString level = resolved(expected); level.startsWith(resolved(firstMade));
+         level = QFileInfo(level).path())
+        QCOMPARE(modeOf(level), 0700);
 }
 
 void TestSongExport::openedUpFolderClosedAgain()
 {
-    const QString korvel = runtimeDir() + QStringLiteral("/Korvel");
+    const QString korvel = cacheDir() + QStringLiteral("/Korvel");
     QVERIFY(QDir().mkpath(korvel));
     QVERIFY(::chmod(QFile::encodeName(korvel).constData(), 0777) == 0);
     auto model = makeModel();
@@ -459,7 +456,6 @@ void TestSongExport::unsafeFolders_data()
     QTest::newRow("Quorvane is a file") << QStringLiteral("file Quorvane");
     QTest::newRow("Korvel is someone else's") << QStringLiteral("owner Korvel");
     QTest::newRow("Quorvane is someone else's") << QStringLiteral("owner Quorvane");
-    QTest::newRow("fallback folder is someone else's") << QStringLiteral("owner fallback");
 }
 
 void TestSongExport::unsafeFolders()
@@ -472,16 +468,12 @@ void TestSongExport::unsafeFolders()
         QSKIP("changing a folder's owner needs root");
 
     // Somewhere else, a ".mid" file that must survive whatever the folder points to.
-    const QString elsewhere = runtimeDir() + QStringLiteral("/elsewhere");
+    const QString elsewhere = cacheDir() + QStringLiteral("/elsewhere");
     QVERIFY(QDir().mkpath(elsewhere + QStringLiteral("/Quorvane")));
     const QString victim = elsewhere + QStringLiteral("/Quorvane/victim.mid");
     QVERIFY(writeFile(victim));
 
-    QString folder = runtimeDir() + QStringLiteral("/Korvel/Quorvane");
-    if (level == QStringLiteral("fallback")) {
-        qunsetenv("XDG_RUNTIME_DIR");
-        folder = fallbackPath();
-    }
+    const QString folder = cacheDir() + QStringLiteral("/Korvel/Quorvane");
     QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
     const QString korvel = QFileInfo(folder).path();
     QString victimInFolder = folder + QStringLiteral("/victim.mid");
@@ -497,9 +489,7 @@ void TestSongExport::unsafeFolders()
     } else {
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(writeFile(victimInFolder));
-        const QString owned = level == QStringLiteral("Korvel")     ? korvel
-                              : level == QStringLiteral("Quorvane") ? folder
-                                                                    : QFileInfo(korvel).path();
+        const QString owned = level == QStringLiteral("Korvel") ? korvel : folder;
         QVERIFY(::chown(QFile::encodeName(owned).constData(), 4242, gid_t(-1)) == 0);
     }
 
