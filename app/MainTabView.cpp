@@ -2,7 +2,9 @@
 
 #include "app/MainTabButton.h"
 #include "views/FileView.h"
-#include "views/PlaceholderPage.h"
+#include "views/PerformanceRecallView.h"
+#include "views/SettingsView.h"
+#include "views/SongImportView.h"
 
 namespace {
 const QRect kGeometry(0, 41, 640, 439);
@@ -17,9 +19,9 @@ MainTabView::MainTabView(QWidget *parent, ModelMemAPI *model, MessageView *messa
 {
     setGeometry(kGeometry);
 
-    m_recallView = new PlaceholderPage(this);
-    m_songImportView = new PlaceholderPage(this);
-    m_settingsView = new PlaceholderPage(this);
+    m_recallView = new PerformanceRecallView(this, m_model, m_messageView);
+    m_songImportView = new SongImportView(this, m_model, m_messageView);
+    m_settingsView = new SettingsView(this, m_model, nullptr, parent);
     m_fileView = new FileView(this, m_model, m_messageView);
 
     for (int index = 0; index < kTabCount; ++index) {
@@ -94,7 +96,10 @@ void MainTabView::refreshDrives()
     m_fileView->watchDrives();
 }
 
-void MainTabView::reshowSongList() {}
+void MainTabView::reshowSongList()
+{
+    m_songImportView->reshowList();
+}
 
 void MainTabView::reshowFileTree()
 {

@@ -6,6 +6,9 @@ class FileView;
 class MainTabButton;
 class MessageView;
 class ModelMemAPI;
+class PerformanceRecallView;
+class SettingsView;
+class SongImportView;
 
 // The page area and the five tabs along the bottom of the window.
 class MainTabView : public QWidget
@@ -26,6 +29,9 @@ public:
 
     MainTabButton *tabButton(int index) const { return m_tabButtons[index]; }
     QWidget *page(int index) const;
+    PerformanceRecallView *recallView() const { return m_recallView; }
+    SongImportView *songImportView() const { return m_songImportView; }
+    SettingsView *settingsView() const { return m_settingsView; }
     FileView *fileView() const { return m_fileView; }
 
 public slots:
@@ -37,8 +43,8 @@ private:
     ModelMemAPI *m_model;
     MessageView *m_messageView;
     MainTabButton *m_tabButtons[kTabCount];
-    QWidget *m_recallView;
-    QWidget *m_songImportView;
-    QWidget *m_settingsView;
+    PerformanceRecallView *m_recallView;
+    SongImportView *m_songImportView;
+    SettingsView *m_settingsView;
     FileView *m_fileView;
 };

@@ -243,7 +243,7 @@ void TestWindow::backgroundCoversTheEditor()
     const QImage shown = w.editor()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     // At a ratio of 1 every pixel is the mean of its 2 by 2 block of the picture.
     for (const QPoint &p :
-         {QPoint(320, 20), QPoint(320, 200), QPoint(5, 410), QPoint(612, 10), QPoint(639, 479)}) {
+         {QPoint(320, 20), QPoint(5, 200), QPoint(5, 410), QPoint(612, 10), QPoint(639, 479)}) {
         int r = 0, g = 0, b = 0;
         for (int dy = 0; dy < 2; ++dy)
             for (int dx = 0; dx < 2; ++dx) {

@@ -1,0 +1,134 @@
+#include "views/DeviceSelector.h"
+
+#include "views/DeviceListBackgroundView.h"
+#include "views/DeviceListWidget.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+const QColor kFill(Qt::black);
+const QColor kFrame(76, 76, 76);
+constexpr qreal kFrameInset = 2.5;
+const QColor kArrowBox(108, 108, 108);
+const QColor kArrow(196, 196, 196);
+constexpr int kArrowBoxWidth = 30;
+constexpr int kArrowBoxRight = 35;
+constexpr int kArrowBoxMargin = 5;
+const QColor kText(Qt::white);
+constexpr int kTextLeft = 12;
+constexpr int kTextRight = 40;
+constexpr int kPixelSize = 19;
+} // namespace
+
+DeviceSelector::DeviceSelector(QWidget *parent, QWidget *popupParent) : QWidget(parent), m_page(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    QFont f = font();
+    f.setWeight(QFont::Normal);
+    f.setPixelSize(kPixelSize);
+    setFont(f);
+
+    m_background = new DeviceListBackgroundView(popupParent, this);
+    m_list = new DeviceListWidget(m_background, this);
+    m_list->setFont(f);
+    m_list->hide();
+}
+
+DeviceSelector::~DeviceSelector()
+{
+    // The layer belongs to another parent; it must not outlive the selector it calls.
+    delete m_background;
+}
+
+QString DeviceSelector::currentText() const
+{
+    const QListWidgetItem *item = m_list->item(m_currentIndex);
+    return item ? item->text() : QString();
+}
+
+bool DeviceSelector::isListShown() const
+{
+    return !m_background->isHidden();
+}
+
+void DeviceSelector::setItems(const QStringList &names, int currentIndex)
+{
+    m_list->clear();
+    if (names.isEmpty()) {
+        setEnabled(false);
+        m_currentIndex = -1;
+        update();
+        return;
+    }
+    setEnabled(true);
+    m_list->addItems(names);
+    const int rowStep = m_list->sizeHintForRow(0) + 2;
+    const int room = (m_page ? m_page->height() : 0) - y() - height() - rowStep;
+    m_list->resize(width(), qMax(rowStep, qMin(names.size() * rowStep, room)));
+    m_currentIndex = currentIndex < names.size() ? currentIndex : -1;
+    m_list->setCurrentRow(m_currentIndex);
+    update();
+}
+
+void DeviceSelector::showList(bool show)
+{
+    if (!show) {
+        m_list->hide();
+        m_background->close();
+        return;
+    }
+    m_list->setCurrentRow(m_currentIndex);
+    m_background->open();
+    m_list->move(m_background->mapFrom(window(), mapTo(window(), rect().bottomLeft() + QPoint(0, 1))));
+    m_list->show();
+    m_list->setFocus(Qt::PopupFocusReason);
+}
+
+void DeviceSelector::choose(int row)
+{
+    const int previous = m_currentIndex;
+    m_currentIndex = row;
+    if (row != previous || m_alwaysNotify)
+        emit selectionChanged(row);
+    update();
+    showList(false);
+}
+
+void DeviceSelector::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    showList(!isListShown());
+}
+
+void DeviceSelector::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_list->resize(width(), m_list->height());
+}
+
+void DeviceSelector::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    const int w = width();
+    const int h = height();
+    painter.fillRect(rect(), kFill);
+    painter.setPen(kFrame);
+    painter.drawRect(QRectF(kFrameInset, kFrameInset, w - 2 * kFrameInset, h - 2 * kFrameInset));
+
+    const int boxLeft = w - kArrowBoxRight;
+    painter.fillRect(QRect(boxLeft, kArrowBoxMargin, kArrowBoxWidth, h - 2 * kArrowBoxMargin), kArrowBox);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kArrow);
+    painter.drawPolygon(QPolygon({QPoint(boxLeft + 7, 10), QPoint(boxLeft + 23, 10), QPoint(boxLeft + 15, 24)}));
+
+    const QString text = currentText();
+    if (!text.isEmpty()) {
+        painter.setPen(kText);
+        painter.drawText(QRect(kTextLeft, 0, w - kTextLeft - kTextRight, h), Qt::AlignLeft | Qt::AlignVCenter, text);
+    }
+}

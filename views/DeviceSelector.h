@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QStringList>
+#include <QWidget>
+
+class DeviceListBackgroundView;
+class DeviceListWidget;
+
+// The instrument chooser of the Setup page: a box showing the chosen device that opens a
+// list of the attached ones.
+class DeviceSelector : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // The open list lives in a layer over popupParent, so it can reach beyond the page.
+    DeviceSelector(QWidget *parent, QWidget *popupParent);
+    ~DeviceSelector() override;
+
+    void setItems(const QStringList &names, int currentIndex);
+    void showList(bool show);
+    // The user chose row: tell unless it is the current one (or alwaysNotify), then close.
+    void choose(int row);
+
+    int currentIndex() const { return m_currentIndex; }
+    QString currentText() const;
+    bool isListShown() const;
+    void setAlwaysNotify(bool on) { m_alwaysNotify = on; }
+    bool alwaysNotify() const { return m_alwaysNotify; }
+    DeviceListWidget *listWidget() const { return m_list; }
+    DeviceListBackgroundView *backgroundView() const { return m_background; }
+
+signals:
+    void selectionChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    DeviceListBackgroundView *m_background;
+    DeviceListWidget *m_list;
+    QWidget *m_page;
+    int m_currentIndex = -1;
+    bool m_alwaysNotify = false;
+};

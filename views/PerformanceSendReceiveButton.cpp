@@ -1,0 +1,66 @@
+#include "views/PerformanceSendReceiveButton.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+
+namespace {
+const QColor kOutline(Qt::black);
+constexpr int kOutlineWidth = 2;
+constexpr qreal kCornerRadius = 4;
+constexpr int kComputerX = 28;
+constexpr int kDeviceX = 131;
+const QColor kArrow(Qt::white);
+const QColor kPressedVeil(255, 255, 255, 16);
+const QColor kDisabledVeil(66, 69, 66, 196);
+constexpr qreal kPixmapRatio = 2.0;
+
+const QPolygon kSendArrow({QPoint(84, 30), QPoint(99, 30), QPoint(99, 23), QPoint(114, 38), QPoint(99, 53),
+                           QPoint(99, 46), QPoint(84, 46)});
+const QPolygon kReceiveArrow({QPoint(110, 30), QPoint(95, 30), QPoint(95, 23), QPoint(80, 38), QPoint(95, 53),
+                              QPoint(95, 46), QPoint(110, 46)});
+
+QPixmap loadIcon(const QString &path)
+{
+    QPixmap pixmap(path);
+    pixmap.setDevicePixelRatio(kPixmapRatio);
+    return pixmap;
+}
+} // namespace
+
+PerformanceSendReceiveButton::PerformanceSendReceiveButton(QWidget *parent, bool isSend)
+    : QPushButton(parent), m_isSend(isSend), m_computerIcon(loadIcon(QStringLiteral(":/images/icon_computer.png"))),
+      m_deviceIcon(loadIcon(QStringLiteral(":/images/icon_device.png")))
+{
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PerformanceSendReceiveButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    const int w = width();
+    const int h = height();
+    const QRectF frame(1, 1, w - 2, h - 2);
+    painter.setPen(QPen(kOutline, kOutlineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawRoundedRect(frame, kCornerRadius, kCornerRadius);
+
+    const auto top = [h](const QPixmap &pixmap) {
+        return int((h - pixmap.height() / pixmap.devicePixelRatio()) * 0.5);
+    };
+    painter.drawPixmap(kComputerX, top(m_computerIcon), m_computerIcon);
+    painter.drawPixmap(kDeviceX, top(m_deviceIcon), m_deviceIcon);
+
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(kArrow);
+    painter.drawPolygon(m_isSend ? kSendArrow : kReceiveArrow);
+
+    if (isDown()) {
+        QPainterPath path;
+        path.addRoundedRect(frame, kCornerRadius, kCornerRadius);
+        painter.fillPath(path, kPressedVeil);
+        return;
+    }
+    if (!isEnabled())
+        painter.fillRect(rect(), kDisabledVeil);
+}

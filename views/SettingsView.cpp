@@ -1,0 +1,164 @@
+#include "views/SettingsView.h"
+
+#include "model/ModelMemAPI.h"
+#include "views/DeviceSelector.h"
+#include "views/TextLabel.h"
+
+#include <QEvent>
+#include <QTimerEvent>
+
+namespace {
+const QRect kPage(0, 0, 640, 374);
+const QRect kSelectorGeometry((640 - 344) / 2, 82, 344, 32);
+const QRect kFirmwareCaptionGeometry(158, 157, 210, 32);
+const QRect kFirmwareValueGeometry(368, 157, 124, 32);
+const QRect kMessageGeometry(148, 226, 344, 32);
+const QRect kVersionGeometry(0, 330, 640, 18);
+const QRect kNoticeGeometry(0, 348, 640, 18);
+constexpr int kValueMargin = 8;
+constexpr int kFooterMargin = 10;
+constexpr int kPixelSize = 19;
+constexpr int kFooterPixelSize = 13;
+const QColor kWhite(Qt::white);
+const QColor kBlack(Qt::black);
+const QColor kRed(Qt::red);
+
+TextLabel *makeLabel(QWidget *parent, const QRect &geometry, Qt::Alignment alignment, const QColor &textColor,
+                     int pixelSize)
+{
+    TextLabel *label = new TextLabel(parent);
+    label->setGeometry(geometry);
+    label->setAlignment(alignment);
+    label->setTextColor(textColor);
+    label->setFontStyle(false, pixelSize, false);
+    return label;
+}
+} // namespace
+
+SettingsView::SettingsView(QWidget *parent, ModelMemAPI *model, void *host, QWidget *popupParent)
+    : QWidget(parent), ModelMemAPIAssistant(model), m_host(host)
+{
+    setGeometry(kPage);
+
+    m_deviceSelector = new DeviceSelector(this, popupParent);
+    m_deviceSelector->setGeometry(kSelectorGeometry);
+    TextLabel *caption =
+        makeLabel(this, kFirmwareCaptionGeometry, Qt::AlignLeft | Qt::AlignVCenter, kWhite, kPixelSize);
+    caption->setText(QStringLiteral("Firmware Version"));
+    m_firmwareValue = makeLabel(this, kFirmwareValueGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kPixelSize);
+    m_firmwareValue->setMargin(kValueMargin);
+    m_firmwareValue->setBackgroundColor(kBlack);
+    m_messageLabel = makeLabel(this, kMessageGeometry, Qt::AlignCenter, kRed, kPixelSize);
+    m_messageLabel->hide();
+    TextLabel *version = makeLabel(this, kVersionGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kFooterPixelSize);
+    version->setMargin(kFooterMargin);
+    version->setText(QStringLiteral("Quorvane " QUORVANE_VERSION));
+    TextLabel *notice = makeLabel(this, kNoticeGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kFooterPixelSize);
+    notice->setMargin(kFooterMargin);
+    notice->setText(legalNotice());
+
+    model->addAssistant(this);
+    refreshFirmwareValue();
+    const int state = model->connectionState();
+    showMessageFor(state);
+    m_deviceSelector->setAlwaysNotify(state != kOnline);
+    connect(m_deviceSelector, &DeviceSelector::selectionChanged, this, &SettingsView::deviceSelectionChanged,
+            Qt::DirectConnection);
+}
+
+SettingsView::~SettingsView()
+{
+    model()->removeAssistant(this);
+}
+
+QString SettingsView::legalNotice()
+{
+    return QStringLiteral("\u00A9 The Quorvane developers \u00B7 GPL-3.0-or-later");
+}
+
+void SettingsView::reloadSelector()
+{
+    m_deviceSelector->setItems(model()->deviceNames(), model()->currentDeviceIndex());
+}
+
+void SettingsView::showMessageFor(int connectionState)
+{
+    if (connectionState != kNotReady) {
+        m_messageLabel->hide();
+        return;
+    }
+    m_messageLabel->setText(ModelParameters::resultMessage(model()->statusMessageResult()));
+    m_messageLabel->show();
+}
+
+void SettingsView::refreshFirmwareValue()
+{
+    const QString text = model()->firmwareVersionString();
+    m_firmwareValue->setText(text.isEmpty() || model()->currentDeviceIndex() < 0 ? QString() : text);
+}
+
+void SettingsView::deviceSelectionChanged(int index)
+{
+    if (index < 0)
+        return;
+    m_selectionInProgress = true;
+    model()->selectDevice(index);
+    m_selectionInProgress = false;
+}
+
+void SettingsView::connectionStateChanged(int state)
+{
+    showMessageFor(state);
+    m_deviceSelector->setAlwaysNotify(state != kOnline);
+}
+
+void SettingsView::statusMessageResultChanged(int)
+{
+    showMessageFor(model()->connectionState());
+}
+
+void SettingsView::firmwareVersionChanged(const QString &)
+{
+    // Asking for the chosen device takes the link's lock, which must not be taken while the
+    // store's lock is held for this notification.
+    QMetaObject::invokeMethod(this, &SettingsView::refreshFirmwareValue, Qt::QueuedConnection);
+}
+
+void SettingsView::deviceListChanged()
+{
+    m_deviceSelector->showList(false);
+    reloadSelector();
+    refreshFirmwareValue();
+}
+
+void SettingsView::deviceSelected()
+{
+    if (!m_selectionInProgress)
+        m_deviceSelector->showList(false);
+    reloadSelector();
+}
+
+void SettingsView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    reloadSelector();
+    m_firmwareValue->setFocus(Qt::OtherFocusReason);
+}
+
+void SettingsView::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_repaintTimer == 0)
+        m_repaintTimer = startTimer(0);
+}
+
+void SettingsView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_repaintTimer) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    killTimer(m_repaintTimer);
+    m_repaintTimer = 0;
+    update();
+}

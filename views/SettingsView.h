@@ -1,0 +1,51 @@
+#pragma once
+
+#include "model/ModelMemAPIAssistant.h"
+
+#include <QWidget>
+
+class DeviceSelector;
+class TextLabel;
+
+// The "Setup" page: which instrument to talk to, its firmware version, why the link is not
+// ready when it is not, and the program's version.
+class SettingsView : public QWidget, public ModelMemAPIAssistant
+{
+    Q_OBJECT
+
+public:
+    SettingsView(QWidget *parent, ModelMemAPI *model, void *host, QWidget *popupParent);
+    ~SettingsView() override;
+
+    void connectionStateChanged(int state) override;
+    void statusMessageResultChanged(int result) override;
+    void firmwareVersionChanged(const QString &text) override;
+    void deviceListChanged() override;
+    void deviceSelected() override;
+
+    DeviceSelector *deviceSelector() const { return m_deviceSelector; }
+    TextLabel *firmwareValue() const { return m_firmwareValue; }
+    TextLabel *messageLabel() const { return m_messageLabel; }
+
+    static QString legalNotice();
+
+public slots:
+    void deviceSelectionChanged(int index);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void reloadSelector();
+    void showMessageFor(int connectionState);
+    void refreshFirmwareValue();
+
+    void *m_host;
+    DeviceSelector *m_deviceSelector;
+    TextLabel *m_firmwareValue;
+    TextLabel *m_messageLabel;
+    bool m_selectionInProgress = false;
+    int m_repaintTimer = 0;
+};

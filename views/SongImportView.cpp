@@ -1,0 +1,285 @@
+#include "views/SongImportView.h"
+
+#include "app/MessageView.h"
+#include "model/ModelMemAPI.h"
+#include "model/ResultCodes.h"
+#include "views/DaisyButton.h"
+#include "views/SongItemListView.h"
+#include "views/SongItemWidget.h"
+#include "views/SortSelector.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QUrl>
+
+namespace {
+const QRect kPage(0, 0, 640, 374);
+const QRect kListGeometry(10, 10, 620, 268);
+constexpr int kScrollBarHeight = 18;
+constexpr int kTileWidth = 255;
+constexpr int kTileHeight = 53;
+constexpr int kTileMargin = 10;
+constexpr int kTileStepX = 261;
+constexpr int kTileStepY = 59;
+constexpr int kRows = 4;
+const QRect kSortGeometry(10, 301, 286, 61);
+constexpr int kUpdateWidth = 158;
+constexpr int kUpdateHeight = 61;
+constexpr int kUpdateTop = 301;
+constexpr int kUpdatePixelSize = 15;
+constexpr qreal kDragOpacity = 0.7;
+// kCommunicationState while the song list or a song's data are on their way.
+constexpr int kSongListTransfer = 4;
+constexpr int kSongDataTransfer = 5;
+} // namespace
+
+SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView *messageView)
+    : QWidget(parent), ModelMemAPIAssistant(model), m_messageView(messageView)
+{
+    setGeometry(kPage);
+    model->addAssistant(this);
+
+    m_list = new SongItemListView(this, kScrollBarHeight);
+    m_list->setGeometry(kListGeometry);
+    for (int i = 0; i < kTileCount; ++i) {
+        SongItemWidget *tile = new SongItemWidget(m_list->contentWidget());
+        tile->setGeometry(kTileMargin + kTileStepX * (i / kRows), kTileMargin + kTileStepY * (i % kRows), kTileWidth,
+                          kTileHeight);
+        tile->hide();
+        m_tiles[i] = tile;
+    }
+
+    m_sortSelector = new SortSelector(this);
+    m_sortSelector->setGeometry(kSortGeometry);
+
+    m_updateButton = new DaisyButton(this, DaisyButton::PixmapStyle);
+    m_updateButton->setGeometry(kListGeometry.right() + 1 - kUpdateWidth, kUpdateTop, kUpdateWidth, kUpdateHeight);
+    m_updateButton->setText(QStringLiteral("Update Song List"));
+    m_updateButton->setFontStyle(false, kUpdatePixelSize);
+    m_updateButton->setPixmaps(QPixmap(QStringLiteral(":/images/button_158x61.png")),
+                               QPixmap(QStringLiteral(":/images/button_158x61_press.png")), QPixmap(), QPixmap());
+
+    connect(m_sortSelector, &SortSelector::buttonClicked, this, &SongImportView::sortButtonClicked);
+    connect(m_updateButton, &QPushButton::clicked, this, &SongImportView::updateButtonClicked);
+    m_sortSelector->showSortMode(model->sortMode());
+    refreshTiles();
+    enableControls(model->connectionState() == kOnline);
+}
+
+SongImportView::~SongImportView()
+{
+    removeWaitCursor();
+    model()->removeAssistant(this);
+}
+
+void SongImportView::enableControls(bool online)
+{
+    m_sortSelector->setEnabled(online);
+    m_updateButton->setEnabled(online);
+    m_list->setListEnabled(online);
+}
+
+void SongImportView::refreshTiles()
+{
+    const QList<SongList::Entry> songs = model()->songList();
+    const int n = songs.size();
+    if (n > kTileCount)
+        return;
+    const bool online = model()->connectionState() == kOnline;
+    for (int i = 0; i < kTileCount; ++i) {
+        m_tiles[i]->setText(i < n ? songs.at(i).name : QString());
+        m_tiles[i]->setVisible(online && i < n);
+    }
+    QWidget *content = m_list->contentWidget();
+    int width = m_list->width();
+    if (n >= 1)
+        width = qMax(width, m_tiles[n - 1]->geometry().right() + 1 + kTileMargin);
+    content->resize(width, content->height());
+}
+
+void SongImportView::sortButtonClicked(int type)
+{
+    const int mode = model()->sortMode();
+    model()->setSortMode(type == mode ? type + 1 : type);
+    refreshTiles();
+    m_sortSelector->showSortMode(model()->sortMode());
+}
+
+void SongImportView::updateButtonClicked()
+{
+    model()->requestSongList();
+}
+
+void SongImportView::requestSongListLater()
+{
+    QMetaObject::invokeMethod(this, &SongImportView::requestSongListNow, Qt::QueuedConnection);
+}
+
+void SongImportView::requestSongListNow()
+{
+    // The link may have become busy meanwhile; then the list waits until it is idle again.
+    if (model()->communicationState() != 0) {
+        m_songListRequestPending = true;
+        return;
+    }
+    model()->requestSongList();
+}
+
+void SongImportView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    model()->requestSongList();
+    m_list->setFocus();
+}
+
+void SongImportView::reshowList()
+{
+    if (!m_list->isVisible())
+        return;
+    m_list->hide();
+    m_list->show();
+}
+
+void SongImportView::connectionStateChanged(int state)
+{
+    refreshTiles();
+    enableControls(state == kOnline);
+    if (!isVisible() || state != kOnline)
+        return;
+    if (model()->communicationState() != 0)
+        m_songListRequestPending = true;
+    else
+        requestSongListLater();
+}
+
+void SongImportView::communicationStateChanged(int state)
+{
+    if (state == 0 && m_songListRequestPending) {
+        m_songListRequestPending = false;
+        requestSongListLater();
+    }
+}
+
+void SongImportView::communicationResultChanged(int result)
+{
+    const int state = model()->communicationState();
+    if (state != kSongListTransfer && state != kSongDataTransfer)
+        return;
+    if ((result >> 16) == 0) {
+        switch (result & 0xFFFF) {
+        case kResultSuccess:
+            if (state == kSongListTransfer) {
+                refreshTiles();
+                return;
+            }
+            m_songFileReady = true;
+            break;
+        case kResultSongMissing:
+            if (state == kSongDataTransfer)
+                m_songListRequestPending = true;
+            break;
+        case kResultSongUnusable:
+            m_messageView->showMessage(MessageView::Error, ModelParameters::resultMessage(result), QString(),
+                                       QStringLiteral("OK"));
+            break;
+        default:
+            break;
+        }
+    }
+    if (state == kSongDataTransfer)
+        removeWaitCursor();
+}
+
+void SongImportView::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    const QWidget *child = childAt(event->pos());
+    int index = -1;
+    for (int i = 0; i < kTileCount && index < 0; ++i) {
+        if (child == m_tiles[i])
+            index = i;
+    }
+    if (index < 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    event->accept();
+    if (index >= model()->songList().size())
+        return;
+    m_songFileReady = false;
+    m_dragging = false;
+    m_pressedTile = index;
+    m_pressPosition = event->pos();
+    if (model()->requestSongData(model()->songList().at(index).number) && !m_waitCursorShown) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_waitCursorShown = true;
+    }
+}
+
+void SongImportView::mouseMoveEvent(QMouseEvent *event)
+{
+    if (m_dragging || m_pressedTile < 0 || !m_songFileReady)
+        return;
+    if ((event->pos() - m_pressPosition).manhattanLength() >= QApplication::startDragDistance())
+        startDrag();
+}
+
+void SongImportView::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_dragging = false;
+    m_pressedTile = -1;
+    removeWaitCursor();
+}
+
+void SongImportView::removeWaitCursor()
+{
+    if (!m_waitCursorShown)
+        return;
+    QApplication::restoreOverrideCursor();
+    m_waitCursorShown = false;
+}
+
+void SongImportView::startDrag()
+{
+    const QString path = model()->lastExportPath();
+    if (m_pressedTile < 0 || m_pressedTile >= kTileCount || path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    SongItemWidget *tile = m_tiles[m_pressedTile];
+    const QPixmap shot = tile->grab();
+    QPixmap image(shot.size());
+    image.setDevicePixelRatio(shot.devicePixelRatio());
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setOpacity(kDragOpacity);
+        painter.drawPixmap(0, 0, shot);
+    }
+
+    QMimeData *data = new QMimeData();
+    // From the path, so that a "#", "?" or "%" in a song's name stays part of the file name.
+    data->setUrls({QUrl::fromLocalFile(path)});
+    m_dragging = true;
+
+    QDrag *drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->setDragCursor(QPixmap(), Qt::CopyAction);
+    drag->setPixmap(image);
+    drag->setHotSpot(m_pressPosition - m_list->pos() - m_list->contentWidget()->pos() - tile->pos());
+    execDrag(drag);
+}
+
+Qt::DropAction SongImportView::execDrag(QDrag *drag)
+{
+    return drag->exec(Qt::CopyAction);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "model/ModelMemAPIAssistant.h"
+
+#include <QPoint>
+#include <QWidget>
+
+class DaisyButton;
+class MessageView;
+class QDrag;
+class SongItemListView;
+class SongItemWidget;
+class SortSelector;
+
+// The "Song Import" page: the instrument's songs as tiles, sorted by name, date or number.
+// Pressing a tile fetches that song; once it is converted into a Standard MIDI File, moving
+// the mouse drags the file out of the window, into a sequencer say.
+class SongImportView : public QWidget, public ModelMemAPIAssistant
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kTileCount = 128;
+
+    SongImportView(QWidget *parent, ModelMemAPI *model, MessageView *messageView);
+    ~SongImportView() override;
+
+    void connectionStateChanged(int state) override;
+    void communicationStateChanged(int state) override;
+    void communicationResultChanged(int result) override;
+
+    // The display scale changed: show the list anew.
+    void reshowList();
+
+    SongItemListView *listView() const { return m_list; }
+    SongItemWidget *tile(int index) const { return m_tiles[index]; }
+    SortSelector *sortSelector() const { return m_sortSelector; }
+    DaisyButton *updateButton() const { return m_updateButton; }
+    bool isSongFileReady() const { return m_songFileReady; }
+    bool isWaitCursorShown() const { return m_waitCursorShown; }
+
+public slots:
+    void sortButtonClicked(int type);
+    void updateButtonClicked();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    // Runs the drag and returns when the drop is over. Tests watch drags here: an offscreen
+    // drag returns at once.
+    virtual Qt::DropAction execDrag(QDrag *drag);
+
+private:
+    void refreshTiles();
+    void enableControls(bool online);
+    void startDrag();
+    void removeWaitCursor();
+    // The list is requested from the event loop, never from inside a notification: the
+    // store's lock is held there, and the request takes the link's locks after it.
+    void requestSongListLater();
+    void requestSongListNow();
+
+    MessageView *m_messageView;
+    SongItemListView *m_list;
+    SongItemWidget *m_tiles[kTileCount];
+    SortSelector *m_sortSelector;
+    DaisyButton *m_updateButton;
+    int m_pressedTile = -1;
+    QPoint m_pressPosition;
+    bool m_songFileReady = false;
+    bool m_dragging = false;
+    bool m_waitCursorShown = false;
+    bool m_songListRequestPending = false;
+};

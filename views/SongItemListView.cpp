@@ -1,0 +1,66 @@
+#include "views/SongItemListView.h"
+
+#include "app/HorizontalScrollBar.h"
+
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+const QColor kListColor(37, 37, 37);
+const QColor kContentColor(Qt::black);
+constexpr double kWheelStep = -0.5;
+} // namespace
+
+SongItemListView::SongItemListView(QWidget *parent, int scrollBarHeight)
+    : QScrollArea(parent), m_scrollBarHeight(scrollBarHeight)
+{
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBar(new HorizontalScrollBar(this));
+    setFrameShape(QFrame::NoFrame);
+    setFocusPolicy(Qt::ClickFocus);
+    QPalette listPalette = palette();
+    listPalette.setColor(QPalette::Window, kListColor);
+    setPalette(listPalette);
+    setBackgroundRole(QPalette::Window);
+    setStyleSheet(QStringLiteral("QScrollBar:horizontal {min-height: %1px;}").arg(scrollBarHeight));
+
+    m_content = new QWidget();
+    QPalette contentPalette = m_content->palette();
+    contentPalette.setColor(QPalette::Window, kContentColor);
+    m_content->setPalette(contentPalette);
+    m_content->setAutoFillBackground(true);
+    setWidget(m_content);
+    setListEnabled(false);
+}
+
+void SongItemListView::setListEnabled(bool enabled)
+{
+    m_listEnabled = enabled;
+    horizontalScrollBar()->setEnabled(enabled);
+}
+
+void SongItemListView::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    m_content->resize(m_content->width(), event->size().height() - m_scrollBarHeight);
+}
+
+void SongItemListView::wheelEvent(QWheelEvent *event)
+{
+    if (!m_listEnabled)
+        return;
+    QScrollArea::wheelEvent(event);
+    QScrollBar *bar = horizontalScrollBar();
+    // A vertical wheel scrolls the strip sideways.
+    const QPoint pixels = event->pixelDelta();
+    if (!pixels.isNull()) {
+        if (qAbs(pixels.x()) < qAbs(pixels.y()))
+            bar->setValue(bar->value() + pixels.y());
+        return;
+    }
+    const QPoint angle = event->angleDelta();
+    if (qAbs(angle.x()) < qAbs(angle.y()))
+        bar->setValue(bar->value() + int(kWheelStep * angle.y()));
+}

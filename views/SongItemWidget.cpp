@@ -1,0 +1,43 @@
+#include "views/SongItemWidget.h"
+
+#include <QPainter>
+
+namespace {
+const QColor kFill(25, 47, 58);
+const QColor kBorder(59, 78, 87);
+const QColor kText(107, 205, 253);
+constexpr int kIconRightMargin = 13;
+constexpr int kTextLeft = 12;
+constexpr int kTextBandShorter = 59;
+constexpr int kPixelSize = 16;
+constexpr qreal kPixmapRatio = 2.0;
+} // namespace
+
+SongItemWidget::SongItemWidget(QWidget *parent) : QLabel(parent), m_dragIcon(QStringLiteral(":/images/icon_drag.png"))
+{
+    m_dragIcon.setDevicePixelRatio(kPixmapRatio);
+    QFont f = font();
+    f.setWeight(QFont::Normal);
+    f.setPixelSize(kPixelSize);
+    setFont(f);
+}
+
+void SongItemWidget::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    const int w = width();
+    const int h = height();
+    painter.fillRect(rect(), kFill);
+    painter.setPen(kBorder);
+    painter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
+
+    const qreal iconWidth = m_dragIcon.width() / kPixmapRatio;
+    const qreal iconHeight = m_dragIcon.height() / kPixmapRatio;
+    painter.drawPixmap(QPointF(w - iconWidth - kIconRightMargin, (h - iconHeight) / 2), m_dragIcon);
+
+    const QRect band(kTextLeft, 0, w - kTextBandShorter, h);
+    painter.setPen(kText);
+    painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter,
+                     fontMetrics().elidedText(text(), Qt::ElideRight, band.width()));
+}
