@@ -145,8 +145,11 @@ QByteArrayList VirtualInstrument::answer(const QByteArray &message)
     }
     if (address == kPerformanceHeaderAddress)
         return performanceMessages();
-    if (address == kSongListAddress)
-        return songDumps(kSongListAddress, songList(), config.songBlockBytes);
+    if (address == kSongListAddress) {
+        // The list always comes in one bulk dump, however long it is: the program reads one.
+        const QByteArray list = songList();
+        return songDumps(kSongListAddress, list, qMax(1, list.size()));
+    }
     if (address.high == kSongDataAddress.high && address.mid == kSongDataAddress.mid) {
         for (const StoredSong &song : m_content.songs) {
             if (song.number == address.low && !song.data.isEmpty())

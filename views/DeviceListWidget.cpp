@@ -10,6 +10,10 @@ DeviceListWidget::DeviceListWidget(QWidget *parent, DeviceSelector *selector)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The colours of the selector it drops from; the chosen row as a checked tab.
+    setStyleSheet(QStringLiteral("QListWidget { background: black; color: white; border: 1px solid #4c4c4c; }"
+                                 "QListWidget::item { padding: 3px 9px; }"
+                                 "QListWidget::item:selected { background: #424542; color: #ed939a; }"));
 }
 
 void DeviceListWidget::keyPressEvent(QKeyEvent *event)

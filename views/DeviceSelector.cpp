@@ -124,11 +124,13 @@ void DeviceSelector::paintEvent(QPaintEvent *)
     painter.fillRect(QRect(boxLeft, kArrowBoxMargin, kArrowBoxWidth, h - 2 * kArrowBoxMargin), kArrowBox);
     painter.setPen(Qt::NoPen);
     painter.setBrush(kArrow);
-    painter.drawPolygon(QPolygon({QPoint(boxLeft + 7, 10), QPoint(boxLeft + 23, 10), QPoint(boxLeft + 15, 24)}));
+    painter.drawPolygon(
+        QPolygon({QPoint(boxLeft + 7, 10), QPoint(boxLeft + 23, 10), QPoint(boxLeft + 15, 24)}));
 
     const QString text = currentText();
     if (!text.isEmpty()) {
         painter.setPen(kText);
-        painter.drawText(QRect(kTextLeft, 0, w - kTextLeft - kTextRight, h), Qt::AlignLeft | Qt::AlignVCenter, text);
+        painter.drawText(QRect(kTextLeft, 0, w - kTextLeft - kTextRight, h), Qt::AlignLeft | Qt::AlignVCenter,
+                         text);
     }
 }

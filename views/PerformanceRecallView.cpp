@@ -56,7 +56,8 @@ PerformanceRecallView::PerformanceRecallView(QWidget *parent, ModelMemAPI *model
     m_receiveButton->setGeometry(kReceiveGeometry);
     connect(m_receiveButton, &QPushButton::clicked, this, &PerformanceRecallView::receiveButtonClicked);
 
-    TextLabel *autoLabel = makeLabel(this, kAutoLabelGeometry, Qt::AlignLeft, kAutoLabelMargin, kHeaderGrey, 12);
+    TextLabel *autoLabel =
+        makeLabel(this, kAutoLabelGeometry, Qt::AlignLeft, kAutoLabelMargin, kHeaderGrey, 12);
     autoLabel->setText(QStringLiteral("Auto Sync"));
     m_autoButton = new DaisyButton(this, DaisyButton::PixmapStyle);
     m_autoButton->setGeometry(kAutoButtonGeometry);
@@ -118,7 +119,8 @@ void PerformanceRecallView::updateStatus()
     m_receivedAtLabel->setText(summary.hasPerformance ? QStringLiteral("Received at") : QString());
     // "*" marks a performance received since the last library load or save.
     if (model()->performanceDataEditFlag() != 0)
-        m_dateLabel->setText(summary.hasPerformance ? summary.date + QStringLiteral(" *") : QStringLiteral("*"));
+        m_dateLabel->setText(summary.hasPerformance ? summary.date + QStringLiteral(" *")
+                                                    : QStringLiteral("*"));
     else
         m_dateLabel->setText(summary.hasPerformance ? summary.date : QString());
 }

@@ -29,7 +29,8 @@ QPixmap loadIcon(const QString &path)
 } // namespace
 
 PerformanceSendReceiveButton::PerformanceSendReceiveButton(QWidget *parent, bool isSend)
-    : QPushButton(parent), m_isSend(isSend), m_computerIcon(loadIcon(QStringLiteral(":/images/icon_computer.png"))),
+    : QPushButton(parent), m_isSend(isSend),
+      m_computerIcon(loadIcon(QStringLiteral(":/images/icon_computer.png"))),
       m_deviceIcon(loadIcon(QStringLiteral(":/images/icon_device.png")))
 {
     setFocusPolicy(Qt::NoFocus);

@@ -45,15 +45,18 @@ SettingsView::SettingsView(QWidget *parent, ModelMemAPI *model, void *host, QWid
     TextLabel *caption =
         makeLabel(this, kFirmwareCaptionGeometry, Qt::AlignLeft | Qt::AlignVCenter, kWhite, kPixelSize);
     caption->setText(QStringLiteral("Firmware Version"));
-    m_firmwareValue = makeLabel(this, kFirmwareValueGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kPixelSize);
+    m_firmwareValue =
+        makeLabel(this, kFirmwareValueGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kPixelSize);
     m_firmwareValue->setMargin(kValueMargin);
     m_firmwareValue->setBackgroundColor(kBlack);
     m_messageLabel = makeLabel(this, kMessageGeometry, Qt::AlignCenter, kRed, kPixelSize);
     m_messageLabel->hide();
-    TextLabel *version = makeLabel(this, kVersionGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kFooterPixelSize);
+    TextLabel *version =
+        makeLabel(this, kVersionGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kFooterPixelSize);
     version->setMargin(kFooterMargin);
     version->setText(QStringLiteral("Quorvane " QUORVANE_VERSION));
-    TextLabel *notice = makeLabel(this, kNoticeGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kFooterPixelSize);
+    TextLabel *notice =
+        makeLabel(this, kNoticeGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kFooterPixelSize);
     notice->setMargin(kFooterMargin);
     notice->setText(legalNotice());
 

@@ -47,8 +47,8 @@ SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView 
     m_list->setGeometry(kListGeometry);
     for (int i = 0; i < kTileCount; ++i) {
         SongItemWidget *tile = new SongItemWidget(m_list->contentWidget());
-        tile->setGeometry(kTileMargin + kTileStepX * (i / kRows), kTileMargin + kTileStepY * (i % kRows), kTileWidth,
-                          kTileHeight);
+        tile->setGeometry(kTileMargin + kTileStepX * (i / kRows), kTileMargin + kTileStepY * (i % kRows),
+                          kTileWidth, kTileHeight);
         tile->hide();
         m_tiles[i] = tile;
     }
@@ -57,11 +57,13 @@ SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView 
     m_sortSelector->setGeometry(kSortGeometry);
 
     m_updateButton = new DaisyButton(this, DaisyButton::PixmapStyle);
-    m_updateButton->setGeometry(kListGeometry.right() + 1 - kUpdateWidth, kUpdateTop, kUpdateWidth, kUpdateHeight);
+    m_updateButton->setGeometry(kListGeometry.right() + 1 - kUpdateWidth, kUpdateTop, kUpdateWidth,
+                                kUpdateHeight);
     m_updateButton->setText(QStringLiteral("Update Song List"));
     m_updateButton->setFontStyle(false, kUpdatePixelSize);
     m_updateButton->setPixmaps(QPixmap(QStringLiteral(":/images/button_158x61.png")),
-                               QPixmap(QStringLiteral(":/images/button_158x61_press.png")), QPixmap(), QPixmap());
+                               QPixmap(QStringLiteral(":/images/button_158x61_press.png")), QPixmap(),
+                               QPixmap());
 
     connect(m_sortSelector, &SortSelector::buttonClicked, this, &SongImportView::sortButtonClicked);
     connect(m_updateButton, &QPushButton::clicked, this, &SongImportView::updateButtonClicked);

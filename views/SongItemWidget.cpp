@@ -13,7 +13,8 @@ constexpr int kPixelSize = 16;
 constexpr qreal kPixmapRatio = 2.0;
 } // namespace
 
-SongItemWidget::SongItemWidget(QWidget *parent) : QLabel(parent), m_dragIcon(QStringLiteral(":/images/icon_drag.png"))
+SongItemWidget::SongItemWidget(QWidget *parent)
+    : QLabel(parent), m_dragIcon(QStringLiteral(":/images/icon_drag.png"))
 {
     m_dragIcon.setDevicePixelRatio(kPixmapRatio);
     QFont f = font();
@@ -25,7 +26,8 @@ SongItemWidget::SongItemWidget(QWidget *parent) : QLabel(parent), m_dragIcon(QSt
 void SongItemWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
     const int w = width();
     const int h = height();
     painter.fillRect(rect(), kFill);

@@ -312,19 +312,26 @@ void TestInstrument::sendsSongListAndSongs()
 {
     VirtualInstrumentContent content = quickContent();
     content.config.songBlockBytes = 100; // several blocks a song
+    // A list longer than a song block still comes in the one dump the program reads.
+    for (int i = 0; i < 10; ++i)
+        content.songs.append(StoredSong{quint16(20 + i), 0,
+                                        QByteArray("A long song name, number ") + QByteArray::number(i),
+                                        QByteArray()});
     Session session(content);
     QVERIFY(session.send(InstrumentMessages::dumpRequest(kSongListAddress)));
     QVERIFY(session.receiver.waitForMessages(1));
     ModelMidiDataAnalyzer analyser;
     analyser.setRequestPending(true);
     QByteArrayList answers = session.receiver.taken();
-    int result = 0;
-    for (const QByteArray &m : answers)
-        result = analyse(analyser, m);
-    QCOMPARE(result, int(kAnalysisSongList));
+    QCOMPARE(answers.size(), 1);
+    QCOMPARE(analyse(analyser, answers.first()), int(kAnalysisSongList));
     const QByteArray list = analyser.songListData();
-    QCOMPARE(list.left(2), QByteArray::fromHex("0003"));
+    QVERIFY(list.size() > 100);
+    QCOMPARE(list.left(2), QByteArray::fromHex("000d"));
     QVERIFY(list.contains("Night Drive"));
+    QVERIFY(list.contains("number 9"));
+    content.songs.resize(content.songs.size() - 10);
+    int result = 0;
 
     for (const StoredSong &song : content.songs) {
         QVERIFY(session.send(InstrumentMessages::dumpRequest(songDataAddress(quint8(song.number)))));

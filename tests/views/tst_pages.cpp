@@ -1,0 +1,714 @@
+#include "app/ConnectionStateWidget.h"
+#include "app/ImageResources.h"
+#include "app/MainTabView.h"
+#include "app/MessageView.h"
+#include "app/ModelEditor.h"
+#include "instrument/DemoSongs.h"
+#include "instrument/SongDataWriter.h"
+#include "instrument/VirtualInstrument.h"
+#include "instrument/VirtualInstrumentDriver.h"
+#include "model/ModelMemAPI.h"
+#include "model/ModelMemAPIAssistant.h"
+#include "views/DaisyButton.h"
+#include "views/DeviceListBackgroundView.h"
+#include "views/DeviceListWidget.h"
+#include "views/DeviceSelector.h"
+#include "views/PerformanceRecallView.h"
+#include "views/PerformanceSendReceiveButton.h"
+#include "views/SettingsView.h"
+#include "views/SongImportView.h"
+#include "views/SongItemListView.h"
+#include "views/SongItemWidget.h"
+#include "views/SortSelector.h"
+#include "views/TextLabel.h"
+
+#include <QApplication>
+#include <QDrag>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+// Counts what views hear beyond what the pages show.
+class Recorder : public ModelMemAPIAssistant
+{
+public:
+    QList<int> states;
+    int selections = 0;
+    void communicationStateChanged(int state) override { states << state; }
+    void deviceSelected() override { ++selections; }
+};
+
+// The song import page with its drag watched: offscreen, QDrag::exec returns at once.
+class WatchedSongImportView : public SongImportView
+{
+public:
+    using SongImportView::SongImportView;
+    QList<QList<QUrl>> drags;
+    QList<QPoint> hotSpots;
+
+protected:
+    Qt::DropAction execDrag(QDrag *drag) override
+    {
+        drags << drag->mimeData()->urls();
+        hotSpots << drag->hotSpot();
+        delete drag;
+        return Qt::CopyAction;
+    }
+};
+
+StoredSong song(quint16 number, quint32 date, const QByteArray &name, const QByteArray &data)
+{
+    StoredSong s;
+    s.number = number;
+    s.date = date;
+    s.name = name;
+    s.data = data;
+    return s;
+}
+
+QByteArray smallSongData(const QByteArray &name)
+{
+    SongDataWriter writer(name, 480);
+    const int track = writer.addTrack("Piano", 0);
+    writer.tempo(track, 0, 500000);
+    for (int i = 0; i < 8; ++i)
+        writer.note(track, quint32(i * 480), quint8(60 + i), 100, 400);
+    return writer.block();
+}
+
+VirtualInstrumentContent contentWith(const QVector<StoredSong> &songs)
+{
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.songs = songs;
+    return content;
+}
+
+// The window's editor over a model talking to a virtual instrument, as the program runs it.
+struct Rig
+{
+    VirtualInstrument *instrument = nullptr;
+    std::unique_ptr<ModelMemAPI> model;
+    std::unique_ptr<QWidget> window;
+    ModelEditor *editor = nullptr;
+    Recorder recorder;
+
+    explicit Rig(const VirtualInstrumentContent &content = VirtualInstrumentContent::builtIn(),
+                 bool withDriver = true)
+    {
+        std::unique_ptr<IUsbBulkDriver> driver;
+        if (withDriver) {
+            auto virtualDriver = std::make_unique<VirtualInstrumentDriver>(content);
+            instrument = &virtualDriver->instrument();
+            driver = std::move(virtualDriver);
+        }
+        model = std::make_unique<ModelMemAPI>(std::move(driver));
+        model->completeRegistration();
+        model->addAssistant(&recorder);
+        window = std::make_unique<QWidget>();
+        window->resize(640, 480);
+        editor = new ModelEditor(nullptr, model.get());
+        editor->setParent(window.get());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    ~Rig()
+    {
+        window.reset();
+        model->removeAssistant(&recorder);
+    }
+    MainTabView *tabs() const { return editor->tabView(); }
+    PerformanceRecallView *recall() const { return tabs()->recallView(); }
+    SongImportView *songs() const { return tabs()->songImportView(); }
+    SettingsView *setup() const { return tabs()->settingsView(); }
+    int connection() const { return model->connectionState(); }
+    int state() const { return model->communicationState(); }
+};
+
+// Values set on the link's threads are stored at once and announced to views a moment later;
+// the indicator shows what the views have heard.
+#define WAIT_ONLINE(rig) QTRY_COMPARE_WITH_TIMEOUT((rig).editor->connectionStateWidget()->state(), 2, kWaitMs)
+#define WAIT_IDLE(rig) QTRY_COMPARE_WITH_TIMEOUT((rig).state(), 0, kWaitMs)
+
+// A move with the left button held, as the page sees it after its press: offscreen, QTest's
+// moves only place the cursor.
+void dragMove(SongImportView *page, SongItemWidget *tile, const QPoint &tilePos)
+{
+    const QPoint at = tile->mapTo(page, tilePos);
+    QMouseEvent move(QEvent::MouseMove, at, page->mapToGlobal(at), Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(page, &move);
+}
+
+// What the widget paints itself, on a transparent ground.
+QColor pixel(QWidget *widget, const QPoint &at)
+{
+    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image.convertToFormat(QImage::Format_ARGB32).pixelColor(at);
+}
+
+} // namespace
+
+class TestPages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void recallWithoutPerformance();
+    void recallAfterReceiveAndSave();
+    void recallButtonsNeedOnline_data();
+    void recallButtonsNeedOnline();
+    void autoSwitchWhileBusy();
+    void failedSendTurnsAutoSyncOff();
+
+    void tilesFollowTheList();
+    void tilesAtMost128_data();
+    void tilesAtMost128();
+    void sortSelectorClicks_data();
+    void sortSelectorClicks();
+    void updateButtonAsksForTheList();
+    void pressBeyondTheSongsStartsNothing();
+    void dragOnlyWhenReadyAndOncePerPress();
+    void dragOfANameWithHashAndPercent();
+    void emptySongAsksForTheListAgain();
+    void unusableSongIsReported();
+    void listIsRequestedWhenTheLinkComesOnline();
+
+    void setupWithoutInstrument();
+    void setupChoosingNoAssign();
+    void setupPortOpenError();
+    void setupReselectingTheSameInstrument();
+    void setupUnplugClosesTheList();
+    void setupDropDownKeys();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestPages::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path()));
+    ImageResources::registerImages();
+}
+
+void TestPages::cleanupTestCase()
+{
+    ImageResources::unregisterImages();
+}
+
+void TestPages::init()
+{
+    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    settings.clear();
+}
+
+void TestPages::recallWithoutPerformance()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    PerformanceRecallView *page = rig.recall();
+    QCOMPARE(page->nameLabel()->text(), QString());
+    QCOMPARE(page->receivedAtLabel()->text(), QString());
+    QCOMPARE(page->dateLabel()->text(), QString());
+    QVERIFY(!page->sendButton()->isEnabled()); // nothing to send, even online
+    QVERIFY(page->receiveButton()->isEnabled());
+    QCOMPARE(page->autoButton()->text(), QStringLiteral("ON"));
+    QVERIFY(page->autoButton()->isChecked());
+}
+
+void TestPages::recallAfterReceiveAndSave()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    PerformanceRecallView *page = rig.recall();
+    QTest::mouseClick(page->receiveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!page->nameLabel()->text().isEmpty(), kWaitMs);
+    WAIT_IDLE(rig);
+    QCOMPARE(page->nameLabel()->text(), rig.model->getStrCurrent(kPerformanceName));
+    QCOMPARE(page->receivedAtLabel()->text(), QStringLiteral("Received at"));
+    const QString date = rig.model->getStrCurrent(kPerformanceDataAcquisitionDate);
+    QVERIFY(!date.isEmpty());
+    QCOMPARE(page->dateLabel()->text(), date + QStringLiteral(" *"));
+    QVERIFY(page->sendButton()->isEnabled());
+
+    // Saved in a library: no longer marked.
+    rig.model->setIntCurrent(kAutomaticSendReceive, 0);
+    QVERIFY(rig.model->saveLibrary(m_dir.path() + QStringLiteral("/Received.QLB")));
+    QCOMPARE(page->dateLabel()->text(), date);
+    QCOMPARE(page->receivedAtLabel()->text(), QStringLiteral("Received at"));
+}
+
+void TestPages::recallButtonsNeedOnline_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("offline") << QStringLiteral("offline");
+    QTest::newRow("not ready") << QStringLiteral("busy");
+}
+
+void TestPages::recallButtonsNeedOnline()
+{
+    QFETCH(QString, how);
+    Rig rig;
+    WAIT_ONLINE(rig);
+    PerformanceRecallView *page = rig.recall();
+    QTest::mouseClick(page->receiveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->sendButton()->isEnabled(), kWaitMs);
+    WAIT_IDLE(rig);
+
+    if (how == QStringLiteral("offline")) {
+        rig.model->selectDevice(0);
+        QCOMPARE(rig.connection(), 0);
+    } else {
+        rig.instrument->setBusy(true);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), 1, kWaitMs);
+    }
+    QVERIFY(!page->sendButton()->isEnabled());
+    QVERIFY(!page->receiveButton()->isEnabled());
+    // Both covered by the disabled veil: the button's dark middle turns veil grey.
+    for (PerformanceSendReceiveButton *button : {page->sendButton(), page->receiveButton()}) {
+        const QColor middle = pixel(button, QPoint(20, 37));
+        QVERIFY2(middle == QColor(66, 69, 66, 196), qPrintable(middle.name(QColor::HexArgb)));
+    }
+    // The pages' clicks change nothing now.
+    QTest::mouseClick(page->receiveButton(), Qt::LeftButton);
+    QCOMPARE(rig.state(), 0);
+}
+
+void TestPages::autoSwitchWhileBusy()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    PerformanceRecallView *page = rig.recall();
+    rig.model->setIntCurrent(kCommunicationState, 2); // a transfer runs
+    QTest::mouseClick(page->autoButton(), Qt::LeftButton);
+    QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 0);
+    QCOMPARE(page->autoButton()->text(), QStringLiteral("OFF"));
+    QCOMPARE(rig.model->settingValue(QStringLiteral("AutomaticSendReceiveState")).toInt(), 0);
+    QCOMPARE(rig.model->getIntCurrent(kGeneralEditFlagForApp), 1);
+    QTest::mouseClick(page->autoButton(), Qt::LeftButton);
+    QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 1);
+    QCOMPARE(page->autoButton()->text(), QStringLiteral("ON"));
+    rig.model->setIntCurrent(kCommunicationState, 0);
+}
+
+void TestPages::failedSendTurnsAutoSyncOff()
+{
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.config.writeResult = 1; // the instrument refuses what it is sent
+    Rig rig(content);
+    WAIT_ONLINE(rig);
+    PerformanceRecallView *page = rig.recall();
+    QTest::mouseClick(page->receiveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(page->sendButton()->isEnabled(), kWaitMs);
+    WAIT_IDLE(rig);
+    QVERIFY(page->autoButton()->isChecked());
+
+    QTest::mouseClick(page->sendButton(), Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(page->autoButton()->text(), QStringLiteral("OFF"), kWaitMs);
+    QVERIFY(!page->autoButton()->isChecked());
+    QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 0);
+    QCOMPARE(rig.editor->messageView()->text(), QStringLiteral("Time out error."));
+}
+
+void TestPages::tilesFollowTheList()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    SongImportView *page = rig.songs();
+    const QVector<StoredSong> demo = demoSongs();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->songList().size(), demo.size(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(page->tile(0)->isVisible(), kWaitMs);
+    const QList<SongList::Entry> songs = rig.model->songList();
+    for (int i = 0; i < SongImportView::kTileCount; ++i) {
+        QCOMPARE(page->tile(i)->isVisible(), i < songs.size());
+        if (i < songs.size())
+            QCOMPARE(page->tile(i)->text(), songs.at(i).name);
+    }
+    QCOMPARE(page->tile(3)->geometry(), QRect(10, 10 + 59 * 3, 255, 53));
+    QVERIFY(page->sortSelector()->isEnabled());
+    QVERIFY(page->listView()->isListEnabled());
+
+    // Offline every tile goes and the controls are disabled.
+    rig.model->selectDevice(0);
+    for (int i = 0; i < SongImportView::kTileCount; ++i)
+        QVERIFY(!page->tile(i)->isVisible());
+    QVERIFY(!page->sortSelector()->isEnabled());
+    QVERIFY(!page->updateButton()->isEnabled());
+    QVERIFY(!page->listView()->isListEnabled());
+    QVERIFY(!page->listView()->horizontalScrollBar()->isEnabled());
+}
+
+void TestPages::tilesAtMost128_data()
+{
+    QTest::addColumn<int>("songs");
+    QTest::addColumn<int>("visible");
+    QTest::newRow("128 fill every tile") << 128 << 128;
+    QTest::newRow("129 leave the tiles as they were") << 129 << 0;
+}
+
+void TestPages::tilesAtMost128()
+{
+    QFETCH(int, songs);
+    QFETCH(int, visible);
+    QVector<StoredSong> many;
+    for (int i = 0; i < songs; ++i)
+        many << song(quint16(i), quint32(i), QByteArray("Song ") + QByteArray::number(1000 + i),
+                     QByteArray());
+    Rig rig(contentWith(many));
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->songList().size(), songs, kWaitMs);
+    WAIT_IDLE(rig);
+    int shown = 0;
+    for (int i = 0; i < SongImportView::kTileCount; ++i)
+        shown += rig.songs()->tile(i)->isVisible() ? 1 : 0;
+    QCOMPARE(shown, visible);
+    if (visible == 128) {
+        // The strip is as wide as its 32 columns, and the scroll bar reaches the last one.
+        QWidget *content = rig.songs()->listView()->contentWidget();
+        QCOMPARE(content->width(), 10 + 261 * 31 + 255 + 10);
+        QScrollBar *bar = rig.songs()->listView()->horizontalScrollBar();
+        QCOMPARE(bar->maximum(), content->width() - rig.songs()->listView()->viewport()->width());
+        bar->setValue(bar->maximum());
+        QCOMPARE(content->x(), -bar->maximum());
+    }
+}
+
+void TestPages::sortSelectorClicks_data()
+{
+    QTest::addColumn<QList<int>>("clicks"); // button indexes: 0 Name, 1 Date, 2 Number
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("texts");
+    const QString up = QStringLiteral(" \u2191");
+    const QString down = QStringLiteral(" \u2193");
+    QTest::newRow("start") << QList<int>() << 0
+                           << QStringList{QStringLiteral("Name") + down, QStringLiteral("Date"),
+                                          QStringLiteral("Number")};
+    QTest::newRow("Name once more") << QList<int>{0} << 1
+                                    << QStringList{QStringLiteral("Name") + up, QStringLiteral("Date"),
+                                                   QStringLiteral("Number")};
+    QTest::newRow("Name twice more") << QList<int>{0, 0} << 0
+                                     << QStringList{QStringLiteral("Name") + down, QStringLiteral("Date"),
+                                                    QStringLiteral("Number")};
+    QTest::newRow("Date") << QList<int>{1} << 2
+                          << QStringList{QStringLiteral("Name"), QStringLiteral("Date") + down,
+                                         QStringLiteral("Number")};
+    QTest::newRow("Date twice") << QList<int>{1, 1} << 3
+                                << QStringList{QStringLiteral("Name"), QStringLiteral("Date") + up,
+                                               QStringLiteral("Number")};
+    QTest::newRow("Number after Date")
+        << QList<int>{1, 2} << 4
+        << QStringList{QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Number") + down};
+}
+
+void TestPages::sortSelectorClicks()
+{
+    QFETCH(QList<int>, clicks);
+    QFETCH(int, mode);
+    QFETCH(QStringList, texts);
+    QVector<StoredSong> songs = {song(1, 30, "Bravo", QByteArray()), song(2, 10, "Alpha", QByteArray()),
+                                 song(3, 20, "Charlie", QByteArray())};
+    Rig rig(contentWith(songs));
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->songList().size(), 3, kWaitMs);
+    WAIT_IDLE(rig);
+    SortSelector *selector = rig.songs()->sortSelector();
+    for (const int click : clicks)
+        QTest::mouseClick(selector->button(click), Qt::LeftButton);
+    QCOMPARE(rig.model->sortMode(), mode);
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(selector->button(i)->text(), texts.at(i));
+        QCOMPARE(selector->button(i)->isChecked(), i == mode / 2);
+    }
+    // The tiles show the list in its new order.
+    const QList<SongList::Entry> list = rig.model->songList();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(rig.songs()->tile(i)->text(), list.at(i).name);
+}
+
+void TestPages::updateButtonAsksForTheList()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.songs()->tile(0)->isVisible(), kWaitMs);
+    WAIT_IDLE(rig);
+    rig.recorder.states.clear();
+    QTest::mouseClick(rig.songs()->updateButton(), Qt::LeftButton);
+    QVERIFY(rig.recorder.states.contains(4));
+    WAIT_IDLE(rig);
+}
+
+void TestPages::pressBeyondTheSongsStartsNothing()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.songs()->tile(0)->isVisible(), kWaitMs);
+    WAIT_IDLE(rig);
+    SongItemWidget *beyond = rig.songs()->tile(10);
+    beyond->show(); // a tile left over from a longer list
+    rig.recorder.states.clear();
+    QTest::mousePress(beyond, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTest::mouseRelease(beyond, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QVERIFY(rig.recorder.states.isEmpty());
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestPages::dragOnlyWhenReadyAndOncePerPress()
+{
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    Rig rig(content);
+    WAIT_ONLINE(rig);
+    // The page under test is a watched one, put where the tab view's page is.
+    auto page =
+        std::make_unique<WatchedSongImportView>(rig.tabs(), rig.model.get(), rig.editor->messageView());
+    rig.tabs()->page(1)->hide();
+    rig.tabs()->page(0)->hide();
+    page->show();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->songList().size(), content.songs.size(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(page->tile(0)->isVisible(), kWaitMs);
+    WAIT_IDLE(rig);
+
+    SongItemWidget *tile = page->tile(0);
+    const QPoint press(30, 20);
+    QTest::mousePress(tile, Qt::LeftButton, Qt::NoModifier, press);
+    QVERIFY(page->isWaitCursorShown());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    // Before the file is ready a move starts nothing.
+    dragMove(page.get(), tile, press + QPoint(40, 0));
+    QCOMPARE(page->drags.size(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(page->isSongFileReady(), kWaitMs);
+    QVERIFY(!page->isWaitCursorShown());
+    QVERIFY(!QApplication::overrideCursor());
+
+    dragMove(page.get(), tile, press + QPoint(1, 0)); // within the start distance
+    QCOMPARE(page->drags.size(), 0);
+    dragMove(page.get(), tile, press + QPoint(40, 0));
+    dragMove(page.get(), tile, press + QPoint(80, 5));
+    QCOMPARE(page->drags.size(), 1);
+    const QString path = rig.model->lastExportPath();
+    QCOMPARE(page->drags.first(), QList<QUrl>{QUrl::fromLocalFile(path)});
+    QVERIFY(QFileInfo::exists(path));
+    QCOMPARE(page->hotSpots.first(), press);
+    QTest::mouseRelease(tile, Qt::LeftButton, Qt::NoModifier, press + QPoint(80, 5));
+    dragMove(page.get(), tile, press + QPoint(120, 5));
+    QCOMPARE(page->drags.size(), 1);
+}
+
+void TestPages::dragOfANameWithHashAndPercent()
+{
+    Rig rig(contentWith({song(7, 1, "Groove #2 50% ?", smallSongData("Groove #2 50% ?"))}));
+    WAIT_ONLINE(rig);
+    auto page =
+        std::make_unique<WatchedSongImportView>(rig.tabs(), rig.model.get(), rig.editor->messageView());
+    rig.tabs()->page(0)->hide();
+    page->show();
+    QTRY_VERIFY_WITH_TIMEOUT(page->tile(0)->isVisible(), kWaitMs);
+    WAIT_IDLE(rig);
+    QTest::mousePress(page->tile(0), Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(page->isSongFileReady(), kWaitMs);
+    dragMove(page.get(), page->tile(0), QPoint(90, 20));
+    QCOMPARE(page->drags.size(), 1);
+    const QUrl url = page->drags.first().first();
+    QVERIFY(url.isLocalFile());
+    QVERIFY2(QFileInfo(url.toLocalFile()).fileName().contains(QStringLiteral("#2 50%")),
+             qPrintable(url.toString()));
+    QCOMPARE(url.toLocalFile(), rig.model->lastExportPath());
+    QVERIFY(QFileInfo::exists(url.toLocalFile()));
+}
+
+void TestPages::emptySongAsksForTheListAgain()
+{
+    Rig rig(contentWith({song(1, 1, "Empty", QByteArray()), song(2, 2, "Full", smallSongData("Full"))}));
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.songs()->tile(0)->isVisible(), kWaitMs);
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.songs()->tile(0)->text(), QStringLiteral("Empty"));
+    rig.recorder.states.clear();
+    QTest::mousePress(rig.songs()->tile(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    // The song's data, then, once idle, the list again.
+    QTRY_VERIFY_WITH_TIMEOUT(rig.recorder.states.contains(4), kWaitMs);
+    QCOMPARE(rig.recorder.states.first(), 5);
+    QVERIFY(!rig.songs()->isSongFileReady());
+    QVERIFY(!rig.editor->messageView()->isVisible());
+    QTest::mouseRelease(rig.songs()->tile(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    WAIT_IDLE(rig);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+void TestPages::unusableSongIsReported()
+{
+    Rig rig(contentWith({song(1, 1, "Broken", QByteArray("not a song at all"))}));
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.songs()->tile(0)->isVisible(), kWaitMs);
+    WAIT_IDLE(rig);
+    QTest::mousePress(rig.songs()->tile(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+    QCOMPARE(rig.editor->messageView()->text(), QStringLiteral("Song import error."));
+    QVERIFY(!rig.songs()->isSongFileReady());
+    QVERIFY(!QApplication::overrideCursor());
+    QTest::mouseRelease(rig.songs()->tile(0), Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+}
+
+void TestPages::listIsRequestedWhenTheLinkComesOnline()
+{
+    Rig rig;
+    rig.model->selectDevice(0);
+    rig.tabs()->selectPage(1);
+    WAIT_IDLE(rig);
+    rig.recorder.states.clear();
+    // Choosing the instrument brings the link online; the page asks for the list then, from
+    // the event loop rather than from inside the notification.
+    rig.model->selectDevice(1);
+    WAIT_ONLINE(rig);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.recorder.states.contains(4), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.songs()->tile(0)->isVisible(), kWaitMs);
+}
+
+void TestPages::setupWithoutInstrument()
+{
+    Rig rig(VirtualInstrumentContent::builtIn(), false);
+    rig.tabs()->selectPage(2);
+    DeviceSelector *selector = rig.setup()->deviceSelector();
+    QCOMPARE(selector->listWidget()->count(), 1);
+    QCOMPARE(selector->listWidget()->item(0)->text(), QStringLiteral("No Assign"));
+    QCOMPARE(selector->currentText(), QStringLiteral("No Assign"));
+    QCOMPARE(rig.setup()->firmwareValue()->text(), QString());
+    QVERIFY(!rig.setup()->messageLabel()->isVisible());
+}
+
+void TestPages::setupChoosingNoAssign()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(2);
+    SettingsView *page = rig.setup();
+    QTRY_COMPARE_WITH_TIMEOUT(page->firmwareValue()->text(), QStringLiteral("1.20.0"), kWaitMs);
+    DeviceSelector *selector = page->deviceSelector();
+    QCOMPARE(selector->currentText(), QStringLiteral("VESPERA"));
+
+    QTest::mouseClick(selector, Qt::LeftButton);
+    QVERIFY(selector->isListShown());
+    DeviceListWidget *list = selector->listWidget();
+    QVERIFY(list->isVisible());
+    QCOMPARE(list->mapTo(rig.window.get(), QPoint(0, 0)), selector->mapTo(rig.window.get(), QPoint(0, 32)));
+    const QRect row0 = list->visualItemRect(list->item(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, row0.center());
+    QVERIFY(!selector->isListShown());
+    QCOMPARE(rig.connection(), 0);
+    QCOMPARE(selector->currentText(), QStringLiteral("No Assign"));
+    QVERIFY(!page->messageLabel()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(page->firmwareValue()->text(), QString(), kWaitMs);
+}
+
+void TestPages::setupPortOpenError()
+{
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.config.openFails = true;
+    Rig rig(content);
+    rig.tabs()->selectPage(2);
+    QCOMPARE(rig.connection(), 1);
+    TextLabel *message = rig.setup()->messageLabel();
+    QVERIFY(message->isVisible());
+    QCOMPARE(message->text(), QStringLiteral("Port open error."));
+    QCOMPARE(message->textColor(), QColor(Qt::red));
+    QVERIFY(message->geometry().top() > rig.setup()->firmwareValue()->geometry().bottom());
+}
+
+void TestPages::setupReselectingTheSameInstrument()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(2);
+    DeviceSelector *selector = rig.setup()->deviceSelector();
+    const int before = rig.recorder.selections;
+    selector->showList(true);
+    selector->choose(1); // the instrument already chosen, online: nothing
+    QCOMPARE(rig.recorder.selections, before);
+    QCOMPARE(rig.connection(), 2);
+
+    // Not ready: the same choice tries again.
+    rig.instrument->setBusy(true);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), 1, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.setup()->messageLabel()->text(), QStringLiteral("Busy"), kWaitMs);
+    selector->showList(true);
+    selector->choose(1);
+    QCOMPARE(rig.recorder.selections, before + 1);
+    rig.instrument->setBusy(false);
+    WAIT_ONLINE(rig);
+    QVERIFY(!rig.setup()->messageLabel()->isVisible());
+}
+
+void TestPages::setupUnplugClosesTheList()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(2);
+    DeviceSelector *selector = rig.setup()->deviceSelector();
+    QCOMPARE(selector->listWidget()->count(), 2);
+    QTest::mouseClick(selector, Qt::LeftButton);
+    QVERIFY(selector->isListShown());
+    rig.instrument->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!selector->isListShown(), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(selector->listWidget()->count(), 1, kWaitMs);
+    QCOMPARE(selector->listWidget()->item(0)->text(), QStringLiteral("No Assign"));
+}
+
+void TestPages::setupDropDownKeys()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(2);
+    SettingsView *page = rig.setup();
+    DeviceSelector *selector = page->deviceSelector();
+    DeviceListWidget *list = selector->listWidget();
+    QWidget *focusBefore = QApplication::focusWidget();
+
+    // Escape closes without choosing; the focus goes back.
+    QTest::mouseClick(selector, Qt::LeftButton);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Escape);
+    QVERIFY(!selector->isListShown());
+    QCOMPARE(selector->currentIndex(), 1);
+    QCOMPARE(QApplication::focusWidget(), focusBefore);
+
+    // A press outside the list closes it too.
+    QTest::mouseClick(selector, Qt::LeftButton);
+    QTest::mouseClick(selector->backgroundView(), Qt::LeftButton, Qt::NoModifier, QPoint(600, 20));
+    QVERIFY(!selector->isListShown());
+    QCOMPARE(selector->currentIndex(), 1);
+
+    // Return chooses the selected row.
+    QTest::mouseClick(selector, Qt::LeftButton);
+    QTest::keyClick(list, Qt::Key_Up);
+    QTest::keyClick(list, Qt::Key_Return);
+    QVERIFY(!selector->isListShown());
+    QCOMPARE(selector->currentIndex(), 0);
+    QCOMPARE(rig.connection(), 0);
+}
+
+QTEST_MAIN(TestPages)
+#include "tst_pages.moc"
