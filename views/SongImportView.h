@@ -31,6 +31,8 @@ public:
 
     // The display scale changed: show the list anew.
     void reshowList();
+    // Shows the model's list on the tiles (unless it holds more songs than there are tiles).
+    void refreshTiles();
 
     SongItemListView *listView() const { return m_list; }
     SongItemWidget *tile(int index) const { return m_tiles[index]; }
@@ -53,7 +55,6 @@ protected:
     virtual Qt::DropAction execDrag(QDrag *drag);
 
 private:
-    void refreshTiles();
     void enableControls(bool online);
     void startDrag();
     void removeWaitCursor();

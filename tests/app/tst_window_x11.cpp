@@ -2,170 +2,18 @@
 // hand-over, activation and the quit question. Runs under xvfb-run; the tests that need a
 // window manager start openbox on the same display.
 
-#include "app/HandOverMessage.h"
+#include "tests/support/X11Session.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
 #include <QX11Info>
 
-#include <memory>
-#include <xcb/xcb.h>
-
-namespace {
-
-constexpr int kWaitMs = 10000;
-
-QString run(const QString &program, const QStringList &arguments, int *exitCode = nullptr)
-{
-
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(kWaitMs);
-    if (exitCode)
-        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
-}
-
-QList<WId> visibleWindowsOf(qint64 pid)
-{
-    QList<WId> windows;
-    if (pid <= 0)
-        return windows;
-    const QString out =
-        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--pid"), QString::number(pid)});
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        windows << line.toULongLong();
-    return windows;
-}
-
-QString windowName(WId window)
-{
-    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(window)});
-}
-
-WId activeWindow()
-{
-    return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toULongLong();
-}
-
-QImage grab(WId window)
-{
-    const QString file = QDir::temp().filePath(QStringLiteral("quorvane-x11-grab.png"));
-    run(QStringLiteral(QUORVANE_GRAB), {QString::number(window), file});
-    return QImage(file);
-}
-
-xcb_atom_t atom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
-    const xcb_atom_t result = reply ? reply->atom : XCB_ATOM_NONE;
-    free(reply);
-    return result;
-}
-
-// What a window manager sends when the user closes a window with its close button.
-void sendDeleteWindow(WId window)
-{
-    xcb_connection_t *connection = QX11Info::connection();
-    xcb_client_message_event_t event = {};
-    event.response_type = XCB_CLIENT_MESSAGE;
-    event.format = 32;
-    event.window = xcb_window_t(window);
-    event.type = atom(connection, "WM_PROTOCOLS");
-    event.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
-    event.data.data32[1] = QX11Info::getTimestamp();
-    xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<const char *>(&event));
-    xcb_flush(connection);
-}
-
-// A user's own folders for one program run: settings, runtime folder, cache.
-class UserFolders
-{
-public:
-    UserFolders()
-    {
-        for (const char *name : {"home", "config", "runtime", "cache", "files"})
-            QDir(m_root.path()).mkpath(QString::fromLatin1(name));
-        QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_environment = QProcessEnvironment::systemEnvironment();
-        m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_environment.remove(QStringLiteral("QUORVANE_VIRTUAL_INSTRUMENT"));
-        m_environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
-        m_environment.insert(QStringLiteral("HOME"), path("home"));
-        m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
-        m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
-        m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
-    }
-    QString path(const char *name) const { return m_root.path() + QLatin1Char('/') + QLatin1String(name); }
-    QProcessEnvironment &environment() { return m_environment; }
-
-    std::unique_ptr<QProcess> start(const QString &program, const QStringList &arguments,
-                                    const QString &workingFolder = QString())
-    {
-        auto process = std::make_unique<QProcess>();
-        process->setProcessEnvironment(m_environment);
-        process->setWorkingDirectory(workingFolder.isEmpty() ? path("home") : workingFolder);
-        process->start(program, arguments);
-        process->waitForStarted();
-        return process;
-    }
-
-    // A library file holding the virtual instrument's demo performance, as a user would
-    // have received it.
-    bool makeLibrary(const QString &file)
-    {
-        auto cli = start(QStringLiteral(QUORVANE_CLI),
-                         {QStringLiteral("--virtual-instrument"), QStringLiteral("receive"), file});
-        return cli->waitForFinished(kWaitMs) && cli->exitCode() == 0;
-    }
-
-private:
-    QTemporaryDir m_root;
-    QProcessEnvironment m_environment;
-};
-
-// The window of a running instance.
-WId waitForWindow(QProcess *process)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < kWaitMs) {
-        const QList<WId> windows = visibleWindowsOf(process->processId());
-        if (!windows.isEmpty())
-            return windows.first();
-        QTest::qWait(50);
-    }
-    return 0;
-}
-
-bool finishes(QProcess *process, int *exitCode, int withinMs = kWaitMs)
-{
-    // waitForFinished says false for a process that has already finished.
-    if (process->state() != QProcess::NotRunning && !process->waitForFinished(withinMs))
-        return false;
-    *exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
-    return true;
-}
-
-void quitInOrder(QProcess *process)
-{
-    process->terminate();
-    process->waitForFinished(kWaitMs);
-}
-
-} // namespace
+using namespace X11Session;
 
 class TestWindowX11 : public QObject
 {
@@ -207,11 +55,7 @@ void TestWindowX11::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY2(QX11Info::isPlatformX11(), "needs an X server (xvfb-run)");
-    // A key xdotool holds down while the machine is busy must not repeat into the next
-    // window that takes the focus.
-    const uint32_t autoRepeatOff = XCB_AUTO_REPEAT_MODE_OFF;
-    xcb_change_keyboard_control(QX11Info::connection(), XCB_KB_AUTO_REPEAT_MODE, &autoRepeatOff);
-    xcb_flush(QX11Info::connection());
+    switchAutoRepeatOff();
 }
 
 void TestWindowX11::cleanupTestCase()

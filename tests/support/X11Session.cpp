@@ -1,0 +1,169 @@
+#include "tests/support/X11Session.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+#include <QX11Info>
+
+#include <xcb/xcb.h>
+
+namespace X11Session {
+
+QString run(const QString &program, const QStringList &arguments, int *exitCode)
+{
+    QProcess process;
+    process.start(program, arguments);
+    process.waitForFinished(kWaitMs);
+    if (exitCode)
+        *exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    return QString::fromLocal8Bit(process.readAllStandardOutput()).trimmed();
+}
+
+QList<WId> visibleWindowsOf(qint64 pid)
+{
+    QList<WId> windows;
+    if (pid <= 0)
+        return windows;
+    const QString out =
+        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                        QStringLiteral("--pid"), QString::number(pid)});
+    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        windows << line.toULongLong();
+    return windows;
+}
+
+QString windowName(WId window)
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(window)});
+}
+
+WId activeWindow()
+{
+    return run(QStringLiteral("xdotool"), {QStringLiteral("getactivewindow")}).toULongLong();
+}
+
+QPoint windowPosition(WId window)
+{
+    const QString out = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
+                                                        QStringLiteral("--shell"), QString::number(window)});
+    QPoint at;
+    for (const QString &line : out.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1String("X=")))
+            at.setX(line.mid(2).toInt());
+        else if (line.startsWith(QLatin1String("Y=")))
+            at.setY(line.mid(2).toInt());
+    }
+    return at;
+}
+
+QImage grab(WId window)
+{
+    const QString file = QDir::temp().filePath(
+        QStringLiteral("quorvane-x11-grab-%1.png").arg(QCoreApplication::applicationPid()));
+    run(QStringLiteral(QUORVANE_GRAB), {QString::number(window), file});
+    const QImage image(file);
+    QFile::remove(file);
+    return image;
+}
+
+namespace {
+xcb_atom_t atom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(strlen(name)), name), nullptr);
+    const xcb_atom_t result = reply ? reply->atom : XCB_ATOM_NONE;
+    free(reply);
+    return result;
+}
+} // namespace
+
+void sendDeleteWindow(WId window)
+{
+    xcb_connection_t *connection = QX11Info::connection();
+    xcb_client_message_event_t event = {};
+    event.response_type = XCB_CLIENT_MESSAGE;
+    event.format = 32;
+    event.window = xcb_window_t(window);
+    event.type = atom(connection, "WM_PROTOCOLS");
+    event.data.data32[0] = atom(connection, "WM_DELETE_WINDOW");
+    event.data.data32[1] = QX11Info::getTimestamp();
+    xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&event));
+    xcb_flush(connection);
+}
+
+void switchAutoRepeatOff()
+{
+    const uint32_t autoRepeatOff = XCB_AUTO_REPEAT_MODE_OFF;
+    xcb_change_keyboard_control(QX11Info::connection(), XCB_KB_AUTO_REPEAT_MODE, &autoRepeatOff);
+    xcb_flush(QX11Info::connection());
+}
+
+WId waitForWindow(QProcess *process)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < kWaitMs) {
+        const QList<WId> windows = visibleWindowsOf(process->processId());
+        if (!windows.isEmpty())
+            return windows.first();
+        QTest::qWait(50);
+    }
+    return 0;
+}
+
+bool finishes(QProcess *process, int *exitCode, int withinMs)
+{
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(withinMs))
+        return false;
+    *exitCode = process->exitStatus() == QProcess::NormalExit ? process->exitCode() : -1;
+    return true;
+}
+
+void quitInOrder(QProcess *process)
+{
+    process->terminate();
+    process->waitForFinished(kWaitMs);
+}
+
+UserFolders::UserFolders()
+{
+    for (const char *name : {"home", "config", "runtime", "cache", "files"})
+        QDir(m_root.path()).mkpath(QString::fromLatin1(name));
+    QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    m_environment = QProcessEnvironment::systemEnvironment();
+    m_environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_environment.remove(QStringLiteral("QUORVANE_VIRTUAL_INSTRUMENT"));
+    m_environment.remove(QStringLiteral("DESKTOP_STARTUP_ID"));
+    m_environment.insert(QStringLiteral("HOME"), path("home"));
+    m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
+    m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+}
+
+QString UserFolders::path(const char *name) const
+{
+    return m_root.path() + QLatin1Char('/') + QLatin1String(name);
+}
+
+std::unique_ptr<QProcess> UserFolders::start(const QString &program, const QStringList &arguments,
+                                             const QString &workingFolder)
+{
+    auto process = std::make_unique<QProcess>();
+    process->setProcessEnvironment(m_environment);
+    process->setWorkingDirectory(workingFolder.isEmpty() ? path("home") : workingFolder);
+    process->start(program, arguments);
+    process->waitForStarted();
+    return process;
+}
+
+bool UserFolders::makeLibrary(const QString &file)
+{
+    auto cli = start(QStringLiteral(QUORVANE_CLI),
+                     {QStringLiteral("--virtual-instrument"), QStringLiteral("receive"), file});
+    return cli->waitForFinished(kWaitMs) && cli->exitCode() == 0;
+}
+
+} // namespace X11Session

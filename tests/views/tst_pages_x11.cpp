@@ -1,0 +1,197 @@
+// The pages in a real X server: a song dragged off the "Song Import" page into another
+// program, and a performance received and sent from the "Recall" page with the mouse.
+
+#include "instrument/DemoSongs.h"
+#include "tests/support/X11Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTest>
+#include <QUrl>
+#include <QX11Info>
+
+using namespace X11Session;
+
+namespace {
+
+const QColor kOnline(117, 156, 236);
+const QColor kTileFill(25, 47, 58);
+constexpr int kTabY = 448;
+
+QPoint tabCentre(int index)
+{
+    return QPoint(64 + 128 * index, kTabY);
+}
+
+// Tile i of the song list, in window coordinates.
+QPoint tileCentre(int index)
+{
+    return QPoint(10 + 10 + 261 * (index / 4) + 60, 41 + 10 + 10 + 59 * (index % 4) + 26);
+}
+
+void click(WId window, const QPoint &at)
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+         QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+}
+
+void moveTo(const QPoint &screen)
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(screen.x()), QString::number(screen.y())});
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+QStringList midiFiles(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.mid")}, QDir::Files);
+}
+
+// Counts a region's pixels of about one colour.
+int countNear(const QImage &image, const QRect &region, const QColor &color)
+{
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += qAbs(c.red() - color.red()) + qAbs(c.green() - color.green()) +
+                     qAbs(c.blue() - color.blue()) <
+                 30;
+        }
+    return n;
+}
+
+} // namespace
+
+class TestPagesX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void songDraggedIntoAnotherProgram_data();
+    void songDraggedIntoAnotherProgram();
+    void receiveAndSendWithTheMouse();
+};
+
+void TestPagesX11::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY2(QX11Info::isPlatformX11(), "needs an X server (xvfb-run)");
+    switchAutoRepeatOff();
+}
+
+void TestPagesX11::songDraggedIntoAnotherProgram_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("plain name") << QStringLiteral("Groove");
+    QTest::newRow("name with # and %") << QStringLiteral("Drum #1 50%");
+}
+
+void TestPagesX11::songDraggedIntoAnotherProgram()
+{
+    QFETCH(QString, name);
+    UserFolders user;
+    // The instrument holds one song, the first demo song under the row's name.
+    const QString content = user.path("files");
+    const StoredSong demo = demoSongs().first();
+    QVERIFY(writeFile(content + QStringLiteral("/song.bin"), demo.data));
+    QVERIFY(writeFile(content + QStringLiteral("/songs.tsv"), "5\t100\t" + name.toUtf8() + "\tsong.bin\n"));
+
+    auto program = user.start(QStringLiteral(QUORVANE), {QStringLiteral("--virtual-instrument=") + content});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), kOnline, kWaitMs);
+    click(window, tabCentre(1));
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(tileCentre(0) + QPoint(-50, -20)), kTileFill, kWaitMs);
+
+    auto target =
+        user.start(QStringLiteral(QUORVANE_DROP_TARGET), {QStringLiteral("800"), QStringLiteral("200")});
+    QVERIFY(target->waitForReadyRead(kWaitMs));
+    const WId targetWindow = waitForWindow(target.get());
+    QVERIFY(targetWindow);
+    const QPoint origin = windowPosition(window);
+    const QPoint targetCentre = windowPosition(targetWindow) + QPoint(150, 150);
+
+    // Press on the tile, wait for the file, then move in small steps onto the other program.
+    const QString exports = user.path("cache") + QStringLiteral("/Korvel/Quorvane");
+    const QPoint start = origin + tileCentre(0);
+    moveTo(start);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+    QTRY_COMPARE_WITH_TIMEOUT(midiFiles(exports).size(), 1, kWaitMs);
+    QTest::qWait(300);
+    for (int step = 1; step <= 12; ++step) {
+        moveTo(start + (targetCentre - start) * step / 12);
+        QTest::qWait(60);
+    }
+    QTest::qWait(300);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+
+    int exitCode = -1;
+    QVERIFY(finishes(target.get(), &exitCode));
+    const QStringList said =
+        QString::fromUtf8(target->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(said.size() == 3 && said.at(2).startsWith(QLatin1String("drop 1")),
+             qPrintable(said.join(QLatin1Char('|'))));
+    const QUrl url = QUrl::fromEncoded(said.at(1).toUtf8());
+    QCOMPARE(url.scheme(), QStringLiteral("file"));
+    const QString file = url.toLocalFile();
+    QCOMPARE(QFileInfo(file).absolutePath(), exports);
+    QVERIFY2(QFileInfo(file).fileName().startsWith(name), qPrintable(file));
+    QVERIFY(QFileInfo::exists(file));
+
+    // An independent reader takes it as the song it is.
+    QProcess python;
+    python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(SMF_CHECKER), file});
+    QVERIFY(python.waitForFinished(20000));
+    QCOMPARE(python.exitCode(), 0);
+    const QString report = QString::fromUtf8(python.readAllStandardOutput());
+    QVERIFY2(report.startsWith(QLatin1String("type=1")), qPrintable(report.left(200)));
+    const int tracks = report.section(QLatin1String("tracks="), 1).section(QLatin1Char('\n'), 0, 0).toInt();
+    QVERIFY2(tracks >= 3, qPrintable(report.left(200)));
+    quitInOrder(program.get());
+}
+
+void TestPagesX11::receiveAndSendWithTheMouse()
+{
+    UserFolders user;
+    auto program = user.start(QStringLiteral(QUORVANE), {QStringLiteral("--virtual-instrument")});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), kOnline, kWaitMs);
+
+    // No performance yet: the name field is empty black, the send button veiled.
+    const QRect nameField(20, 41 + 32, 600, 36);
+    QImage shot = grab(window);
+    QCOMPARE(countNear(shot, nameField, Qt::white), 0);
+    const QPoint sendCentre(320, 41 + 137 + 37);
+    const QPoint receiveCentre(320, 41 + 248 + 37);
+    QVERIFY(countNear(shot, QRect(sendCentre - QPoint(90, 30), QSize(20, 20)), QColor(66, 69, 66)) > 0 ||
+            countNear(shot, QRect(sendCentre - QPoint(90, 30), QSize(20, 20)), QColor(52, 54, 52)) > 0);
+
+    click(window, receiveCentre);
+    // The name appears, and "Received at" with the date and its mark.
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), nameField, Qt::white) > 50, kWaitMs);
+    shot = grab(window);
+    QVERIFY(countNear(shot, QRect(20, 41 + 76, 290, 20), Qt::white) > 20);  // "Received at"
+    QVERIFY(countNear(shot, QRect(330, 41 + 76, 290, 20), Qt::white) > 20); // the date
+
+    // Sending it back raises no message.
+    click(window, sendCentre);
+    QTest::qWait(2000);
+    shot = grab(window);
+    QCOMPARE(countNear(shot, QRect(130, 140, 380, 120), Qt::red), 0);
+    QCOMPARE(shot.pixelColor(13, 20), kOnline);
+    quitInOrder(program.get());
+}
+
+QTEST_MAIN(TestPagesX11)
+#include "tst_pages_x11.moc"
