@@ -11,8 +11,10 @@ DeviceListWidget::DeviceListWidget(QWidget *parent, DeviceSelector *selector)
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     // The colours of the selector it drops from; the chosen row as a checked tab.
-    setStyleSheet(QStringLiteral("QListWidget { background: black; color: white; border: 1px solid #4c4c4c; }"
-                                 "QListWidget::item { padding: 3px 9px; }"
+    setStyleSheet(QStringLiteral("QListWidget { background: black; color: white; border: 1px solid #4c4c4c;"
+                                 " outline: 0; }"
+                                 "QListWidget::item { border: none; padding-left: 10px; height: 32px; }"
+                                 "QListWidget::item:hover { background: #262826; }"
                                  "QListWidget::item:selected { background: #424542; color: #ed939a; }"));
 }
 
