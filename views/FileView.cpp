@@ -1,37 +1,402 @@
 #include "views/FileView.h"
 
-#include "app/MessageView.h"
+#include "app/MountedDrives.h"
 #include "model/ModelMemAPI.h"
+#include "views/DaisyButton.h"
+#include "views/FileNameLineEdit.h"
+#include "views/FileSystemModel.h"
+#include "views/FileTreeView.h"
+#include "views/TextLabel.h"
 
-#include <QFileInfo>
+#include <QApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QTimerEvent>
 
 namespace {
-constexpr int kPageWidth = 640;
-constexpr int kPageHeight = 374;
+const QRect kPage(0, 0, 640, 374);
+const QRect kNameCaption(0, 10, 94, 32);
+const QRect kLocationCaption(0, 46, 94, 32);
+const QRect kNameField(101, 10, 405, 32);
+const QRect kLocationField(101, 46, 405, 32);
+const QRect kActionButton(516, 10, 114, 68);
+const QRect kTree(10, 84, 620, 278);
+constexpr int kCaptionPixelSize = 16;
+constexpr int kButtonPixelSize = 19;
+constexpr int kDrivePollMs = 100;
+constexpr int kDrivePollTicks = 5;
+const QString kLibrarySuffix = QStringLiteral("QLB");
+const QString kWorkingDirectoryKey = QStringLiteral("WorkingDirectory");
+
+TextLabel *makeCaption(QWidget *parent, const QRect &geometry, const QString &text)
+{
+    TextLabel *label = new TextLabel(parent);
+    label->setGeometry(geometry);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setTextColor(Qt::white);
+    label->setFontStyle(false, kCaptionPixelSize, false);
+    label->setText(text);
+    return label;
+}
+
+// The entry names of a folder that equal name without regard to case (in Unicode
+// normalization form C); the folder is read by name only, never stat()ed entry by entry.
+QStringList spellingsOf(const QString &folder, const QString &name)
+{
+    const QString wanted = name.normalized(QString::NormalizationForm_C);
+    QStringList matches;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QString entry = it.fileName();
+        if (entry.normalized(QString::NormalizationForm_C).compare(wanted, Qt::CaseInsensitive) == 0)
+            matches << entry;
+    }
+    return matches;
+}
+
+// What the busy wait of a load or save with Auto Sync looks like to the user.
+class WaitCursor
+{
+public:
+    explicit WaitCursor(bool on) : m_on(on)
+    {
+        if (m_on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~WaitCursor()
+    {
+        if (m_on)
+            QApplication::restoreOverrideCursor();
+    }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+
+private:
+    bool m_on;
+};
+
 } // namespace
 
 FileView::FileView(QWidget *parent, ModelMemAPI *model, MessageView *messageView)
     : QWidget(parent), m_model(model), m_messageView(messageView)
 {
-    setGeometry(0, 0, kPageWidth, kPageHeight);
+    setGeometry(kPage);
+    m_drives = MountedDrives::current(QDir::homePath());
+
+    makeCaption(this, kNameCaption, QStringLiteral("File Name:"));
+    makeCaption(this, kLocationCaption, QStringLiteral("Location:"));
+    m_nameField = new FileNameLineEdit(this);
+    m_nameField->setGeometry(kNameField);
+    m_locationField = new FileNameLineEdit(this);
+    m_locationField->setGeometry(kLocationField);
+    m_actionButton = new DaisyButton(this, DaisyButton::PixmapStyle);
+    m_actionButton->setGeometry(kActionButton);
+    m_actionButton->setText(QStringLiteral("Load"));
+    m_actionButton->setFontStyle(false, kButtonPixelSize);
+    m_actionButton->setPixmaps(QPixmap(QStringLiteral(":/images/button_114x68.png")),
+                               QPixmap(QStringLiteral(":/images/button_114x68_press.png")), QPixmap(),
+                               QPixmap());
+    connect(m_actionButton, &QPushButton::clicked, this, &FileView::executeButtonClicked);
+
+    // The folder last used, else the documents folder, else home (Linux often has no
+    // documents folder).
+    QString start;
+    const QVariant stored = m_model->settingValue(kWorkingDirectoryKey);
+    if (stored.type() == QVariant::String && !stored.toString().isEmpty() &&
+        QFileInfo::exists(stored.toString())) {
+        start = stored.toString();
+    } else {
+        bool found = false;
+        const QVariant fallback = m_model->settingDefault(kWorkingDirectoryKey, &found);
+        if (found && fallback.type() == QVariant::String && QFileInfo::exists(fallback.toString()))
+            start = fallback.toString();
+        else
+            start = QDir::homePath();
+        m_model->setSettingValue(kWorkingDirectoryKey, start);
+    }
+    if (!start.isEmpty())
+        start = onDiskSpelling(start);
+
+    m_tree = new FileTreeView(this, start);
+    m_tree->setGeometry(kTree);
+    connectTree();
+    connect(m_tree, &QAbstractItemView::clicked, this, &FileView::treeViewItemClicked);
+    connect(m_tree, &QAbstractItemView::doubleClicked, this, &FileView::treeViewItemDoubleClicked,
+            Qt::DirectConnection);
+    connect(m_tree, &FileTreeView::enterKeyPressed, this, &FileView::treeViewEnterKeyPressed);
+    connect(m_tree, &QTreeView::expanded, this, &FileView::treeViewItemExpanded);
+    m_locationField->setText(m_tree->currentPath());
+}
+
+FileView::~FileView() = default;
+
+void FileView::connectTree()
+{
+    connect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &FileView::treeViewItemSelectionChanged);
 }
 
 void FileView::setMode(int mode)
 {
+    if (mode == m_mode)
+        return;
     m_mode = mode;
+    m_actionButton->setText(mode == SaveMode ? QStringLiteral("Save") : QStringLiteral("Load"));
+}
+
+void FileView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_nameField->setFocus(Qt::OtherFocusReason);
+}
+
+void FileView::showError(const QString &text)
+{
+    m_messageView->showMessage(MessageView::Error, text, QString(), QStringLiteral("OK"));
+}
+
+void FileView::setWindowTitleFrom(const QString &fileName)
+{
+    window()->setWindowTitle(fileName + QStringLiteral(" - Quorvane"));
+}
+
+void FileView::rememberFolder(const QString &folder)
+{
+    m_model->setSettingValue(kWorkingDirectoryKey, folder);
+}
+
+void FileView::takeItem(const QModelIndex &index)
+{
+    const QFileInfo info = m_tree->fileSystemModel()->fileInfo(index);
+    if (info.isFile()) {
+        m_nameField->setText(info.fileName());
+        m_locationField->setText(info.absolutePath());
+    } else {
+        m_locationField->setText(m_tree->fileSystemModel()->filePath(index));
+    }
+    rememberFolder(m_locationField->text());
+}
+
+void FileView::treeViewItemSelectionChanged(const QModelIndex &current, const QModelIndex &)
+{
+    if (current.isValid())
+        takeItem(current);
+}
+
+void FileView::treeViewItemClicked(const QModelIndex &index)
+{
+    takeItem(index);
+}
+
+void FileView::treeViewItemDoubleClicked(const QModelIndex &index)
+{
+    if (!m_tree->isLeftDoubleClick())
+        return;
+    const QFileInfo info = m_tree->fileSystemModel()->fileInfo(index);
+    if (info.isFile())
+        runAction(info, info.fileName());
+}
+
+void FileView::treeViewEnterKeyPressed()
+{
+    const QModelIndex index = m_tree->currentIndex();
+    if (!index.isValid())
+        return;
+    const QFileInfo info = m_tree->fileSystemModel()->fileInfo(index);
+    if (info.isFile()) {
+        runAction(info, info.fileName());
+        return;
+    }
+    if (m_tree->isExpanded(index))
+        m_tree->collapse(index);
+    else
+        m_tree->expand(index);
+}
+
+void FileView::treeViewItemExpanded(const QModelIndex &)
+{
+    // Links to folders open in place, as in the desktop's own file dialogs.
+}
+
+QString FileView::typedFolder(const QString &location) const
+{
+    // "~" is the home folder; anything else must be a full path: a relative one would
+    // mean the program's own working folder, which the user never sees.
+    QString folder = location.trimmed();
+    if (folder == QLatin1String("~"))
+        return QDir::homePath();
+    if (folder.startsWith(QLatin1String("~/")))
+        folder = QDir::homePath() + folder.mid(1);
+    return QDir::isAbsolutePath(folder) ? folder : QString();
+}
+
+void FileView::executeButtonClicked()
+{
+    const QString folder = typedFolder(m_locationField->text());
+    const QString name = m_nameField->text();
+    if (folder.isEmpty()) {
+        showError(m_mode == SaveMode ? QStringLiteral("Folder not found.")
+                                     : QStringLiteral("File not found."));
+        return;
+    }
+    runAction(QFileInfo(QDir(folder), name), name);
+}
+
+bool FileView::isValidName(const QString &name) const
+{
+    if (name.isEmpty() || name.trimmed().startsWith(QLatin1Char('.')) ||
+        name.contains(m_model->invalidNameChars()))
+        return false;
+    return name.toUtf8().size() <= kMaxNameBytes;
+}
+
+void FileView::runAction(const QFileInfo &file, const QString &name)
+{
+    if (m_mode == LoadMode) {
+        if (file.exists() && file.isFile()) {
+            m_pendingPath = file.absoluteFilePath();
+            load(m_pendingPath);
+        } else {
+            showError(QStringLiteral("File not found."));
+        }
+        return;
+    }
+
+    QString fileName = name;
+    QFileInfo target = file;
+    if (target.suffix().compare(kLibrarySuffix, Qt::CaseInsensitive) != 0) {
+        fileName = name + QLatin1Char('.') + kLibrarySuffix;
+        target = QFileInfo(QDir(file.absolutePath()), fileName);
+    }
+    // The name first: a name that leads into another folder never gets as far as an
+    // overwrite question about a file there.
+    if (!isValidName(fileName)) {
+        showError(QStringLiteral("Invalid file name."));
+        return;
+    }
+    if (!QFileInfo(target.absolutePath()).isDir()) {
+        showError(QStringLiteral("Folder not found."));
+        return;
+    }
+    if (target.exists()) {
+        m_pendingPath = target.absoluteFilePath();
+        m_messageView->showMessage(MessageView::Question,
+                                   QStringLiteral("\"%1\" will be overwritten.").arg(target.fileName()),
+                                   QStringLiteral("Overwrite"), QStringLiteral("Cancel"));
+        connect(m_messageView, &MessageView::dialogDismissed, this, &FileView::overwriteDialogDismissed,
+                Qt::UniqueConnection);
+        return;
+    }
+    save(target.absoluteFilePath());
+}
+
+void FileView::overwriteDialogDismissed(MessageView::Result result)
+{
+    disconnect(m_messageView, &MessageView::dialogDismissed, this, &FileView::overwriteDialogDismissed);
+    if (result == MessageView::Confirmed)
+        save(m_pendingPath);
+}
+
+void FileView::closeOpenEdits()
+{
+    if (m_nameField->isEditing())
+        m_nameField->cancelEdit();
+    if (m_locationField->isEditing())
+        m_locationField->cancelEdit();
 }
 
 bool FileView::load(const QString &path)
 {
-    if (!m_model->loadLibrary(path)) {
-        m_messageView->showMessage(MessageView::Error, QStringLiteral("File load error."), QString(),
-                                   QStringLiteral("OK"));
+    closeOpenEdits();
+    bool loaded;
+    {
+        // With Auto Sync the load waits for the instrument for a few seconds at most.
+        const WaitCursor wait(m_model->isAutomaticSendReceive() && m_model->connectionState() == kOnline);
+        loaded = m_model->loadLibrary(path);
+    }
+    if (!loaded) {
+        showError(QStringLiteral("File load error."));
         return false;
     }
-    window()->setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" - Quorvane"));
+    const QFileInfo stored(onDiskSpelling(QFileInfo(path).absoluteFilePath()));
+    m_nameField->setText(stored.fileName());
+    m_locationField->setText(stored.absolutePath());
+    m_tree->selectPath(stored.absoluteFilePath());
+    rememberFolder(m_locationField->text());
+    setWindowTitleFrom(stored.fileName());
     return true;
 }
 
-void FileView::watchDrives() {}
+void FileView::save(const QString &path)
+{
+    bool saved;
+    {
+        const WaitCursor wait(m_model->isAutomaticSendReceive() && m_model->connectionState() == kOnline);
+        saved = m_model->saveLibrary(path);
+    }
+    if (!saved) {
+        showError(QStringLiteral("File save error."));
+        return;
+    }
+    // The names as the folder stores them: a file system that ignores case keeps the
+    // spelling of the file that was overwritten.
+    const QFileInfo stored(onDiskSpelling(QFileInfo(path).absoluteFilePath()));
+    m_nameField->setText(stored.fileName());
+    m_locationField->setText(stored.absolutePath());
+    m_tree->selectPath(stored.absoluteFilePath());
+    rememberFolder(m_locationField->text());
+    setWindowTitleFrom(stored.fileName());
+}
 
-void FileView::reshowTree() {}
+QString FileView::onDiskSpelling(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QStringList parts = path.split(QLatin1Char('/'));
+    QString result = parts.first() + QLatin1Char('/');
+    for (int i = 1; i < parts.size(); ++i) {
+        const QString &part = parts.at(i);
+        if (part.isEmpty())
+            break;
+        const QStringList matches = spellingsOf(result, part);
+        if (matches.isEmpty())
+            return QString();
+        if (!result.endsWith(QLatin1Char('/')))
+            result += QLatin1Char('/');
+        result += matches.size() == 1 ? matches.first() : part;
+    }
+    return result;
+}
+
+void FileView::watchDrives()
+{
+    m_driveTimer.start(kDrivePollMs, Qt::CoarseTimer, this);
+    m_pollTicks = 0;
+}
+
+void FileView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() != m_driveTimer.timerId()) {
+        QWidget::timerEvent(event);
+        return;
+    }
+    ++m_pollTicks;
+    const QSet<QString> drives = MountedDrives::current(QDir::homePath());
+    if (drives == m_drives && m_pollTicks <= kDrivePollTicks)
+        return;
+    disconnect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+               &FileView::treeViewItemSelectionChanged);
+    m_tree->rebuild();
+    connectTree();
+    m_drives = drives;
+    m_driveTimer.stop();
+}
+
+void FileView::reshowTree()
+{
+    if (!m_tree->isVisible())
+        return;
+    m_tree->hide();
+    m_tree->show();
+}

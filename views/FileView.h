@@ -1,29 +1,89 @@
 #pragma once
 
+#include "app/MessageView.h"
+
+#include <QBasicTimer>
+#include <QFileInfo>
+#include <QSet>
 #include <QWidget>
 
-class MessageView;
+class DaisyButton;
+class FileNameLineEdit;
+class FileTreeView;
 class ModelMemAPI;
+class QModelIndex;
 
-// The page behind the "Load" and "Save" tabs: loads and saves the performance as a library
-// file.
+// The page behind the "Load" and "Save" tabs: a file name, a location, the action button and
+// a folder tree. It checks names, asks before overwriting, and keeps the last folder used.
 class FileView : public QWidget
 {
     Q_OBJECT
 
 public:
-    FileView(QWidget *parent, ModelMemAPI *model, MessageView *messageView);
+    enum Mode { LoadMode = 0, SaveMode = 1 };
 
-    // 0 load, 1 save.
+    FileView(QWidget *parent, ModelMemAPI *model, MessageView *messageView);
+    ~FileView() override;
+
+    // 0 load, 1 save; the button's text follows.
     void setMode(int mode);
     int mode() const { return m_mode; }
+    // Loads a library file; also the end of a hand-over, a drop and the command line.
     bool load(const QString &path);
-    // The drives may have changed; the display scale changed.
+    // Drives may have come or gone: the tree is rebuilt once the list settles.
     void watchDrives();
     void reshowTree();
 
+    // The path as the file system stores its names (they may differ in case from what the
+    // user typed); unchanged when it does not exist.
+    static QString onDiskSpelling(const QString &path);
+
+    FileNameLineEdit *nameField() const { return m_nameField; }
+    FileNameLineEdit *locationField() const { return m_locationField; }
+    DaisyButton *actionButton() const { return m_actionButton; }
+    FileTreeView *treeView() const { return m_tree; }
+
+    // The longest name the file system takes for a library, in UTF-8 bytes: 255, less what
+    // the safe save adds to the name for its temporary file.
+    static constexpr int kMaxNameBytes = 255 - 7;
+
+public slots:
+    void treeViewItemSelectionChanged(const QModelIndex &current, const QModelIndex &previous);
+    void treeViewItemClicked(const QModelIndex &index);
+    void treeViewItemDoubleClicked(const QModelIndex &index);
+    void treeViewEnterKeyPressed();
+    void treeViewItemExpanded(const QModelIndex &index);
+    void executeButtonClicked();
+    void overwriteDialogDismissed(MessageView::Result result);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
 private:
+    enum Message { FileNotFound = 1, FolderNotFound = 2, InvalidFileName = 3 };
+
+    void connectTree();
+    void takeItem(const QModelIndex &index);
+    void runAction(const QFileInfo &file, const QString &name);
+    void save(const QString &path);
+    bool isValidName(const QString &name) const;
+    QString typedFolder(const QString &location) const;
+    void showError(const QString &text);
+    void setWindowTitleFrom(const QString &fileName);
+    void rememberFolder(const QString &folder);
+    // Ends an edit still open in the fields before a load from outside fills them.
+    void closeOpenEdits();
+
     ModelMemAPI *m_model;
     MessageView *m_messageView;
-    int m_mode = 0;
+    FileNameLineEdit *m_nameField;
+    FileNameLineEdit *m_locationField;
+    DaisyButton *m_actionButton;
+    FileTreeView *m_tree;
+    int m_mode = LoadMode;
+    QString m_pendingPath;
+    QSet<QString> m_drives;
+    QBasicTimer m_driveTimer;
+    int m_pollTicks = 0;
 };

@@ -1,0 +1,196 @@
+#include "views/FileTreeView.h"
+
+#include "views/FileSystemModel.h"
+
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QTimerEvent>
+
+namespace {
+constexpr int kPixelSize = 12;
+constexpr int kSizeColumnWidth = 60;
+constexpr int kDateColumnWidth = 130;
+constexpr int kOtherColumnsWidth = 190;
+constexpr int kTypeColumn = 2;
+constexpr int kRevealDelayMs = 200;
+const QString kLibrarySuffix = QStringLiteral("QLB");
+// The window's dark colours; the current item as a checked tab.
+const QColor kBase(20, 21, 20);
+const QColor kText(222, 224, 222);
+const QColor kFrame(49, 52, 49);
+const QColor kHighlight(66, 69, 66);
+const QColor kHighlightedText(237, 147, 154);
+const QColor kDisabledText(116, 116, 116);
+} // namespace
+
+FileTreeView::FileTreeView(QWidget *parent, const QString &startPath) : QTreeView(parent)
+{
+    setFocusPolicy(Qt::ClickFocus);
+    QFont f = font();
+    f.setPixelSize(kPixelSize);
+    setFont(f);
+    QPalette colours = palette();
+    colours.setColor(QPalette::Base, kBase);
+    colours.setColor(QPalette::AlternateBase, kBase);
+    colours.setColor(QPalette::Window, kFrame);
+    colours.setColor(QPalette::Button, kFrame);
+    colours.setColor(QPalette::Text, kText);
+    colours.setColor(QPalette::WindowText, kText);
+    colours.setColor(QPalette::ButtonText, kText);
+    colours.setColor(QPalette::Highlight, kHighlight);
+    colours.setColor(QPalette::HighlightedText, kHighlightedText);
+    colours.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
+    setPalette(colours);
+    setUpModel();
+    hideColumn(kTypeColumn);
+    selectPath(startPath);
+}
+
+FileTreeView::~FileTreeView() = default;
+
+void FileTreeView::setUpModel()
+{
+    m_model = new FileSystemModel(this);
+    // The top level is the root folder; drives are mounted below it.
+    m_model->setRootPath(QString());
+    // Matched without regard to case: "Pad.qlb" is a library file too.
+    m_model->setNameFilters({QStringLiteral("*.") + kLibrarySuffix});
+    m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
+    m_model->setNameFilterDisables(false);
+    setModel(m_model);
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, &FileTreeView::directoryLoaded);
+}
+
+QString FileTreeView::currentPath() const
+{
+    return m_model->filePath(currentIndex());
+}
+
+bool FileTreeView::hidesLink(const QModelIndex &index) const
+{
+    const QFileInfo info = m_model->fileInfo(index);
+    if (!info.isSymLink())
+        return false;
+    // A link leads somewhere useful or is left out: a folder, or a library file.
+    const QFileInfo target(info.symLinkTarget());
+    if (!target.exists())
+        return true;
+    return target.isFile() && target.suffix().compare(kLibrarySuffix, Qt::CaseInsensitive) != 0;
+}
+
+void FileTreeView::directoryLoaded(const QString &path)
+{
+    const QModelIndex parent = m_model->index(path);
+    if (!parent.isValid() || !m_model->hasChildren(parent))
+        return;
+    const int rows = m_model->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex child = m_model->index(row, 0, parent);
+        if (hidesLink(child))
+            setRowHidden(row, parent, true);
+    }
+}
+
+void FileTreeView::keyPressEvent(QKeyEvent *event)
+{
+    QTreeView::keyPressEvent(event);
+    if (isVisible() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        emit enterKeyPressed();
+        event->accept();
+    }
+}
+
+void FileTreeView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    m_leftDoubleClick = event->button() == Qt::LeftButton;
+    QTreeView::mouseDoubleClickEvent(event);
+    m_leftDoubleClick = false;
+}
+
+void FileTreeView::showEvent(QShowEvent *event)
+{
+    QTreeView::showEvent(event);
+    if (!m_shown) {
+        setColumnWidth(1, kSizeColumnWidth);
+        setColumnWidth(3, kDateColumnWidth);
+        setColumnWidth(0, width() - verticalScrollBar()->width() - kOtherColumnsWidth);
+        expand(currentIndex());
+        scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
+        m_shown = true;
+    }
+    if (m_restorePending) {
+        m_restorePending = false;
+        if (!m_restoreTimer)
+            m_restoreTimer = startTimer(0);
+    }
+}
+
+void FileTreeView::selectPath(const QString &path)
+{
+    const QModelIndex index = m_model->index(path);
+    if (!index.isValid())
+        return;
+    bool parentCollapsed = false;
+    if (m_shown) {
+        const QModelIndex parent = m_model->index(QFileInfo(path).absolutePath());
+        parentCollapsed = parent.isValid() && !isExpanded(parent);
+    }
+    setCurrentIndex(index);
+    scrollTo(index, m_shown ? QAbstractItemView::EnsureVisible : QAbstractItemView::PositionAtTop);
+    // The folder's rows arrive in the background; look again once they are there.
+    if (parentCollapsed && !m_revealTimer)
+        m_revealTimer = startTimer(kRevealDelayMs);
+}
+
+void FileTreeView::rebuild()
+{
+    QStringList expanded;
+    for (const QModelIndex &index : m_model->persistentIndexes()) {
+        if (isExpanded(index))
+            expanded << m_model->filePath(index);
+    }
+    m_savedHorizontal = horizontalScrollBar()->value();
+    m_savedVertical = verticalScrollBar()->value();
+    const QString current = currentPath();
+
+    disconnect(m_model, &QFileSystemModel::directoryLoaded, this, &FileTreeView::directoryLoaded);
+    setModel(nullptr);
+    delete m_model;
+    setUpModel();
+    hideColumn(kTypeColumn);
+
+    for (const QString &path : expanded) {
+        const QModelIndex index = m_model->index(path);
+        if (index.isValid())
+            expand(index);
+    }
+    const QModelIndex currentIndex = m_model->index(current);
+    if (currentIndex.isValid())
+        setCurrentIndex(currentIndex);
+    if (isVisible()) {
+        if (!m_restoreTimer)
+            m_restoreTimer = startTimer(0);
+    } else {
+        m_restorePending = true;
+    }
+}
+
+void FileTreeView::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_restoreTimer) {
+        killTimer(m_restoreTimer);
+        m_restoreTimer = 0;
+        horizontalScrollBar()->setValue(m_savedHorizontal);
+        verticalScrollBar()->setValue(m_savedVertical);
+        return;
+    }
+    if (event->timerId() == m_revealTimer) {
+        killTimer(m_revealTimer);
+        m_revealTimer = 0;
+        scrollTo(currentIndex(), QAbstractItemView::EnsureVisible);
+        return;
+    }
+    QTreeView::timerEvent(event);
+}
