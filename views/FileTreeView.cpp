@@ -15,6 +15,7 @@ constexpr int kDateColumnWidth = 130;
 constexpr int kOtherColumnsWidth = 190;
 constexpr int kTypeColumn = 2;
 constexpr int kRevealDelayMs = 200;
+constexpr int kSettleMs = 2000;
 const QString kLibrarySuffix = QStringLiteral("QLB");
 // The window's dark colours; the current item as a checked tab.
 const QColor kBase(20, 21, 20);
@@ -80,8 +81,56 @@ bool FileTreeView::hidesLink(const QModelIndex &index) const
     return target.isFile() && target.suffix().compare(kLibrarySuffix, Qt::CaseInsensitive) != 0;
 }
 
+void FileTreeView::keepOpen(const QStringList &folders, const QString &current)
+{
+    m_pendingOpen = folders;
+    m_pendingCurrent = current;
+    applyPending(QString());
+}
+
+void FileTreeView::applyPending(const QString &loadedFolder)
+{
+    QStringList stillPending;
+    for (const QString &path : m_pendingOpen) {
+        const QModelIndex index = m_model->index(path);
+        if (!index.isValid())
+            continue; // gone meanwhile
+        expand(index);
+        // Settled once its own entries are there.
+        if (path != loadedFolder)
+            stillPending << path;
+    }
+    m_pendingOpen = stillPending;
+    if (!m_pendingCurrent.isEmpty()) {
+        const QModelIndex current = m_model->index(m_pendingCurrent);
+        if (current.isValid() && currentIndex() != current)
+            setCurrentIndex(current);
+        if (m_pendingOpen.isEmpty())
+            m_pendingCurrent.clear();
+    }
+    if (m_pendingOpen.isEmpty() && m_restoreAfterLoad) {
+        m_restoreAfterLoad = false;
+        if (m_restoreTimer) {
+            killTimer(m_restoreTimer);
+            m_restoreTimer = 0;
+        }
+        restoreScrollPosition();
+    }
+}
+
+void FileTreeView::restoreScrollPosition()
+{
+    // The rows are laid out lazily; the scroll bars learn their range from that layout.
+    executeDelayedItemsLayout();
+    updateGeometries();
+    horizontalScrollBar()->setValue(m_savedHorizontal);
+    verticalScrollBar()->setValue(m_savedVertical);
+}
+
 void FileTreeView::directoryLoaded(const QString &path)
 {
+    if (!m_pendingOpen.isEmpty())
+        applyPending(path);
     const QModelIndex parent = m_model->index(path);
     if (!parent.isValid() || !m_model->hasChildren(parent))
         return;
@@ -117,6 +166,7 @@ void FileTreeView::showEvent(QShowEvent *event)
         setColumnWidth(3, kDateColumnWidth);
         setColumnWidth(0, width() - verticalScrollBar()->width() - kOtherColumnsWidth);
         expand(currentIndex());
+        keepOpen({currentPath()}, QString());
         scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
         m_shown = true;
     }
@@ -161,14 +211,7 @@ void FileTreeView::rebuild()
     setUpModel();
     hideColumn(kTypeColumn);
 
-    for (const QString &path : expanded) {
-        const QModelIndex index = m_model->index(path);
-        if (index.isValid())
-            expand(index);
-    }
-    const QModelIndex currentIndex = m_model->index(current);
-    if (currentIndex.isValid())
-        setCurrentIndex(currentIndex);
+    keepOpen(expanded, current);
     if (isVisible()) {
         if (!m_restoreTimer)
             m_restoreTimer = startTimer(0);
@@ -182,8 +225,19 @@ void FileTreeView::timerEvent(QTimerEvent *event)
     if (event->timerId() == m_restoreTimer) {
         killTimer(m_restoreTimer);
         m_restoreTimer = 0;
-        horizontalScrollBar()->setValue(m_savedHorizontal);
-        verticalScrollBar()->setValue(m_savedVertical);
+        // With folders still loading, the rows to scroll over are not all there yet; a
+        // folder that never answers (a dead share) holds the rest up for a moment at most.
+        if (m_pendingOpen.isEmpty()) {
+            restoreScrollPosition();
+        } else if (!m_restoreAfterLoad) {
+            m_restoreAfterLoad = true;
+            m_restoreTimer = startTimer(kSettleMs);
+        } else {
+            m_restoreAfterLoad = false;
+            m_pendingOpen.clear();
+            m_pendingCurrent.clear();
+            restoreScrollPosition();
+        }
         return;
     }
     if (event->timerId() == m_revealTimer) {

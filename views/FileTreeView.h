@@ -38,6 +38,12 @@ protected:
 private:
     void setUpModel();
     bool hidesLink(const QModelIndex &index) const;
+    // Folders that must end up open, and the item that must end up current: the model loads
+    // their surroundings in the background, and rows arriving around an open folder can close
+    // it again, so they are applied anew until every folder above them has loaded.
+    void keepOpen(const QStringList &folders, const QString &current);
+    void applyPending(const QString &loadedFolder);
+    void restoreScrollPosition();
 
     FileSystemModel *m_model = nullptr;
     bool m_shown = false;
@@ -47,4 +53,7 @@ private:
     int m_savedVertical = 0;
     bool m_restorePending = false;
     int m_revealTimer = 0;
+    QStringList m_pendingOpen;
+    QString m_pendingCurrent;
+    bool m_restoreAfterLoad = false;
 };

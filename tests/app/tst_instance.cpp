@@ -5,6 +5,7 @@
 #include "app/HandOverTarget.h"
 #include "app/InstanceLock.h"
 #include "app/MountTableWatcher.h"
+#include "app/MountedDrives.h"
 #include "app/ProgramOptions.h"
 #include "app/QuitSignals.h"
 #include "app/WindowPlacement.h"
@@ -115,6 +116,8 @@ private slots:
     void placement_data();
     void placement();
 
+    void drives_data();
+    void drives();
     void quitSignalsReachTheEventLoop();
     void mountTableChangesAreReported();
 
@@ -492,6 +495,51 @@ void TestInstance::placement()
         QCOMPARE(
             WindowPlacement::restoredPosition(saved, QSize(640, 480), screens, QRect(48, 24, 1872, 1026)),
             QPoint(48, 24));
+}
+
+void TestInstance::drives_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("drive"); // empty: not a drive
+
+    const auto line = [](const char *point, const char *type, const char *source) {
+        return QByteArray("36 35 8:17 / ") + point + " rw,nosuid shared:1 - " + type + " " + source + " rw\n";
+    };
+    QTest::newRow("USB stick") << line("/media/ann/STICK", "vfat", "/dev/sdb1")
+                               << QStringLiteral("/media/ann/STICK");
+    QTest::newRow("udisks under /run/media")
+        << line("/run/media/ann/Disk", "ext4", "/dev/sdc1") << QStringLiteral("/run/media/ann/Disk");
+    QTest::newRow("space in the name")
+        << line("/media/ann/MY\\040STICK", "exfat", "/dev/sdb1") << QStringLiteral("/media/ann/MY STICK");
+    QTest::newRow("/mnt itself") << line("/mnt", "ext4", "/dev/sdd1") << QStringLiteral("/mnt");
+    QTest::newRow("NTFS through FUSE")
+        << line("/media/ann/Win", "fuseblk", "/dev/sda3") << QStringLiteral("/media/ann/Win");
+    QTest::newRow("sshfs in home") << line("/home/ann/server", "fuse.sshfs", "ann@host:")
+                                   << QStringLiteral("/home/ann/server");
+    QTest::newRow("NFS share") << line("/mnt/music", "nfs4", "nas:/music") << QStringLiteral("/mnt/music");
+    QTest::newRow("CIFS share") << line("/media/share", "cifs", "//nas/share")
+                                << QStringLiteral("/media/share");
+    QTest::newRow("the root") << line("/", "ext4", "/dev/sda1") << QString();
+    QTest::newRow("home itself") << line("/home/ann", "ext4", "/dev/sda2") << QString();
+    QTest::newRow("boot") << line("/boot/efi", "vfat", "/dev/sda1") << QString();
+    QTest::newRow("snap") << line("/media/snap/core", "squashfs", "/dev/loop3") << QString();
+    QTest::newRow("disk image") << line("/mnt/image", "iso9660", "/dev/loop0") << QString();
+    QTest::newRow("container") << line("/mnt/overlay", "overlay", "overlay") << QString();
+    QTest::newRow("tmpfs") << line("/mnt/scratch", "tmpfs", "tmpfs") << QString();
+    QTest::newRow("elsewhere") << line("/srv/data", "ext4", "/dev/sde1") << QString();
+    QTest::newRow("cut short") << QByteArray("36 35 8:17 / /media/x rw -") << QString();
+    QTest::newRow("empty") << QByteArray() << QString();
+}
+
+void TestInstance::drives()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, drive);
+    const QByteArray table = QByteArray("27 1 254:0 / / rw - ext4 /dev/vda rw\n") + line;
+    const QSet<QString> drives = MountedDrives::fromMountInfo(table, QStringLiteral("/home/ann"));
+    QCOMPARE(drives, drive.isEmpty() ? QSet<QString>() : QSet<QString>{drive});
+    // The real table reads without touching a mount.
+    MountedDrives::current(QDir::homePath());
 }
 
 void TestInstance::quitSignalsReachTheEventLoop()

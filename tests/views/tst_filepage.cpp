@@ -1,0 +1,738 @@
+#include "app/ImageResources.h"
+#include "app/MainTabView.h"
+#include "app/MessageView.h"
+#include "app/ModelEditor.h"
+#include "model/ModelMemAPI.h"
+#include "views/DaisyButton.h"
+#include "views/FileNameLineEdit.h"
+#include "views/FileSystemModel.h"
+#include "views/FileTreeView.h"
+#include "views/FileView.h"
+#include "views/nativeedit/InputTextSupport.h"
+#include "views/nativeedit/NativeEdit.h"
+#include "views/nativeedit/NativeTextEdit.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QInputMethodEvent>
+#include <QScrollBar>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <memory>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kWaitMs = 10000;
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes = QByteArray("text"))
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Writes beyond a size fail, as on a full disk; also for root, whom permissions don't stop.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limit = m_old;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old{};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+// The window's editor without an instrument, on the file page.
+struct Rig
+{
+    std::unique_ptr<ModelMemAPI> model;
+    std::unique_ptr<QWidget> window;
+    ModelEditor *editor = nullptr;
+
+    Rig()
+    {
+        model = std::make_unique<ModelMemAPI>();
+        model->completeRegistration();
+        window = std::make_unique<QWidget>();
+        window->setWindowTitle(QStringLiteral("Quorvane"));
+        window->resize(640, 480);
+        editor = new ModelEditor(nullptr, model.get());
+        editor->setParent(window.get());
+        window->show();
+        QApplication::setActiveWindow(window.get());
+    }
+    MainTabView *tabs() const { return editor->tabView(); }
+    FileView *page() const { return tabs()->fileView(); }
+    MessageView *messages() const { return editor->messageView(); }
+    FileTreeView *tree() const { return page()->treeView(); }
+    // Types into a field as a user does: press, the editor opens, type, Enter.
+    void type(FileNameLineEdit *field, const QString &text)
+    {
+        QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+        QLineEdit *editor = field->nativeEdit();
+        QVERIFY(editor);
+        editor->selectAll();
+        editor->insert(text);
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+    void act(int tab, const QString &folder, const QString &name)
+    {
+        tabs()->selectPage(tab);
+        page()->locationField()->setText(folder);
+        page()->nameField()->setText(name);
+        QTest::mouseClick(page()->actionButton(), Qt::LeftButton);
+    }
+};
+
+} // namespace
+
+class TestFilePage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void pageLayout();
+    void saveRules_data();
+    void saveRules();
+    void loadMissingFile();
+    void overwriteQuestion_data();
+    void overwriteQuestion();
+    void loadAndSaveUpdateFieldsAndTitle();
+    void storedSpellingIsShown();
+    void failedSaveKeepsTheOldFile();
+    void failedLoadIsReported();
+    void tildeAndRelativeLocations();
+    void startingFolder_data();
+    void startingFolder();
+
+    void treeShowsLibrariesAndUsefulLinks();
+    void returnTogglesAFolder();
+    void rightDoubleClickDoesNothing();
+    void rebuildKeepsTheView_data();
+    void rebuildKeepsTheView();
+    void selectingInACollapsedFolder();
+    void drivePollRebuildsTheTree();
+
+    void editorOpensOnce();
+    void escapeRestoresEnterKeeps();
+    void pressElsewhereCommitsFirst();
+    void textIsLimitedTo260();
+    void inputMethodTextArrives();
+    void compositionIsCommittedBeforeReading();
+    void editorFollowsItsOwner();
+    void loadFromOutsideEndsTheEdit();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_folder;
+};
+
+void TestFilePage::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY(m_dir.isValid());
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+    qRegisterMetaType<MessageView::Result>();
+    ImageResources::registerImages();
+}
+
+void TestFilePage::cleanupTestCase()
+{
+    ImageResources::unregisterImages();
+}
+
+void TestFilePage::init()
+{
+    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    settings.clear();
+    // No instrument: loads and saves never wait for one.
+    settings.setValue(QStringLiteral("AutomaticSendReceiveState"), 0);
+    static int n = 0;
+    m_folder = m_dir.filePath(QStringLiteral("case%1").arg(++n));
+    QVERIFY(QDir().mkpath(m_folder));
+    settings.setValue(QStringLiteral("WorkingDirectory"), m_folder);
+}
+
+void TestFilePage::pageLayout()
+{
+    Rig rig;
+    FileView *page = rig.page();
+    QCOMPARE(page->geometry(), QRect(0, 0, 640, 374));
+    QCOMPARE(page->nameField()->geometry(), QRect(101, 10, 405, 32));
+    QCOMPARE(page->locationField()->geometry(), QRect(101, 46, 405, 32));
+    QCOMPARE(page->actionButton()->geometry(), QRect(516, 10, 114, 68));
+    QCOMPARE(page->treeView()->geometry(), QRect(10, 84, 620, 278));
+    QVERIFY(page->nameField()->isReadOnly());
+    QCOMPARE(page->locationField()->text(), m_folder);
+    QCOMPARE(page->actionButton()->text(), QStringLiteral("Load"));
+    rig.tabs()->selectPage(4);
+    QCOMPARE(page->actionButton()->text(), QStringLiteral("Save"));
+    QCOMPARE(QApplication::focusWidget(), page->nameField());
+}
+
+void TestFilePage::saveRules_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("written"); // empty: nothing is written
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("no suffix") << QStringLiteral("Pad") << QStringLiteral("Pad.QLB") << QString();
+    QTest::newRow("another suffix") << QStringLiteral("Pad.txt") << QStringLiteral("Pad.txt.QLB")
+                                    << QString();
+    QTest::newRow("lower-case suffix kept")
+        << QStringLiteral("Pad.qlb") << QStringLiteral("Pad.qlb") << QString();
+    QTest::newRow("spaces and a full stop")
+        << QStringLiteral("   .") << QString() << QStringLiteral("Invalid file name.");
+    QTest::newRow("leading full stop")
+        << QStringLiteral(".hidden") << QString() << QStringLiteral("Invalid file name.");
+    QTest::newRow("colon") << QStringLiteral("a:b") << QString() << QStringLiteral("Invalid file name.");
+    QTest::newRow("yen sign") << QStringLiteral("a\u00A5b") << QString()
+                              << QStringLiteral("Invalid file name.");
+    QTest::newRow("empty") << QString() << QString() << QStringLiteral("Invalid file name.");
+    QTest::newRow("into another folder")
+        << QStringLiteral("../Pad") << QString() << QStringLiteral("Invalid file name.");
+    QTest::newRow("too long for the file system")
+        << QString(90, QChar(0x30DC)) << QString() << QStringLiteral("Invalid file name.");
+    QTest::newRow("longest that fits")
+        << QString(244, QLatin1Char('a')) << QString(244, QLatin1Char('a')) + QStringLiteral(".QLB")
+        << QString();
+}
+
+void TestFilePage::saveRules()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, written);
+    QFETCH(QString, message);
+    // A file of the same name one folder up: never the subject of an overwrite question.
+    QVERIFY(writeFile(QFileInfo(m_folder).absolutePath() + QStringLiteral("/Pad.QLB")));
+    Rig rig;
+    rig.act(4, m_folder, name);
+    const QStringList files = QDir(m_folder).entryList(QDir::Files);
+    if (written.isEmpty()) {
+        QVERIFY(files.isEmpty());
+        QVERIFY(rig.messages()->isVisible());
+        QCOMPARE(rig.messages()->text(), message);
+    } else {
+        QCOMPARE(files, QStringList{written});
+        QVERIFY(!rig.messages()->isVisible());
+        QCOMPARE(rig.window->windowTitle(), written + QStringLiteral(" - Quorvane"));
+    }
+}
+
+void TestFilePage::loadMissingFile()
+{
+    Rig rig;
+    rig.act(3, m_folder, QStringLiteral("Nothing.QLB"));
+    QCOMPARE(rig.messages()->text(), QStringLiteral("File not found."));
+    rig.messages()->dismiss();
+    rig.act(3, m_folder + QStringLiteral("/missing"), QStringLiteral("Nothing.QLB"));
+    QCOMPARE(rig.messages()->text(), QStringLiteral("File not found."));
+    rig.messages()->dismiss();
+    // Saving into a folder that isn't there.
+    rig.act(4, m_folder + QStringLiteral("/missing"), QStringLiteral("Pad"));
+    QCOMPARE(rig.messages()->text(), QStringLiteral("Folder not found."));
+}
+
+void TestFilePage::overwriteQuestion_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("overwritten");
+    QTest::newRow("Cancel") << QStringLiteral("Cancel") << false;
+    QTest::newRow("Overwrite") << QStringLiteral("Overwrite") << true;
+    QTest::newRow("press outside the panel") << QStringLiteral("outside") << false;
+}
+
+void TestFilePage::overwriteQuestion()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, overwritten);
+    const QString path = m_folder + QStringLiteral("/Lead.QLB");
+    const QByteArray old("not the performance");
+    QVERIFY(writeFile(path, old));
+    Rig rig;
+    rig.act(4, m_folder, QStringLiteral("Lead"));
+    MessageView *question = rig.messages();
+    QVERIFY(question->isVisible());
+    QCOMPARE(question->text(), QStringLiteral("\"Lead.QLB\" will be overwritten."));
+    QList<DaisyButton *> buttons = question->findChildren<DaisyButton *>();
+    if (answer == QStringLiteral("outside")) {
+        QTest::mousePress(question, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+        QTest::mouseRelease(question, Qt::LeftButton, Qt::NoModifier, QPoint(20, 20));
+    } else {
+        for (DaisyButton *button : buttons)
+            if (button->text() == answer)
+                QTest::mouseClick(button, Qt::LeftButton);
+    }
+    QVERIFY(!question->isVisible());
+    QCOMPARE(readAll(path) == old, !overwritten);
+    QCOMPARE(rig.window->windowTitle(),
+             overwritten ? QStringLiteral("Lead.QLB - Quorvane") : QStringLiteral("Quorvane"));
+    // The answer is not heard again by a later message.
+    question->showMessage(MessageView::Error, QStringLiteral("x"), QString(), QStringLiteral("OK"));
+    question->dismiss();
+    QCOMPARE(readAll(path) == old, !overwritten);
+}
+
+void TestFilePage::loadAndSaveUpdateFieldsAndTitle()
+{
+    const QString sub = m_folder + QStringLiteral("/Voices");
+    QVERIFY(QDir().mkpath(sub));
+    Rig rig;
+    rig.act(4, sub, QStringLiteral("Warm"));
+    const QString saved = sub + QStringLiteral("/Warm.QLB");
+    QVERIFY(QFileInfo::exists(saved));
+    QCOMPARE(rig.page()->nameField()->text(), QStringLiteral("Warm.QLB"));
+    QCOMPARE(rig.page()->locationField()->text(), sub);
+    QCOMPARE(rig.model->settingValue(QStringLiteral("WorkingDirectory")).toString(), sub);
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Warm.QLB - Quorvane"));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.tree()->currentPath(), saved, kWaitMs);
+
+    // Loading from elsewhere, through the tab view as a drop or hand-over does.
+    rig.model->setSettingValue(QStringLiteral("WorkingDirectory"), m_folder);
+    rig.window->setWindowTitle(QStringLiteral("Quorvane"));
+    QVERIFY(rig.tabs()->openFile(saved));
+    QCOMPARE(rig.page()->nameField()->text(), QStringLiteral("Warm.QLB"));
+    QCOMPARE(rig.page()->locationField()->text(), sub);
+    QCOMPARE(rig.model->settingValue(QStringLiteral("WorkingDirectory")).toString(), sub);
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Warm.QLB - Quorvane"));
+}
+
+void TestFilePage::storedSpellingIsShown()
+{
+    // Names stored as "MixedCase.QLB" in a folder "Bank" are shown so, however typed.
+    const QString bank = m_folder + QStringLiteral("/Bank");
+    QVERIFY(QDir().mkpath(bank));
+    QVERIFY(ModelMemAPI().saveLibrary(bank + QStringLiteral("/MixedCase.QLB")));
+    QCOMPARE(FileView::onDiskSpelling(bank + QStringLiteral("/MixedCase.QLB")),
+             bank + QStringLiteral("/MixedCase.QLB"));
+    QCOMPARE(FileView::onDiskSpelling(bank + QStringLiteral("/missing.QLB")),
+             bank + QStringLiteral("/missing.QLB"));
+    QCOMPARE(FileView::onDiskSpelling(QStringLiteral("/")), QStringLiteral("/"));
+    // Two spellings differing only in case: the name as passed.
+    QVERIFY(writeFile(bank + QStringLiteral("/twin.QLB")));
+    QVERIFY(writeFile(bank + QStringLiteral("/TWIN.QLB")));
+    QCOMPARE(FileView::onDiskSpelling(bank + QStringLiteral("/twin.QLB")),
+             bank + QStringLiteral("/twin.QLB"));
+}
+
+void TestFilePage::failedSaveKeepsTheOldFile()
+{
+    const QString path = m_folder + QStringLiteral("/Keep.QLB");
+    const QByteArray old("the old file");
+    QVERIFY(writeFile(path, old));
+    Rig rig;
+    {
+        FileSizeLimit full(16); // the disk is full
+        rig.act(4, m_folder, QStringLiteral("Keep"));
+        QTest::mouseClick(rig.messages()->findChildren<DaisyButton *>().at(1), Qt::LeftButton); // Overwrite
+    }
+    QVERIFY(rig.messages()->isVisible());
+    QCOMPARE(rig.messages()->text(), QStringLiteral("File save error."));
+    QCOMPARE(readAll(path), old);
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList{QStringLiteral("Keep.QLB")});
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
+}
+
+void TestFilePage::failedLoadIsReported()
+{
+    const QString path = m_folder + QStringLiteral("/Broken.QLB");
+    QVERIFY(writeFile(path, "KORVEL-QBNK but nothing more"));
+    Rig rig;
+    rig.act(3, m_folder, QStringLiteral("Broken.QLB"));
+    QCOMPARE(rig.messages()->text(), QStringLiteral("File load error."));
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
+}
+
+void TestFilePage::tildeAndRelativeLocations()
+{
+    QTemporaryDir home;
+    const QByteArray oldHome = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home.path()));
+    Rig rig;
+    rig.act(4, QStringLiteral("~"), QStringLiteral("AtHome"));
+    QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("AtHome.QLB"))));
+    QVERIFY(QDir(home.path()).mkpath(QStringLiteral("Sub")));
+    rig.act(4, QStringLiteral("~/Sub"), QStringLiteral("Deeper"));
+    QVERIFY(QFileInfo::exists(home.filePath(QStringLiteral("Sub/Deeper.QLB"))));
+    // A relative location is not a folder the user can see.
+    rig.act(4, QStringLiteral("Sub"), QStringLiteral("Lost"));
+    QCOMPARE(rig.messages()->text(), QStringLiteral("Folder not found."));
+    qputenv("HOME", oldHome);
+}
+
+void TestFilePage::startingFolder_data()
+{
+    QTest::addColumn<QString>("stored"); // <folder>: the test's folder
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("the folder last used") << QStringLiteral("<folder>") << QStringLiteral("<folder>");
+    QTest::newRow("a folder that is gone") << QStringLiteral("<folder>/gone") << QStringLiteral("<fallback>");
+    QTest::newRow("none") << QString() << QStringLiteral("<fallback>");
+}
+
+void TestFilePage::startingFolder()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, expected);
+    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    if (stored.isEmpty())
+        settings.remove(QStringLiteral("WorkingDirectory"));
+    else
+        settings.setValue(QStringLiteral("WorkingDirectory"),
+                          QString(stored).replace(QStringLiteral("<folder>"), m_folder));
+    settings.sync();
+    // Without a documents folder (usual on Linux), the home folder.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString fallback = QFileInfo::exists(documents) ? documents : QDir::homePath();
+    Rig rig;
+    const QString want = expected == QStringLiteral("<folder>") ? m_folder : fallback;
+    QCOMPARE(rig.page()->locationField()->text(), want);
+    QCOMPARE(rig.model->settingValue(QStringLiteral("WorkingDirectory")).toString(), want);
+}
+
+void TestFilePage::treeShowsLibrariesAndUsefulLinks()
+{
+    QVERIFY(ModelMemAPI().saveLibrary(m_folder + QStringLiteral("/Lib.QLB")));
+    QVERIFY(writeFile(m_folder + QStringLiteral("/notes.txt")));
+    QVERIFY(writeFile(m_folder + QStringLiteral("/lower.qlb")));
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/Folder")));
+    QVERIFY(QFile::link(m_folder + QStringLiteral("/Lib.QLB"), m_folder + QStringLiteral("/LinkToLib.QLB")));
+    QVERIFY(
+        QFile::link(m_folder + QStringLiteral("/notes.txt"), m_folder + QStringLiteral("/LinkToText.QLB")));
+    QVERIFY(QFile::link(m_folder + QStringLiteral("/gone"), m_folder + QStringLiteral("/Dangling.QLB")));
+    QVERIFY(QFile::link(m_folder + QStringLiteral("/Folder"), m_folder + QStringLiteral("/LinkToFolder")));
+
+    Rig rig;
+    rig.tabs()->selectPage(3);
+    FileTreeView *tree = rig.tree();
+    FileSystemModel *model = tree->fileSystemModel();
+    // Indexes are looked up afresh: rows arriving above the folder move it.
+    QTRY_VERIFY_WITH_TIMEOUT(
+        model->rowCount(model->index(m_folder)) == 6 && tree->isExpanded(model->index(m_folder)), kWaitMs);
+    const QModelIndex folder = model->index(m_folder);
+    QTest::qWait(200);
+    QStringList shown;
+    for (int row = 0; row < model->rowCount(folder); ++row)
+        if (!tree->isRowHidden(row, folder))
+            shown << model->fileName(model->index(row, 0, folder));
+    shown.sort();
+    QCOMPARE(shown,
+             (QStringList{QStringLiteral("Folder"), QStringLiteral("Lib.QLB"), QStringLiteral("LinkToFolder"),
+                          QStringLiteral("LinkToLib.QLB"), QStringLiteral("lower.qlb")}));
+    // A link to a folder opens in place.
+    const QModelIndex link = model->index(m_folder + QStringLiteral("/LinkToFolder"));
+    tree->expand(link);
+    QVERIFY(tree->isExpanded(link));
+}
+
+void TestFilePage::returnTogglesAFolder()
+{
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/Sub/Deeper")));
+    Rig rig;
+    rig.tabs()->selectPage(3);
+    FileTreeView *tree = rig.tree();
+    const QModelIndex sub = tree->fileSystemModel()->index(m_folder + QStringLiteral("/Sub"));
+    QTRY_VERIFY_WITH_TIMEOUT(sub.isValid(), kWaitMs);
+    tree->setCurrentIndex(sub);
+    tree->setFocus();
+    QVERIFY(!tree->isExpanded(sub));
+    QTest::keyClick(tree, Qt::Key_Return);
+    QVERIFY(tree->isExpanded(sub));
+    QTest::keyClick(tree, Qt::Key_Enter);
+    QVERIFY(!tree->isExpanded(sub));
+}
+
+void TestFilePage::rightDoubleClickDoesNothing()
+{
+    QVERIFY(ModelMemAPI().saveLibrary(m_folder + QStringLiteral("/Twice.QLB")));
+    Rig rig;
+    rig.tabs()->selectPage(3);
+    FileTreeView *tree = rig.tree();
+    const QModelIndex file = tree->fileSystemModel()->index(m_folder + QStringLiteral("/Twice.QLB"));
+    QTRY_VERIFY_WITH_TIMEOUT(file.isValid() && !tree->visualRect(file).isEmpty(), kWaitMs);
+    const QPoint at = tree->visualRect(file).center();
+    QTest::mouseDClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
+    QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Twice.QLB - Quorvane"));
+}
+
+void TestFilePage::rebuildKeepsTheView_data()
+{
+    QTest::addColumn<bool>("hidden");
+    QTest::newRow("shown") << false;
+    QTest::newRow("while hidden") << true;
+}
+
+void TestFilePage::rebuildKeepsTheView()
+{
+    QFETCH(bool, hidden);
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/F%1/inner").arg(i, 2, 10, QLatin1Char('0'))));
+    Rig rig;
+    rig.tabs()->selectPage(3);
+    FileTreeView *tree = rig.tree();
+    FileSystemModel *model = tree->fileSystemModel();
+    const QString open = m_folder + QStringLiteral("/F30");
+    QTRY_COMPARE_WITH_TIMEOUT(model->rowCount(model->index(m_folder)), 40, kWaitMs);
+    tree->expand(model->index(open));
+    const QString current = open + QStringLiteral("/inner");
+    QTRY_VERIFY_WITH_TIMEOUT(model->index(current).isValid(), kWaitMs);
+    tree->setCurrentIndex(model->index(current));
+    QTRY_VERIFY_WITH_TIMEOUT(tree->visualRect(model->index(current)).isValid(), kWaitMs);
+    // The bar counts rows: the root folder's, the temporary folder's and ours.
+    QTRY_VERIFY_WITH_TIMEOUT(tree->verticalScrollBar()->maximum() > 40, kWaitMs);
+    tree->scrollTo(model->index(current), QAbstractItemView::PositionAtCenter);
+    const int scroll = tree->verticalScrollBar()->value();
+    QVERIFY2(scroll > 0 && scroll < tree->verticalScrollBar()->maximum(),
+             qPrintable(QString::number(scroll)));
+
+    if (hidden)
+        rig.tabs()->selectPage(0);
+    tree->rebuild();
+    if (hidden) {
+        QTest::qWait(300);
+        rig.tabs()->selectPage(3);
+    }
+    model = tree->fileSystemModel();
+    QTRY_COMPARE_WITH_TIMEOUT(tree->currentPath(), current, kWaitMs);
+    QVERIFY(tree->isExpanded(model->index(open)));
+    QTRY_COMPARE_WITH_TIMEOUT(tree->verticalScrollBar()->value(), scroll, kWaitMs);
+}
+
+void TestFilePage::selectingInACollapsedFolder()
+{
+    for (int i = 0; i < 40; ++i)
+        QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/D%1").arg(i, 2, 10, QLatin1Char('0'))));
+    const QString deep = m_folder + QStringLiteral("/D35/inside");
+    QVERIFY(QDir().mkpath(deep));
+    QVERIFY(ModelMemAPI().saveLibrary(deep + QStringLiteral("/Found.QLB")));
+    Rig rig;
+    rig.tabs()->selectPage(3);
+    FileTreeView *tree = rig.tree();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        tree->fileSystemModel()->rowCount(tree->fileSystemModel()->index(m_folder)) >= 40, kWaitMs);
+    tree->selectPath(deep + QStringLiteral("/Found.QLB"));
+    QTRY_COMPARE_WITH_TIMEOUT(tree->currentPath(), deep + QStringLiteral("/Found.QLB"), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())),
+                             kWaitMs);
+}
+
+void TestFilePage::drivePollRebuildsTheTree()
+{
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/Other")));
+    Rig rig;
+    rig.tabs()->selectPage(3);
+    FileTreeView *tree = rig.tree();
+    FileSystemModel *before = tree->fileSystemModel();
+    QTRY_COMPARE_WITH_TIMEOUT(tree->currentPath(), m_folder, kWaitMs);
+    // The mount table changed: within about half a second the tree is built anew, even
+    // when the drives turn out the same, and it still is the tree the user left.
+    QElapsedTimer timer;
+    timer.start();
+    rig.editor->drivesChanged();
+    QTRY_VERIFY_WITH_TIMEOUT(tree->fileSystemModel() != before, kWaitMs);
+    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
+    QTRY_COMPARE_WITH_TIMEOUT(tree->currentPath(), m_folder, kWaitMs);
+    // The page still follows the tree's current item.
+    const QModelIndex other = tree->fileSystemModel()->index(m_folder + QStringLiteral("/Other"));
+    QTRY_VERIFY_WITH_TIMEOUT(other.isValid(), kWaitMs);
+    tree->setCurrentIndex(tree->fileSystemModel()->index(m_folder + QStringLiteral("/Other")));
+    QCOMPARE(rig.page()->locationField()->text(), m_folder + QStringLiteral("/Other"));
+}
+
+void TestFilePage::editorOpensOnce()
+{
+    Rig rig;
+    rig.tabs()->selectPage(4);
+    FileNameLineEdit *field = rig.page()->nameField();
+    field->setText(QStringLiteral("Before"));
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+    QLineEdit *editor = field->nativeEdit();
+    QVERIFY(editor);
+    QCOMPARE(editor->text(), QStringLiteral("Before"));
+    QCOMPARE(editor->selectedText(), QStringLiteral("Before"));
+    QCOMPARE(field->text(), QString()); // the editor shows it meanwhile
+    QCOMPARE(QApplication::focusWidget(), editor);
+    // A second press where the field is lands on the editor, which lies over it.
+    const QPoint at = field->mapTo(rig.window.get(), QPoint(20, 16));
+    QWidget *under = rig.window->childAt(at);
+    QCOMPARE(under, editor);
+    QTest::mouseClick(under, Qt::LeftButton, Qt::NoModifier, under->mapFrom(rig.window.get(), at));
+    QCOMPARE(field->nativeEdit(), editor);
+    QVERIFY(field->isEditing());
+    QCOMPARE(rig.window->findChildren<QLineEdit *>().size(), 3); // two fields and one editor
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+void TestFilePage::escapeRestoresEnterKeeps()
+{
+    Rig rig;
+    rig.tabs()->selectPage(4);
+    FileNameLineEdit *field = rig.page()->nameField();
+    field->setText(QStringLiteral("Before"));
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+    QPointer<QLineEdit> editor = field->nativeEdit();
+    QTest::keyClicks(editor, QStringLiteral("Typed"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QCOMPARE(field->text(), QStringLiteral("Before"));
+    QVERIFY(!field->isEditing());
+    QTest::qWait(0);
+    QVERIFY(!editor); // gone once the call that closed it returned
+
+    rig.type(field, QStringLiteral("Kept"));
+    QCOMPARE(field->text(), QStringLiteral("Kept"));
+    QVERIFY(!field->isEditing());
+}
+
+void TestFilePage::pressElsewhereCommitsFirst()
+{
+    Rig rig;
+    rig.tabs()->selectPage(4);
+    FileView *page = rig.page();
+    page->locationField()->setText(m_folder);
+    FileNameLineEdit *field = page->nameField();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+    QLineEdit *editor = field->nativeEdit();
+    QTest::keyClicks(editor, QStringLiteral("ByClick"));
+    // A press inside the editor edits on.
+    QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(field->isEditing());
+    // The Save button: the typed name is in the field before the button acts on it.
+    QTest::mouseClick(page->actionButton(), Qt::LeftButton);
+    QVERIFY(!field->isEditing());
+    QCOMPARE(field->text(), QStringLiteral("ByClick.QLB"));
+    QVERIFY(QFileInfo::exists(m_folder + QStringLiteral("/ByClick.QLB")));
+}
+
+void TestFilePage::textIsLimitedTo260()
+{
+    Rig rig;
+    rig.tabs()->selectPage(4);
+    FileNameLineEdit *field = rig.page()->nameField();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+    QLineEdit *editor = field->nativeEdit();
+    QTest::keyClicks(editor, QString(261, QLatin1Char('x')));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(field->text(), QString(260, QLatin1Char('x')));
+}
+
+void TestFilePage::inputMethodTextArrives()
+{
+    Rig rig;
+    rig.tabs()->selectPage(4);
+    FileNameLineEdit *field = rig.page()->nameField();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+    QLineEdit *editor = field->nativeEdit();
+    QVERIFY(editor->testAttribute(Qt::WA_InputMethodEnabled));
+    QInputMethodEvent composing(QStringLiteral("ぼいすめい"), {});
+    QApplication::sendEvent(editor, &composing);
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("ボイス名"));
+    QApplication::sendEvent(editor, &committed);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCOMPARE(field->text(), QStringLiteral("ボイス名"));
+}
+
+void TestFilePage::compositionIsCommittedBeforeReading()
+{
+    // An input method still holding composed text gives it up when asked; the field must ask
+    // before it reads, or the name is lost when the user clicks elsewhere.
+    Rig rig;
+    rig.tabs()->selectPage(4);
+    FileNameLineEdit *field = rig.page()->nameField();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+    QLineEdit *editor = field->nativeEdit();
+    QInputMethodEvent composing(QStringLiteral("ボイス"), {});
+    QApplication::sendEvent(editor, &composing);
+    QStringList calls;
+    const auto commit = NativeEdit::commitComposition;
+    const auto reset = NativeEdit::resetComposition;
+    NativeEdit::commitComposition = [&calls, editor] {
+        calls << QStringLiteral("commit");
+        QInputMethodEvent committed;
+        committed.setCommitString(QStringLiteral("ボイス"));
+        QApplication::sendEvent(editor, &committed);
+    };
+    NativeEdit::resetComposition = [&calls] { calls << QStringLiteral("reset"); };
+    QTest::mouseClick(rig.page()->locationField(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+    QCOMPARE(field->text(), QStringLiteral("ボイス"));
+    QCOMPARE(calls, QStringList{QStringLiteral("commit")});
+    // Escape throws the composition away.
+    QLineEdit *second = rig.page()->locationField()->nativeEdit();
+    QVERIFY(second);
+    QTest::keyClick(second, Qt::Key_Escape);
+    QCOMPARE(calls, (QStringList{QStringLiteral("commit"), QStringLiteral("reset")}));
+    NativeEdit::commitComposition = commit;
+    NativeEdit::resetComposition = reset;
+}
+
+void TestFilePage::editorFollowsItsOwner()
+{
+    Rig rig;
+    rig.tabs()->selectPage(4);
+    FileNameLineEdit *field = rig.page()->nameField();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+    QLineEdit *editor = field->nativeEdit();
+    const QRect over(field->mapTo(rig.window.get(), QPoint(0, 0)), field->size());
+    QCOMPARE(editor->geometry(), over);
+    QCOMPARE(editor->parentWidget(), rig.window.get());
+    QCOMPARE(editor->font(), field->font());
+    QCOMPARE(editor->textMargins(), field->textMargins());
+    QCOMPARE(editor->palette().color(QPalette::Base), QColor(Qt::black));
+    QCOMPARE(editor->maxLength(), 260);
+    // The window moves to a screen of another scale: the editor is laid over the field again.
+    InputTextSupport *support = NativeEdit::currentSupport();
+    QVERIFY(support);
+    editor->move(0, 0);
+    support->screenChangedEvent(QGuiApplication::primaryScreen());
+    QCOMPARE(editor->geometry(), over);
+    QTest::keyClick(editor, Qt::Key_Escape);
+}
+
+void TestFilePage::loadFromOutsideEndsTheEdit()
+{
+    const QString path = m_folder + QStringLiteral("/Outside.QLB");
+    QVERIFY(ModelMemAPI().saveLibrary(path));
+    Rig rig;
+    rig.tabs()->selectPage(4);
+    FileNameLineEdit *field = rig.page()->nameField();
+    QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
+    QTest::keyClicks(field->nativeEdit(), QStringLiteral("Stale"));
+    // A second start hands a file over meanwhile.
+    QVERIFY(rig.editor->openFile(path));
+    QVERIFY(!field->isEditing());
+    QCOMPARE(field->text(), QStringLiteral("Outside.QLB"));
+    QTest::qWait(50);
+    QCOMPARE(field->text(), QStringLiteral("Outside.QLB"));
+}
+
+QTEST_MAIN(TestFilePage)
+#include "tst_filepage.moc"
