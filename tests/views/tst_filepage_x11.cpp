@@ -1,0 +1,165 @@
+// The file page in a real X server: a name typed into the field, saved with a click and
+// loaded back; a library file dropped onto the window from another program; a second start's
+// file ending up on the page.
+
+#include "tests/support/X11Session.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QStandardPaths>
+#include <QTest>
+#include <QX11Info>
+
+using namespace X11Session;
+
+namespace {
+
+const QPoint kSaveTab(576, 448);
+const QPoint kLoadTab(448, 448);
+const QPoint kNameField(301, 41 + 10 + 16);
+const QPoint kActionButton(573, 41 + 10 + 34);
+
+void click(WId window, const QPoint &at)
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+         QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(200);
+}
+
+void type(const QString &text)
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+}
+
+void key(const QString &name)
+{
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
+    QTest::qWait(200);
+}
+
+// Types a name into the file name field as a user does, then runs the page's action.
+void nameAndAct(WId window, const QPoint &tab, const QString &name)
+{
+    click(window, tab);
+    click(window, kNameField);
+    key(QStringLiteral("ctrl+a"));
+    type(name);
+    key(QStringLiteral("Return"));
+    click(window, kActionButton);
+}
+
+int whitePixels(const QImage &image, const QRect &region)
+{
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x)
+            n += image.pixelColor(x, y).lightness() > 200 ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestFilePageX11 : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void typeSaveAndLoadBack();
+    void dropFromAnotherProgram();
+    void handOverEndsOnThePage();
+};
+
+void TestFilePageX11::initTestCase()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    QVERIFY2(QX11Info::isPlatformX11(), "needs an X server (xvfb-run)");
+    switchAutoRepeatOff();
+}
+
+void TestFilePageX11::typeSaveAndLoadBack()
+{
+    UserFolders user;
+    auto program = user.start(QStringLiteral(QUORVANE), {QStringLiteral("--virtual-instrument")});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+    const QString home = user.path("home");
+
+    nameAndAct(window, kSaveTab, QStringLiteral("First Pad"));
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home + QStringLiteral("/First Pad.QLB")), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("First Pad.QLB - Quorvane"), kWaitMs);
+    nameAndAct(window, kSaveTab, QStringLiteral("Second"));
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Second.QLB - Quorvane"), kWaitMs);
+    QVERIFY(QFileInfo::exists(home + QStringLiteral("/Second.QLB")));
+
+    nameAndAct(window, kLoadTab, QStringLiteral("First Pad.QLB"));
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("First Pad.QLB - Quorvane"), kWaitMs);
+    quitInOrder(program.get());
+}
+
+void TestFilePageX11::dropFromAnotherProgram()
+{
+    UserFolders user;
+    const QString file = user.path("files") + QStringLiteral("/Dropped.QLB");
+    QVERIFY(user.makeLibrary(file));
+    auto program = user.start(QStringLiteral(QUORVANE), {});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+    auto source = user.start(QStringLiteral(QUORVANE_DRAG_SOURCE),
+                             {file, QStringLiteral("800"), QStringLiteral("200")});
+    QVERIFY(source->waitForReadyRead(kWaitMs));
+    const WId sourceWindow = waitForWindow(source.get());
+    QVERIFY(sourceWindow);
+
+    const QPoint from = windowPosition(sourceWindow) + QPoint(100, 100);
+    const QPoint to = windowPosition(window) + QPoint(320, 240);
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QString::number(from.x()), QString::number(from.y())});
+    run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
+    for (int step = 1; step <= 12; ++step) {
+        const QPoint at = from + (to - from) * step / 12;
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
+        QTest::qWait(60);
+    }
+    QTest::qWait(300);
+    run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
+    int exitCode = -1;
+    QVERIFY(finishes(source.get(), &exitCode));
+    QVERIFY(source->readAllStandardOutput().contains("dropped 1")); // copied
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Dropped.QLB - Quorvane"), kWaitMs);
+    quitInOrder(program.get());
+}
+
+void TestFilePageX11::handOverEndsOnThePage()
+{
+    UserFolders user;
+    const QString file = user.path("files") + QStringLiteral("/Handed Over.QLB");
+    QVERIFY(user.makeLibrary(file));
+    auto program = user.start(QStringLiteral(QUORVANE), {});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+    click(window, kLoadTab);
+    const QRect nameField(110, 41 + 12, 380, 28);
+    const QRect locationField(110, 41 + 48, 380, 28);
+    const int locationBefore = whitePixels(grab(window), locationField);
+    QCOMPARE(whitePixels(grab(window), nameField), 0);
+
+    auto second = user.start(QStringLiteral(QUORVANE), {file});
+    int exitCode = -1;
+    QVERIFY(finishes(second.get(), &exitCode, 5000));
+    QCOMPARE(exitCode, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Handed Over.QLB - Quorvane"), kWaitMs);
+    // The page shows the file: its name, and its folder as the location.
+    click(window, kLoadTab);
+    const QImage shot = grab(window);
+    QVERIFY(whitePixels(shot, nameField) > 30);
+    QVERIFY(whitePixels(shot, locationField) != locationBefore);
+    quitInOrder(program.get());
+}
+
+QTEST_MAIN(TestFilePageX11)
+#include "tst_filepage_x11.moc"
