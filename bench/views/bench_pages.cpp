@@ -16,6 +16,7 @@
 #include "app/ModelEditor.h"
 #include "instrument/DemoSongs.h"
 #include "instrument/SongDataWriter.h"
+#include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentDriver.h"
 #include "model/ModelMemAPI.h"
 #include "protocol/InstrumentMessages.h"
@@ -78,12 +79,15 @@ struct Window
     std::unique_ptr<ModelMemAPI> model;
     std::unique_ptr<MainWindow> window;
     VirtualInstrumentContent content;
+    VirtualInstrument *instrument = nullptr;
 
     explicit Window(const QVector<StoredSong> &songs)
     {
         content = VirtualInstrumentContent::builtIn();
         content.songs = songs;
-        model = std::make_unique<ModelMemAPI>(std::make_unique<VirtualInstrumentDriver>(content));
+        auto driver = std::make_unique<VirtualInstrumentDriver>(content);
+        instrument = &driver->instrument();
+        model = std::make_unique<ModelMemAPI>(std::move(driver));
         model->completeRegistration();
         window = std::make_unique<MainWindow>(model.get());
         window->show();
@@ -183,8 +187,47 @@ void BM_TileRefresh128(benchmark::State &state)
     }
 }
 
+// A library save and load with Auto Sync on, as the file page runs them: the save first
+// fetches the instrument's performance, the load sends the file's. Arg 1: the instrument
+// falls silent after the performance header (drop-message), the longest wait.
+void BM_AutoSyncWaits(benchmark::State &state)
+{
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    Window w(demoSongs());
+    if (!pumpUntil([&] { return w.online(); })) {
+        state.SkipWithError("the instrument did not come online");
+        return;
+    }
+    QTemporaryDir scratch;
+    const QString path = scratch.filePath(QStringLiteral("Auto.QLB"));
+    w.model->setIntCurrent(kAutomaticSendReceive, 0);
+    w.model->saveLibrary(path);
+    double saveTotal = 0;
+    double loadTotal = 0;
+    for (auto _ : state) {
+        w.model->setIntCurrent(kAutomaticSendReceive, 1);
+        pumpUntil([&] { return w.model->communicationState() == 0 && w.online(); });
+        if (state.range(0) == 1)
+            w.instrument->dropMessageFromNow(2); // the first data block after the header
+        QElapsedTimer timer;
+        timer.start();
+        w.model->saveLibrary(path);
+        saveTotal += timer.nsecsElapsed() / 1e6;
+        pumpUntil([&] { return w.model->communicationState() == 0 && w.online(); });
+        w.model->setIntCurrent(kAutomaticSendReceive, 1);
+        timer.restart();
+        w.model->loadLibrary(path);
+        loadTotal += timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        pumpUntil([&] { return w.model->communicationState() == 0 && w.online(); });
+    }
+    state.counters["save_wait_ms"] = saveTotal / double(state.iterations());
+    state.counters["load_wait_ms"] = loadTotal / double(state.iterations());
+}
+
 } // namespace
 
+BENCHMARK(BM_AutoSyncWaits)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SongFileReady)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_TabSwitch)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_TileRefresh128)->Unit(benchmark::kMicrosecond);
