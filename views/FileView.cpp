@@ -84,21 +84,6 @@ FileView::FileView(QWidget *parent, ModelMemAPI *model, MessageView *messageView
     setGeometry(kPage);
     m_drives = MountedDrives::current(QDir::homePath());
 
-    makeCaption(this, kNameCaption, QStringLiteral("File Name:"));
-    makeCaption(this, kLocationCaption, QStringLiteral("Location:"));
-    m_nameField = new FileNameLineEdit(this);
-    m_nameField->setGeometry(kNameField);
-    m_locationField = new FileNameLineEdit(this);
-    m_locationField->setGeometry(kLocationField);
-    m_actionButton = new DaisyButton(this, DaisyButton::PixmapStyle);
-    m_actionButton->setGeometry(kActionButton);
-    m_actionButton->setText(QStringLiteral("Load"));
-    m_actionButton->setFontStyle(false, kButtonPixelSize);
-    m_actionButton->setPixmaps(QPixmap(QStringLiteral(":/images/button_114x68.png")),
-                               QPixmap(QStringLiteral(":/images/button_114x68_press.png")), QPixmap(),
-                               QPixmap());
-    connect(m_actionButton, &QPushButton::clicked, this, &FileView::executeButtonClicked);
-
     // The folder last used, else the documents folder, else home (Linux often has no
     // documents folder).
     QString start;
@@ -115,9 +100,32 @@ FileView::FileView(QWidget *parent, ModelMemAPI *model, MessageView *messageView
             start = QDir::homePath();
         m_model->setSettingValue(kWorkingDirectoryKey, start);
     }
-    if (!start.isEmpty())
-        start = onDiskSpelling(start);
+    m_startFolder = start;
+}
 
+void FileView::ensureContent()
+{
+    // The page's widgets are made when first needed, not while the window is being made:
+    // the first line edit wakes the input method, and the file system model starts a thread,
+    // watches folders and looks at every folder on the way down.
+    if (m_tree)
+        return;
+    makeCaption(this, kNameCaption, QStringLiteral("File Name:"));
+    makeCaption(this, kLocationCaption, QStringLiteral("Location:"));
+    m_nameField = new FileNameLineEdit(this);
+    m_nameField->setGeometry(kNameField);
+    m_locationField = new FileNameLineEdit(this);
+    m_locationField->setGeometry(kLocationField);
+    m_actionButton = new DaisyButton(this, DaisyButton::PixmapStyle);
+    m_actionButton->setGeometry(kActionButton);
+    m_actionButton->setText(m_mode == SaveMode ? QStringLiteral("Save") : QStringLiteral("Load"));
+    m_actionButton->setFontStyle(false, kButtonPixelSize);
+    m_actionButton->setPixmaps(QPixmap(QStringLiteral(":/images/button_114x68.png")),
+                               QPixmap(QStringLiteral(":/images/button_114x68_press.png")), QPixmap(),
+                               QPixmap());
+    connect(m_actionButton, &QPushButton::clicked, this, &FileView::executeButtonClicked);
+
+    const QString start = m_startFolder.isEmpty() ? m_startFolder : onDiskSpelling(m_startFolder);
     m_tree = new FileTreeView(this, start);
     m_tree->setGeometry(kTree);
     connectTree();
@@ -126,7 +134,34 @@ FileView::FileView(QWidget *parent, ModelMemAPI *model, MessageView *messageView
             Qt::DirectConnection);
     connect(m_tree, &FileTreeView::enterKeyPressed, this, &FileView::treeViewEnterKeyPressed);
     connect(m_tree, &QTreeView::expanded, this, &FileView::treeViewItemExpanded);
-    m_locationField->setText(m_tree->currentPath());
+    const QString current = m_tree->currentPath();
+    m_locationField->setText(current.isEmpty() ? m_startFolder : current);
+    for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        child->show();
+}
+
+FileNameLineEdit *FileView::nameField()
+{
+    ensureContent();
+    return m_nameField;
+}
+
+FileNameLineEdit *FileView::locationField()
+{
+    ensureContent();
+    return m_locationField;
+}
+
+DaisyButton *FileView::actionButton()
+{
+    ensureContent();
+    return m_actionButton;
+}
+
+FileTreeView *FileView::treeView()
+{
+    ensureContent();
+    return m_tree;
 }
 
 FileView::~FileView() = default;
@@ -142,11 +177,13 @@ void FileView::setMode(int mode)
     if (mode == m_mode)
         return;
     m_mode = mode;
-    m_actionButton->setText(mode == SaveMode ? QStringLiteral("Save") : QStringLiteral("Load"));
+    if (m_actionButton)
+        m_actionButton->setText(mode == SaveMode ? QStringLiteral("Save") : QStringLiteral("Load"));
 }
 
 void FileView::showEvent(QShowEvent *event)
 {
+    ensureContent();
     QWidget::showEvent(event);
     m_nameField->setFocus(Qt::OtherFocusReason);
 }
@@ -300,6 +337,8 @@ void FileView::overwriteDialogDismissed(MessageView::Result result)
 
 void FileView::closeOpenEdits()
 {
+    if (!m_nameField)
+        return;
     if (m_nameField->isEditing())
         m_nameField->cancelEdit();
     if (m_locationField->isEditing())
@@ -320,6 +359,7 @@ bool FileView::load(const QString &path)
         return false;
     }
     const QFileInfo stored(onDiskSpelling(QFileInfo(path).absoluteFilePath()));
+    ensureContent();
     m_nameField->setText(stored.fileName());
     m_locationField->setText(stored.absolutePath());
     m_tree->selectPath(stored.absoluteFilePath());
@@ -342,6 +382,7 @@ void FileView::save(const QString &path)
     // The names as the folder stores them: a file system that ignores case keeps the
     // spelling of the file that was overwritten.
     const QFileInfo stored(onDiskSpelling(QFileInfo(path).absoluteFilePath()));
+    ensureContent();
     m_nameField->setText(stored.fileName());
     m_locationField->setText(stored.absolutePath());
     m_tree->selectPath(stored.absoluteFilePath());
@@ -385,17 +426,19 @@ void FileView::timerEvent(QTimerEvent *event)
     const QSet<QString> drives = MountedDrives::current(QDir::homePath());
     if (drives == m_drives && m_pollTicks <= kDrivePollTicks)
         return;
-    disconnect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
-               &FileView::treeViewItemSelectionChanged);
-    m_tree->rebuild();
-    connectTree();
+    if (m_tree) {
+        disconnect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
+                   &FileView::treeViewItemSelectionChanged);
+        m_tree->rebuild();
+        connectTree();
+    }
     m_drives = drives;
     m_driveTimer.stop();
 }
 
 void FileView::reshowTree()
 {
-    if (!m_tree->isVisible())
+    if (!m_tree || !m_tree->isVisible())
         return;
     m_tree->hide();
     m_tree->show();

@@ -38,10 +38,10 @@ public:
     // user typed); unchanged when it does not exist.
     static QString onDiskSpelling(const QString &path);
 
-    FileNameLineEdit *nameField() const { return m_nameField; }
-    FileNameLineEdit *locationField() const { return m_locationField; }
-    DaisyButton *actionButton() const { return m_actionButton; }
-    FileTreeView *treeView() const { return m_tree; }
+    FileNameLineEdit *nameField();
+    FileNameLineEdit *locationField();
+    DaisyButton *actionButton();
+    FileTreeView *treeView();
 
     // The longest name the file system takes for a library, in UTF-8 bytes: 255, less what
     // the safe save adds to the name for its temporary file.
@@ -63,6 +63,7 @@ protected:
 private:
     enum Message { FileNotFound = 1, FolderNotFound = 2, InvalidFileName = 3 };
 
+    void ensureContent();
     void connectTree();
     void takeItem(const QModelIndex &index);
     void runAction(const QFileInfo &file, const QString &name);
@@ -77,10 +78,11 @@ private:
 
     ModelMemAPI *m_model;
     MessageView *m_messageView;
-    FileNameLineEdit *m_nameField;
-    FileNameLineEdit *m_locationField;
-    DaisyButton *m_actionButton;
-    FileTreeView *m_tree;
+    FileNameLineEdit *m_nameField = nullptr;
+    FileNameLineEdit *m_locationField = nullptr;
+    DaisyButton *m_actionButton = nullptr;
+    FileTreeView *m_tree = nullptr;
+    QString m_startFolder;
     int m_mode = LoadMode;
     QString m_pendingPath;
     QSet<QString> m_drives;

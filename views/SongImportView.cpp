@@ -45,13 +45,6 @@ SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView 
 
     m_list = new SongItemListView(this, kScrollBarHeight);
     m_list->setGeometry(kListGeometry);
-    for (int i = 0; i < kTileCount; ++i) {
-        SongItemWidget *tile = new SongItemWidget(m_list->contentWidget());
-        tile->setGeometry(kTileMargin + kTileStepX * (i / kRows), kTileMargin + kTileStepY * (i % kRows),
-                          kTileWidth, kTileHeight);
-        tile->hide();
-        m_tiles[i] = tile;
-    }
 
     m_sortSelector = new SortSelector(this);
     m_sortSelector->setGeometry(kSortGeometry);
@@ -78,6 +71,18 @@ SongImportView::~SongImportView()
     model()->removeAssistant(this);
 }
 
+SongItemWidget *SongImportView::tile(int index)
+{
+    if (!m_tiles[index]) {
+        SongItemWidget *tile = new SongItemWidget(m_list->contentWidget());
+        tile->setGeometry(kTileMargin + kTileStepX * (index / kRows),
+                          kTileMargin + kTileStepY * (index % kRows), kTileWidth, kTileHeight);
+        tile->hide();
+        m_tiles[index] = tile;
+    }
+    return m_tiles[index];
+}
+
 void SongImportView::enableControls(bool online)
 {
     m_sortSelector->setEnabled(online);
@@ -93,13 +98,16 @@ void SongImportView::refreshTiles()
         return;
     const bool online = model()->connectionState() == kOnline;
     for (int i = 0; i < kTileCount; ++i) {
-        m_tiles[i]->setText(i < n ? songs.at(i).name : QString());
-        m_tiles[i]->setVisible(online && i < n);
+        if (i >= n && !m_tiles[i])
+            continue; // never made, so never shown
+        SongItemWidget *t = tile(i);
+        t->setText(i < n ? songs.at(i).name : QString());
+        t->setVisible(online && i < n);
     }
     QWidget *content = m_list->contentWidget();
     int width = m_list->width();
     if (n >= 1)
-        width = qMax(width, m_tiles[n - 1]->geometry().right() + 1 + kTileMargin);
+        width = qMax(width, tile(n - 1)->geometry().right() + 1 + kTileMargin);
     content->resize(width, content->height());
 }
 
@@ -205,7 +213,7 @@ void SongImportView::mousePressEvent(QMouseEvent *event)
     const QWidget *child = childAt(event->pos());
     int index = -1;
     for (int i = 0; i < kTileCount && index < 0; ++i) {
-        if (child == m_tiles[i])
+        if (child && child == m_tiles[i])
             index = i;
     }
     if (index < 0) {
@@ -257,7 +265,7 @@ void SongImportView::startDrag()
     const QString path = model()->lastExportPath();
     if (m_pressedTile < 0 || m_pressedTile >= kTileCount || path.isEmpty() || !QFileInfo::exists(path))
         return;
-    SongItemWidget *tile = m_tiles[m_pressedTile];
+    SongItemWidget *tile = this->tile(m_pressedTile);
     const QPixmap shot = tile->grab();
     QPixmap image(shot.size());
     image.setDevicePixelRatio(shot.devicePixelRatio());

@@ -35,7 +35,9 @@ public:
     void refreshTiles();
 
     SongItemListView *listView() const { return m_list; }
-    SongItemWidget *tile(int index) const { return m_tiles[index]; }
+    // Tiles are made when first needed: most instruments hold a few songs, and the window
+    // should not wait for 128 widgets before it shows.
+    SongItemWidget *tile(int index);
     SortSelector *sortSelector() const { return m_sortSelector; }
     DaisyButton *updateButton() const { return m_updateButton; }
     bool isSongFileReady() const { return m_songFileReady; }
@@ -65,7 +67,7 @@ private:
 
     MessageView *m_messageView;
     SongItemListView *m_list;
-    SongItemWidget *m_tiles[kTileCount];
+    SongItemWidget *m_tiles[kTileCount] = {};
     SortSelector *m_sortSelector;
     DaisyButton *m_updateButton;
     int m_pressedTile = -1;
