@@ -91,6 +91,11 @@ bool MainTabView::openFile(const QString &path)
     return m_fileView->load(path);
 }
 
+void MainTabView::prepareHiddenPages()
+{
+    m_fileView->prepare();
+}
+
 void MainTabView::refreshDrives()
 {
     m_fileView->watchDrives();

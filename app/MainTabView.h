@@ -24,6 +24,8 @@ public:
     void selectPage(int index);
     bool openFile(const QString &path);
     void refreshDrives();
+    // Builds what the hidden pages put off while the window was being made.
+    void prepareHiddenPages();
     void reshowSongList();
     void reshowFileTree();
 

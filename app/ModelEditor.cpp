@@ -18,6 +18,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 #include <QtMath>
 
@@ -159,6 +160,12 @@ void ModelEditor::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.drawPixmap(0, 0, m_background);
+    const QWindow *handle = window()->windowHandle();
+    if (!m_painted && handle && handle->isExposed()) {
+        // What the first picture does not need is made once it is on the screen.
+        m_painted = true;
+        QTimer::singleShot(0, m_tabView, &MainTabView::prepareHiddenPages);
+    }
 }
 
 void ModelEditor::connectionStateChanged(int)

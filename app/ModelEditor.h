@@ -65,5 +65,6 @@ private:
     QPixmap m_background;
     MountTableWatcher *m_mountTableWatcher = nullptr;
     bool m_watchingScreens = false;
+    bool m_painted = false;
     QMetaObject::Connection m_screenConnection;
 };

@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
+#include <QTimer>
 #include <QTimerEvent>
 
 namespace {
@@ -47,6 +48,9 @@ FileTreeView::FileTreeView(QWidget *parent, const QString &startPath) : QTreeVie
     setUpModel();
     hideColumn(kTypeColumn);
     selectPath(startPath);
+    // The user scrolling by the bar takes over from keeping the current item at the top.
+    connect(verticalScrollBar(), &QAbstractSlider::actionTriggered, this,
+            [this] { m_keepCurrentAtTop = QDeadlineTimer(0); });
 }
 
 FileTreeView::~FileTreeView() = default;
@@ -131,6 +135,16 @@ void FileTreeView::directoryLoaded(const QString &path)
 {
     if (!m_pendingOpen.isEmpty())
         applyPending(path);
+    const QString current = currentPath();
+    const bool above = current == path ||
+                       current.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'));
+    if (!m_keepCurrentAtTop.hasExpired() && above) {
+        // Once the view has taken in the rows that just arrived.
+        QTimer::singleShot(0, this, [this] {
+            if (!m_keepCurrentAtTop.hasExpired())
+                scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
+        });
+    }
     const QModelIndex parent = m_model->index(path);
     if (!parent.isValid() || !m_model->hasChildren(parent))
         return;
@@ -144,11 +158,24 @@ void FileTreeView::directoryLoaded(const QString &path)
 
 void FileTreeView::keyPressEvent(QKeyEvent *event)
 {
+    m_keepCurrentAtTop = QDeadlineTimer(0);
     QTreeView::keyPressEvent(event);
     if (isVisible() && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
         emit enterKeyPressed();
         event->accept();
     }
+}
+
+void FileTreeView::mousePressEvent(QMouseEvent *event)
+{
+    m_keepCurrentAtTop = QDeadlineTimer(0);
+    QTreeView::mousePressEvent(event);
+}
+
+void FileTreeView::wheelEvent(QWheelEvent *event)
+{
+    m_keepCurrentAtTop = QDeadlineTimer(0);
+    QTreeView::wheelEvent(event);
 }
 
 void FileTreeView::mouseDoubleClickEvent(QMouseEvent *event)
@@ -166,8 +193,10 @@ void FileTreeView::showEvent(QShowEvent *event)
         setColumnWidth(3, kDateColumnWidth);
         setColumnWidth(0, width() - verticalScrollBar()->width() - kOtherColumnsWidth);
         expand(currentIndex());
-        keepOpen({currentPath()}, QString());
         scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
+        // Rows still arriving in the folders above it push it down: it goes back to the top
+        // as they load, until the user takes over.
+        m_keepCurrentAtTop.setRemainingTime(kSettleMs);
         m_shown = true;
     }
     if (m_restorePending) {
@@ -203,6 +232,7 @@ void FileTreeView::rebuild()
     }
     m_savedHorizontal = horizontalScrollBar()->value();
     m_savedVertical = verticalScrollBar()->value();
+    m_keepCurrentAtTop = QDeadlineTimer(0); // the position kept now is the user's
     const QString current = currentPath();
 
     disconnect(m_model, &QFileSystemModel::directoryLoaded, this, &FileTreeView::directoryLoaded);

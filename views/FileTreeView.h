@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QTreeView>
 
 class FileSystemModel;
@@ -31,6 +32,8 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
@@ -56,4 +59,6 @@ private:
     QStringList m_pendingOpen;
     QString m_pendingCurrent;
     bool m_restoreAfterLoad = false;
+    // While running, the current item goes back to the top as folders above it load.
+    QDeadlineTimer m_keepCurrentAtTop{0};
 };

@@ -32,6 +32,8 @@ public:
     bool load(const QString &path);
     // Drives may have come or gone: the tree is rebuilt once the list settles.
     void watchDrives();
+    // Builds the page's widgets and starts the folder tree loading, ahead of its first show.
+    void prepare() { ensureContent(); }
     void reshowTree();
 
     // The path as the file system stores its names (they may differ in case from what the

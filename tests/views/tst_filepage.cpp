@@ -133,6 +133,7 @@ private slots:
     void startingFolder_data();
     void startingFolder();
 
+    void startingFolderInView();
     void treeShowsLibrariesAndUsefulLinks();
     void returnTogglesAFolder();
     void rightDoubleClickDoesNothing();
@@ -415,6 +416,20 @@ void TestFilePage::startingFolder()
     const QString want = expected == QStringLiteral("<folder>") ? m_folder : fallback;
     QCOMPARE(rig.page()->locationField()->text(), want);
     QCOMPARE(rig.model->settingValue(QStringLiteral("WorkingDirectory")).toString(), want);
+}
+
+void TestFilePage::startingFolderInView()
+{
+    // The tree loads its folders in the background after the page first shows; the folder
+    // the user starts in still ends up in view, open.
+    Rig rig;
+    rig.tabs()->selectPage(3);
+    FileTreeView *tree = rig.tree();
+    QTRY_COMPARE_WITH_TIMEOUT(tree->currentPath(), m_folder, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tree->verticalScrollBar()->maximum() > 10, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tree->viewport()->rect().contains(tree->visualRect(tree->currentIndex())),
+                             kWaitMs);
+    QVERIFY(tree->isExpanded(tree->currentIndex()));
 }
 
 void TestFilePage::treeShowsLibrariesAndUsefulLinks()
