@@ -279,6 +279,7 @@ void TestPages::recallButtonsNeedOnline()
         rig.instrument->setBusy(true);
         QTRY_COMPARE_WITH_TIMEOUT(rig.connection(), 1, kWaitMs);
     }
+    QTRY_COMPARE_WITH_TIMEOUT(rig.editor->connectionStateWidget()->state(), rig.connection(), kWaitMs);
     QVERIFY(!page->sendButton()->isEnabled());
     QVERIFY(!page->receiveButton()->isEnabled());
     // Both covered by the disabled veil: the button's dark middle turns veil grey.
@@ -575,6 +576,7 @@ void TestPages::unusableSongIsReported()
 void TestPages::listIsRequestedWhenTheLinkComesOnline()
 {
     Rig rig;
+    WAIT_ONLINE(rig);
     rig.model->selectDevice(0);
     rig.tabs()->selectPage(1);
     WAIT_IDLE(rig);
