@@ -111,6 +111,8 @@ public:
 protected:
     // The store's lock, for derived classes that must hold it across several operations.
     std::recursive_mutex &lock() { return m_lock; }
+    // False until completeRegistration: the constructing thread still holds the lock.
+    bool isRegistrationComplete() const { return m_ready; }
 
 private:
     struct StrRecord

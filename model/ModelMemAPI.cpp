@@ -79,7 +79,14 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver, const ExportFol
 
 ModelMemAPI::~ModelMemAPI()
 {
-    m_manager.reset();  // stops the link and every thread that could still call in
+    // The link's threads take the manager's lock before the store's: a model destroyed before
+    // its registration completed lets the store's go while they are stopped.
+    const bool holdsStore = !isRegistrationComplete();
+    if (holdsStore)
+        lock().unlock();
+    m_manager.reset(); // stops the link and every thread that could still call in
+    if (holdsStore)
+        lock().lock(); // the base class lets go of the constructor's hold
     m_settings.reset(); // pending settings reach storage
     m_assistants.clear();
     m_excludedIds.clear();

@@ -20,6 +20,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QPointer>
 #include <QTest>
 
 #include <csignal>
@@ -566,14 +567,15 @@ void TestFilePage::drivePollRebuildsTheTree()
     Rig rig;
     rig.tabs()->selectPage(3);
     FileTreeView *tree = rig.tree();
-    FileSystemModel *before = tree->fileSystemModel();
+    // Watched by a guard: a new model may well be allocated where the old one was.
+    const QPointer<FileSystemModel> before = tree->fileSystemModel();
     QTRY_COMPARE_WITH_TIMEOUT(tree->currentPath(), m_folder, kWaitMs);
     // The mount table changed: within about half a second the tree is built anew, even
     // when the drives turn out the same, and it still is the tree the user left.
     QElapsedTimer timer;
     timer.start();
     rig.editor->drivesChanged();
-    QTRY_VERIFY_WITH_TIMEOUT(tree->fileSystemModel() != before, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(before.isNull() && tree->fileSystemModel(), kWaitMs);
     QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
     QTRY_COMPARE_WITH_TIMEOUT(tree->currentPath(), m_folder, kWaitMs);
     // The page still follows the tree's current item.
