@@ -3,6 +3,7 @@
 #include "instrument/VirtualInstrumentDriver.h"
 #include "model/LibraryFile.h"
 #include "model/ModelMemAPI.h"
+#include "tests/support/FileSizeLimit.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "protocol/InstrumentProtocol.h"
 #include "protocol/ModelCommunicationManager.h"
@@ -125,29 +126,6 @@ QByteArray preparedForSending(QByteArray bytes, quint32 protocol)
                                         kPerformanceHeaderAddress.low);
     return bytes;
 }
-
-// Limits the size of files this process writes, so that writing past it fails.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 } // namespace
 

@@ -3,6 +3,7 @@
 #include "app/MessageView.h"
 #include "app/ModelEditor.h"
 #include "model/ModelMemAPI.h"
+#include "tests/support/FileSizeLimit.h"
 #include "views/DaisyButton.h"
 #include "views/FileNameLineEdit.h"
 #include "views/FileSystemModel.h"
@@ -43,29 +44,6 @@ bool writeFile(const QString &path, const QByteArray &bytes = QByteArray("text")
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
-
-// Writes beyond a size fail, as on a full disk; also for root, whom permissions don't stop.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_oldHandler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_oldHandler)(int) = nullptr;
-};
 
 // The window's editor without an instrument, on the file page.
 struct Rig
