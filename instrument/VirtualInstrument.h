@@ -45,6 +45,10 @@ public:
     void dropMessageFromNow(int nth);
     void corruptBulkDumpFromNow(int nth);
     void unplugAfterBytesFromNow(qint64 bytes);
+    // The port's reading fails before the next answer, as a raw MIDI read error would: the
+    // port stops delivering while the instrument stays plugged in.
+    void failReadingFromNow() { m_readFails = true; }
+    bool readFails() const { return m_readFails; }
 
 private:
     QByteArrayList performanceMessages();
@@ -55,6 +59,7 @@ private:
     QVector<bool> m_portOpen;
     std::atomic<bool> m_unplugged{false};
     std::atomic<bool> m_busy;
+    std::atomic<bool> m_readFails{false};
     qint64 m_messagesSent = 0;
     qint64 m_bulkDumpsSent = 0;
     qint64 m_bytesSent = 0;

@@ -133,6 +133,10 @@ void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
                 return;
             idle = true;
         }
+        if (m_instrument->readFails()) {
+            observer->portEnded();
+            return;
+        }
         if (!m_instrument->prepareOutgoing(&message))
             continue;
         if (idle) {

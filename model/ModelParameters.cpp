@@ -119,6 +119,8 @@ QString ModelParameters::resultMessage(int resultCode)
     case 2:
     case 9:
         return QStringLiteral("Time out error.");
+    case 3:
+        return QStringLiteral("The performance is damaged and was not sent.");
     case 4:
         return QStringLiteral("Song import error.");
     case 7:

@@ -7,6 +7,8 @@ enum ResultCode : int {
     // kCommunicationResult
     kResultSuccess = 0,
     kResultSongMissing = 1,
+    // A performance refused before sending: its bulk is damaged.
+    kResultPerformanceDamaged = 3,
     kResultSongUnusable = 4,
     kResultFailed = 0x10002,
     // kStatusMessageResult

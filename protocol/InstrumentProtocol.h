@@ -58,3 +58,8 @@ inline constexpr quint8 kPerformanceDataLastHigh = 0x5F;
 inline constexpr int kPerformanceNameLength = 20;
 // Data bytes of the firmware version block that form its 64-bit value.
 inline constexpr int kFirmwareVersionLength = 7;
+
+// The most a performance may hold, header to footer. It is what one send can carry (a first
+// write of 65,536 bytes and an output ring of 262,144), so every performance the program
+// takes in can go back; the instrument's own are a few kilobytes. More fails the transfer.
+inline constexpr int kMaxPerformanceBytes = 65536 + 262144;

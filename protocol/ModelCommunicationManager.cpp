@@ -2,6 +2,7 @@
 
 #include "model/ModelMemAPI.h"
 #include "model/ModelParameters.h"
+#include "model/CommunicationState.h"
 #include "model/ResultCodes.h"
 #include "protocol/AnalysisResult.h"
 #include "protocol/InstrumentMessages.h"
@@ -29,11 +30,6 @@ std::unique_ptr<ModelRegularlyRequest> makePoll(BulkLibTransfer *transfer, const
         ModelCommunicationManager::kPollIntervalMs);
 }
 
-void timeoutCallback(void *manager)
-{
-    static_cast<ModelCommunicationManager *>(manager)->communicationTimeout();
-}
-
 } // namespace
 
 ModelCommunicationManager::ModelCommunicationManager(ModelMemAPI *model,
@@ -42,9 +38,9 @@ ModelCommunicationManager::ModelCommunicationManager(ModelMemAPI *model,
 {
     m_deviceProtocolVersion = m_model->getIntInit(kProtocolVersion);
     connect(this, &ModelCommunicationManager::errorNotification, this,
-            &ModelCommunicationManager::errorHandling);
+            &ModelCommunicationManager::deliverError);
     connect(this, &ModelCommunicationManager::successNotification, this,
-            &ModelCommunicationManager::successHandling);
+            &ModelCommunicationManager::deliverSuccess);
     connect(this, &ModelCommunicationManager::deviceStateChangedNotification, this,
             &ModelCommunicationManager::receivedDeviceStateChangedEvent);
     m_parser = std::make_unique<ModelMidiParser>();
@@ -62,8 +58,9 @@ ModelCommunicationManager::ModelCommunicationManager(ModelMemAPI *model,
     m_receiveTimer = std::make_unique<ModelTimerThread>(kReceiveTimeoutMs);
     m_sendTimer = std::make_unique<ModelTimerThread>(kSendTimeoutMs);
     for (ModelTimerThread *timer : {m_receiveTimer.get(), m_sendTimer.get()}) {
-        connect(timer, &ModelTimerThread::timeOut, this, &ModelCommunicationManager::communicationTimeout);
-        timer->setCallback(&timeoutCallback, this);
+        // The GUI thread's part of a time-out is queued by the call-back, with the transfer
+        // it belongs to.
+        timer->setCallback(&ModelCommunicationManager::watchdogCallback, this);
         timer->startWatchdog();
     }
 }
@@ -94,13 +91,20 @@ bool ModelCommunicationManager::onGuiThread()
 
 bool ModelCommunicationManager::canStartTransfer()
 {
-    return m_transfer && m_model->getIntCurrent(kCommunicationState) == 0 &&
+    return m_transfer && m_model->getIntCurrent(kCommunicationState) == kCommunicationIdle &&
            m_model->getIntCurrent(kConnectionState) == kOnline;
 }
 
-void ModelCommunicationManager::sendBytes(const QByteArray &bytes)
+bool ModelCommunicationManager::sendBytes(const QByteArray &bytes)
 {
-    m_transfer->send(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size());
+    return m_transfer->send(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size());
+}
+
+void ModelCommunicationManager::beginTransfer(int state)
+{
+    resetTransfer();
+    ++m_transferId;
+    m_model->setIntCurrent(kCommunicationState, state);
 }
 
 bool ModelCommunicationManager::requestPerformance()
@@ -108,13 +112,13 @@ bool ModelCommunicationManager::requestPerformance()
     Guard guard(m_lock);
     if (!canStartTransfer())
         return false;
-    resetTransfer();
-    m_model->setIntCurrent(kCommunicationState, 2);
+    beginTransfer(kPerformanceReceive);
     m_pendingRequests.insert(kAnalysisPerformanceHeader, kIntermediate);
     m_pendingRequests.insert(kAnalysisPerformanceFooter, kFinal);
     m_statusPoll->setInterval(kReceiveTimeoutMs);
     m_receiveTimer->arm();
-    sendBytes(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress));
+    if (!sendBytes(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress)))
+        failTransfer();
     return true;
 }
 
@@ -123,22 +127,27 @@ bool ModelCommunicationManager::sendPerformance()
     Guard guard(m_lock);
     if (!canStartTransfer())
         return false;
-    resetTransfer();
     QByteArray bytes = m_model->getStrCurrent(kPerformanceEditBufferData).toLatin1();
     if (bytes.isEmpty())
         return false;
-    m_model->setIntCurrent(kCommunicationState, 3);
-    m_pendingRequests.insert(kAnalysisWriteAcknowledge, kFinal);
-    m_statusPoll->setInterval(kSendTimeoutMs);
-    m_sendTimer->arm();
     const int prepared =
         PerformanceBulkPreparation::prepare(reinterpret_cast<quint8 *>(bytes.data()), bytes.size(), kModelId,
                                             quint32(m_model->getIntCurrent(kProtocolVersion)),
                                             kPerformanceHeaderAddress.mid, kPerformanceHeaderAddress.low);
-    // Refused data is not sent; the send time-out then ends the transfer.
-    if (prepared != PerformanceBulkPreparation::kPrepared)
+    // The instrument would acknowledge and keep a damaged bulk: nothing of it leaves.
+    if (prepared != PerformanceBulkPreparation::kPrepared ||
+        !ModelMidiDataAnalyzer::isSendablePerformance(reinterpret_cast<const quint8 *>(bytes.constData()),
+                                                      bytes.size())) {
+        setCommunicationResult(kResultPerformanceDamaged, onGuiThread());
+        m_model->setIntCurrent(kAutomaticSendReceive, 0);
         return false;
-    sendBytes(bytes);
+    }
+    beginTransfer(kPerformanceSend);
+    m_pendingRequests.insert(kAnalysisWriteAcknowledge, kFinal);
+    m_statusPoll->setInterval(kSendTimeoutMs);
+    m_sendTimer->arm();
+    if (!sendBytes(bytes))
+        failTransfer();
     return true;
 }
 
@@ -147,11 +156,11 @@ bool ModelCommunicationManager::requestSongList()
     Guard guard(m_lock);
     if (!canStartTransfer())
         return false;
-    resetTransfer();
-    m_model->setIntCurrent(kCommunicationState, 4);
+    beginTransfer(kSongListReceive);
     m_pendingRequests.insert(kAnalysisSongList, kFinal);
     m_receiveTimer->arm();
-    sendBytes(InstrumentMessages::dumpRequest(kSongListAddress));
+    if (!sendBytes(InstrumentMessages::dumpRequest(kSongListAddress)))
+        failTransfer();
     return true;
 }
 
@@ -160,12 +169,12 @@ bool ModelCommunicationManager::requestSongData(int songNumber)
     Guard guard(m_lock);
     if (!canStartTransfer() || songNumber < 0 || songNumber > 0x7F)
         return false;
-    resetTransfer();
-    m_model->setIntCurrent(kCommunicationState, 5);
+    beginTransfer(kSongDataReceive);
     m_pendingRequests.insert(kAnalysisSongData, kFinal);
     m_analyser->setRequestedSongNumber(quint8(songNumber));
     m_receiveTimer->arm();
-    sendBytes(InstrumentMessages::dumpRequest(songDataAddress(quint8(songNumber))));
+    if (!sendBytes(InstrumentMessages::dumpRequest(songDataAddress(quint8(songNumber)))))
+        failTransfer();
     return true;
 }
 
@@ -183,12 +192,16 @@ void ModelCommunicationManager::selectDevice(int index)
     m_model->setIntCurrent(kStatusMessageResult, m_model->getIntInit(kStatusMessageResult));
     m_deviceProtocolVersion = 0;
     resetTransfer();
-    if (m_model->getIntCurrent(kCommunicationState) != 0) {
+    // Whatever is still queued for the previous choice no longer applies.
+    ++m_transferId;
+    ++m_sessionId;
+    if (m_model->getIntCurrent(kCommunicationState) != kCommunicationIdle) {
         setCommunicationResult(kResultFailed, false);
-        setCommunicationState(0, false);
+        setCommunicationState(kCommunicationIdle, false);
     }
     m_noDevice = index < 1;
     const bool opened = m_transfer->selectDevice(index) == 0;
+    m_portOpen = opened && index >= 1;
     if (!opened) {
         setAndAnnounce(kStatusMessageResult, kStatusPortFailed);
         updateConnectionState(kNotReady);
@@ -236,6 +249,21 @@ void ModelCommunicationManager::deviceStateChanged()
 
 void ModelCommunicationManager::receivedDeviceStateChangedEvent()
 {
+    {
+        Guard guard(m_lock);
+        // The chosen port closed under the link (the instrument went, or its reader failed):
+        // say so now instead of once the polls have timed out, and end a transfer at once.
+        if (m_portOpen && m_transfer && !m_transfer->isPortOpen()) {
+            m_portOpen = false;
+            if (m_model->getIntCurrent(kCommunicationState) != kCommunicationIdle)
+                errorHandling(2);
+            m_statusPoll->disable();
+            m_firmwarePoll->disable();
+            m_analyser->setFirmwareVersionExpected(false);
+            setAndAnnounce(kStatusMessageResult, kStatusPortFailed);
+            setAndAnnounce(kConnectionState, kNotReady);
+        }
+    }
     m_model->notifyDeviceListChanged();
 }
 
@@ -269,7 +297,7 @@ void ModelCommunicationManager::dataReceived(const quint8 *data, int length)
             if (!changes)
                 break;
             m_model->setIntCurrent(kConnectionState, v == 0 && known ? kOnline : kNotReady);
-            emit successNotification(kAnalysisStatus, v, false, false);
+            emit successNotification(kAnalysisStatus, v, false, false, m_sessionId);
             break;
         }
         case kAnalysisFirmwareVersion: {
@@ -280,7 +308,7 @@ void ModelCommunicationManager::dataReceived(const quint8 *data, int length)
             m_model->setIntCurrent(kConnectionState, kNotReady);
             const QVariant value = m_analyser->result();
             const bool handled = handleSynchronously(code, value);
-            emit successNotification(code, value, false, handled);
+            emit successNotification(code, value, false, handled, m_sessionId);
             break;
         }
         case kAnalysisPerformanceHeader:
@@ -314,7 +342,7 @@ void ModelCommunicationManager::dataReceived(const quint8 *data, int length)
                 m_receiveTimer->arm();
             const QVariant value = m_analyser->result();
             const bool handled = finished && handleSynchronously(code, value);
-            emit successNotification(code, value, finished, handled);
+            emit successNotification(code, value, finished, handled, m_transferId);
             m_pendingRequests.remove(code);
             break;
         }
@@ -332,7 +360,7 @@ bool ModelCommunicationManager::handleSynchronously(int code, const QVariant &va
     if (onGuiThread() || !m_synchronousHandling)
         return false;
     successHandling(code, value, true, false);
-    m_model->setIntCurrent(kCommunicationState, 0);
+    m_model->setIntCurrent(kCommunicationState, kCommunicationIdle);
     return true;
 }
 
@@ -342,7 +370,59 @@ void ModelCommunicationManager::failTransfer()
     m_receiveTimer->disarm();
     m_sendTimer->disarm();
     communicationTimeout();
-    emit errorNotification(2);
+    // On the GUI thread the time-out above has reported it already.
+    if (!onGuiThread())
+        emit errorNotification(2, m_transferId);
+}
+
+void ModelCommunicationManager::watchdogCallback(void *manager)
+{
+    static_cast<ModelCommunicationManager *>(manager)->watchdogTimeout();
+}
+
+void ModelCommunicationManager::watchdogTimeout()
+{
+    Guard guard(m_lock);
+    // Answered, failed or reset while the watchdog was deciding to fire: nothing waits any more.
+    if (m_pendingRequests.isEmpty())
+        return;
+    const quint64 transfer = m_transferId;
+    communicationTimeout();
+    QMetaObject::invokeMethod(
+        this, [this, transfer] { deliverTimeout(transfer); }, Qt::QueuedConnection);
+}
+
+void ModelCommunicationManager::deliverSuccess(int result, QVariant value, bool isFinished, bool dataWritten,
+                                               quint64 transfer)
+{
+    {
+        Guard guard(m_lock);
+        // Answers about the link itself belong to the device choice, the rest to a transfer.
+        const bool linkAnswer = result == kAnalysisStatus || result == kAnalysisFirmwareVersion;
+        if (transfer != (linkAnswer ? m_sessionId : m_transferId))
+            return;
+    }
+    successHandling(result, value, isFinished, dataWritten);
+}
+
+void ModelCommunicationManager::deliverError(int result, quint64 transfer)
+{
+    {
+        Guard guard(m_lock);
+        if (transfer != m_transferId)
+            return;
+    }
+    errorHandling(result);
+}
+
+void ModelCommunicationManager::deliverTimeout(quint64 transfer)
+{
+    {
+        Guard guard(m_lock);
+        if (transfer != m_transferId)
+            return;
+    }
+    communicationTimeout();
 }
 
 // ---- outcomes ----
@@ -405,9 +485,9 @@ void ModelCommunicationManager::successHandling(int result, QVariant value, bool
         if (gui && !m_model->readSongList(m_analyser->songListData())) {
             resetTransfer();
             setCommunicationResult(kResultSongUnusable, true);
-            if (m_model->getIntCurrent(kCommunicationState) == 3)
+            if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
                 m_model->setIntCurrent(kAutomaticSendReceive, 0);
-            setCommunicationState(0, true);
+            setCommunicationState(kCommunicationIdle, true);
             return;
         }
         break;
@@ -433,7 +513,7 @@ void ModelCommunicationManager::successHandling(int result, QVariant value, bool
         if (gui) {
             setCommunicationResult(0, true);
             if (m_pendingRequests.isEmpty())
-                setCommunicationState(0, true);
+                setCommunicationState(kCommunicationIdle, true);
         } else {
             m_model->setIntCurrent(kConnectionState, connection);
         }
@@ -449,14 +529,14 @@ void ModelCommunicationManager::errorHandling(int result)
     const bool songResult = result == kResultSongMissing || result == kResultSongUnusable;
     if (songResult || result == 2) {
         setCommunicationResult(result == 2 ? kResultFailed : result, true);
-        if (m_model->getIntCurrent(kCommunicationState) == 3)
+        if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
             m_model->setIntCurrent(kAutomaticSendReceive, 0);
     } else {
         setCommunicationResult(kResultFailed, true);
     }
     if (!songResult && !m_noDevice)
         updateConnectionState(kNotReady);
-    setCommunicationState(0, true);
+    setCommunicationState(kCommunicationIdle, true);
 }
 
 void ModelCommunicationManager::communicationTimeout()
@@ -464,7 +544,7 @@ void ModelCommunicationManager::communicationTimeout()
     Guard guard(m_lock);
     const bool gui = onGuiThread();
     if (!gui && m_synchronousHandling)
-        m_model->setIntCurrent(kCommunicationState, 0);
+        m_model->setIntCurrent(kCommunicationState, kCommunicationIdle);
     if (m_statusPoll)
         m_statusPoll->setInterval(kPollIntervalMs);
     if (!m_firmwarePoll || m_firmwarePoll->isEnabled())
@@ -473,11 +553,11 @@ void ModelCommunicationManager::communicationTimeout()
     if (!gui)
         return;
     setCommunicationResult(kResultFailed, true);
-    if (m_model->getIntCurrent(kCommunicationState) == 3)
+    if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
         m_model->setIntCurrent(kAutomaticSendReceive, 0);
     if (!m_noDevice)
         updateConnectionState(kNotReady);
-    setCommunicationState(0, true);
+    setCommunicationState(kCommunicationIdle, true);
 }
 
 void ModelCommunicationManager::statusTimeout()
@@ -511,7 +591,7 @@ void ModelCommunicationManager::updateConnectionState(int state)
             m_statusPoll->enable();
     } else {
         state = kOffline;
-        if (m_model->getIntCurrent(kCommunicationState) != 0)
+        if (m_model->getIntCurrent(kCommunicationState) != kCommunicationIdle)
             errorHandling(2);
         m_statusPoll->disable();
         m_firmwarePoll->disable();

@@ -55,8 +55,10 @@ public:
     static constexpr int kSendTimeoutMs = 3000;
 
 signals:
-    void successNotification(int result, QVariant value, bool isFinished, bool dataWritten);
-    void errorNotification(int result);
+    // `transfer` names what the notification belongs to; the GUI thread drops one that a later
+    // transfer or device choice has made stale.
+    void successNotification(int result, QVariant value, bool isFinished, bool dataWritten, quint64 transfer);
+    void errorNotification(int result, quint64 transfer);
     void deviceStateChangedNotification();
 
 public slots:
@@ -68,8 +70,18 @@ public slots:
     void receivedDeviceStateChangedEvent();
     bool isCompatibleProtocolVersionWithDevice(int version);
 
+private slots:
+    void deliverSuccess(int result, QVariant value, bool isFinished, bool dataWritten, quint64 transfer);
+    void deliverError(int result, quint64 transfer);
+    void deliverTimeout(quint64 transfer);
+
 private:
     bool canStartTransfer();
+    // A new transfer begins: what is still queued for earlier ones becomes stale.
+    void beginTransfer(int state);
+    // On a watchdog's thread; the firing counts only while the transfer it watched still waits.
+    static void watchdogCallback(void *manager);
+    void watchdogTimeout();
     void setCommunicationState(int value, bool force);
     void setCommunicationResult(int value, bool force);
     void setAndAnnounce(unsigned id, int value);
@@ -78,7 +90,7 @@ private:
     void failTransfer();
     // Whether this thread completes a final answer itself (the model waits on the GUI thread).
     bool handleSynchronously(int code, const QVariant &value);
-    void sendBytes(const QByteArray &bytes);
+    bool sendBytes(const QByteArray &bytes);
     static bool onGuiThread();
 
     ModelMemAPI *const m_model;
@@ -94,6 +106,12 @@ private:
     QHash<int, int> m_pendingRequests;
     std::recursive_mutex m_lock;
     qint32 m_deviceProtocolVersion = 0;
+    // Counted up for every transfer and every device choice; m_sessionId only for the latter.
+    // Both under m_lock.
+    quint64 m_transferId = 0;
+    quint64 m_sessionId = 0;
     std::atomic<bool> m_synchronousHandling{false};
     bool m_noDevice = true;
+    // The port of the chosen instrument was opened and has not been seen closed since.
+    bool m_portOpen = false;
 };

@@ -79,6 +79,35 @@ AnalysisResult ModelMidiDataAnalyzer::analyse(const quint8 *message, int length)
     }
 }
 
+bool ModelMidiDataAnalyzer::isSendablePerformance(const quint8 *bytes, int length)
+{
+    if (!bytes || length <= 0 || length > kMaxPerformanceBytes)
+        return false;
+    bool footerSeen = false;
+    for (int offset = 0; offset < length;) {
+        const quint8 *const m = bytes + offset;
+        const int left = length - offset;
+        if (footerSeen || left < InstrumentMessages::kBulkDumpOverhead || m[0] != 0xF0 || ((m[5] | m[6]) & 0x80))
+            return false;
+        const int size = m[5] * 128 + m[6] + 9;
+        // The checksum must be a data byte too: the instrument would read 0x80 and up as a status.
+        if (size > left || validate(m, size) != kValid || (m[2] >> 4) != (kBulkDumpStatus >> 4) ||
+            (m[size - 2] & 0x80))
+            return false;
+        const quint8 high = m[kAddressOffset];
+        if (offset == 0) {
+            if (high != kPerformanceHeaderAddress.high)
+                return false;
+        } else if (high == kPerformanceFooterAddress.high) {
+            footerSeen = true;
+        } else if (high < kPerformanceDataFirstHigh || high > kPerformanceDataLastHigh) {
+            return false;
+        }
+        offset += size;
+    }
+    return footerSeen;
+}
+
 void ModelMidiDataAnalyzer::reset()
 {
     m_performanceInProgress = false;
@@ -136,7 +165,8 @@ AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int
         const bool nameBlock = address == kPerformanceNameAddress;
         if (nameBlock && dataLength < kPerformanceNameLength)
             return kAnalysisFormatError;
-        appendToPerformance(message, length);
+        if (!appendToPerformance(message, length))
+            return kAnalysisFormatError;
         if (nameBlock)
             m_performanceName =
                 QString::fromLatin1(reinterpret_cast<const char *>(data), kPerformanceNameLength);
@@ -144,7 +174,8 @@ AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int
     }
     if (!m_performanceInProgress)
         return kAnalysisIgnored;
-    appendToPerformance(message, length);
+    if (!appendToPerformance(message, length))
+        return kAnalysisFormatError;
     m_acquisitionDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
     m_performanceInProgress = false;
     return kAnalysisPerformanceFooter;
@@ -186,9 +217,15 @@ AnalysisResult ModelMidiDataAnalyzer::analyseSongBlock(const quint8 *data, int d
     return kAnalysisSongData;
 }
 
-void ModelMidiDataAnalyzer::appendToPerformance(const quint8 *message, int length)
+bool ModelMidiDataAnalyzer::appendToPerformance(const quint8 *message, int length)
 {
+    // A performance that keeps growing is not one the instrument holds.
+    if (m_performanceText.size() + qint64(length) > kMaxPerformanceBytes) {
+        m_performanceInProgress = false;
+        return false;
+    }
     // Appending grows the text geometrically, so the cost per message stays flat however much
     // of the performance has arrived.
     m_performanceText.append(QLatin1String(reinterpret_cast<const char *>(message), length));
+    return true;
 }

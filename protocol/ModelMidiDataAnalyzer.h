@@ -20,6 +20,12 @@ public:
     // Drops the transfers in progress; buffers and result keep their contents.
     void reset();
 
+    // Whether the bytes are one whole performance the instrument may be given: nothing but
+    // bulk dumps of this instrument, each checked as an incoming one is (well formed, checksum
+    // right), a header first, a footer last, performance data blocks between, and no more
+    // than kMaxPerformanceBytes in all.
+    static bool isSendablePerformance(const quint8 *bytes, int length);
+
     // Set by the communication manager before every message.
     bool requestPending() const { return m_requestPending; }
     void setRequestPending(bool pending) { m_requestPending = pending; }
@@ -43,7 +49,8 @@ public:
 private:
     AnalysisResult analyseBulkDump(const quint8 *message, int length);
     AnalysisResult analyseSongBlock(const quint8 *data, int dataLength);
-    void appendToPerformance(const quint8 *message, int length);
+    // False, ending the performance, when it would grow past kMaxPerformanceBytes.
+    bool appendToPerformance(const quint8 *message, int length);
 
     bool m_performanceInProgress = false;
     bool m_songDataInProgress = false;

@@ -1,5 +1,6 @@
 #include "protocol/ModelMidiParser.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -49,7 +50,19 @@ void ModelMidiParser::parse(const quint8 *data, int count, std::vector<MidiMessa
         if (m_currentStatus == 0xF0) {
             // Inside system exclusive: take the whole run of data bytes at once.
             const std::size_t run = dataRun(p, end);
-            m_sysex.insert(m_sysex.end(), p, p + run);
+            // Room is kept for the closing 0xF7.
+            if (!m_discarding && m_sysex.size() + run + 1 > kMaxSystemExclusiveBytes) {
+                m_discarding = true;
+                m_sysex.clear();
+                m_sysex.shrink_to_fit();
+            }
+            if (!m_discarding) {
+                // Grown by hand, so the memory held never passes the limit either.
+                const std::size_t needed = m_sysex.size() + run + 1;
+                if (needed > m_sysex.capacity())
+                    m_sysex.reserve(std::min(kMaxSystemExclusiveBytes, std::max(needed, 2 * m_sysex.capacity())));
+                m_sysex.insert(m_sysex.end(), p, p + run);
+            }
             p += run;
             if (p == end)
                 break;
@@ -91,6 +104,10 @@ void ModelMidiParser::statusByte(quint8 byte, std::vector<MidiMessageRecord> &ou
         break;
     case 0xF7: {
         m_runningStatus = 0;
+        if (m_discarding) {
+            dropCurrent(); // the end of an over-long message: it is gone, the stream goes on
+            break;
+        }
         MidiMessageRecord record;
         if (m_currentStatus == 0xF0) {
             m_sysex.push_back(0xF7);
@@ -130,6 +147,14 @@ void ModelMidiParser::dataByte(quint8 byte, std::vector<MidiMessageRecord> &out)
         startShortMessage(m_runningStatus);
     }
     if (m_currentStatus == 0xF0) {
+        if (m_discarding)
+            return;
+        if (m_sysex.size() + 2 > kMaxSystemExclusiveBytes) {
+            m_discarding = true;
+            m_sysex.clear();
+            m_sysex.shrink_to_fit();
+            return;
+        }
         m_sysex.push_back(byte);
         return;
     }
@@ -159,6 +184,7 @@ void ModelMidiParser::dropCurrent()
     m_needed = 0;
     m_shortFill = 0;
     m_sysex.clear();
+    m_discarding = false;
 }
 
 void ModelMidiParser::emitBare(quint8 status, std::vector<MidiMessageRecord> &out)

@@ -9,8 +9,15 @@
 class ModelMidiParser
 {
 public:
+    // The longest system exclusive message kept: four times the largest the instrument speaks
+    // (16,392 bytes). A longer one is dropped up to its end, so a stream that never ends a
+    // message costs no more memory than this.
+    static constexpr std::size_t kMaxSystemExclusiveBytes = 65536;
+
     // Appends one record to `out` for every message the bytes complete, in stream order.
     void parse(const quint8 *data, int count, std::vector<MidiMessageRecord> &out);
+    // Memory held for the message in progress.
+    std::size_t heldBytes() const { return m_sysex.capacity(); }
 
 private:
     void statusByte(quint8 byte, std::vector<MidiMessageRecord> &out);
@@ -29,4 +36,6 @@ private:
     quint8 m_short[3] = {};
     int m_shortFill = 0;
     std::vector<quint8> m_sysex;
+    // The current system exclusive message grew past the limit; its bytes are skipped.
+    bool m_discarding = false;
 };

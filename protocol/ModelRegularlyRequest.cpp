@@ -10,6 +10,11 @@ ModelRegularlyRequest::ModelRegularlyRequest(BulkLibTransfer *transfer, const qu
       m_message(reinterpret_cast<const char *>(message), qMax(0, length)), m_interval(intervalMs)
 {
     start(QThread::LowPriority);
+    // Out of threads: there is no loop whose end the destructor could wait for.
+    if (!isRunning()) {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        m_running = false;
+    }
 }
 
 ModelRegularlyRequest::~ModelRegularlyRequest()

@@ -24,6 +24,11 @@ void ModelTimerThread::startWatchdog()
         m_running = true;
     }
     start(QThread::InheritPriority);
+    // Out of threads: there is no loop whose end the destructor could wait for.
+    if (!isRunning()) {
+        std::lock_guard<std::mutex> lock(m_waitLock);
+        m_running = false;
+    }
 }
 
 void ModelTimerThread::setCallback(Callback callback, void *object)

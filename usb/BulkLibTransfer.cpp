@@ -26,15 +26,33 @@ private:
 class BulkLibTransfer::PortObserver : public IUsbBulkPortObserver
 {
 public:
-    explicit PortObserver(BulkPortEventPusherThread *thread) : m_thread(thread) {}
+    PortObserver(BulkPortEventPusherThread *thread, BulkEventPusherThread *events, std::atomic<bool> *ended)
+        : m_thread(thread), m_events(events), m_ended(ended)
+    {
+    }
     void dataReceived(const quint8 *data, quint32 length) override
     {
-        if (length <= quint32(BulkPortEventPusherThread::kCapacity))
-            m_thread->push(data, int(length));
+        // More than a ring record holds goes in pieces, each held back like a packet while
+        // the ring is full, so no byte is lost whatever one call hands over.
+        constexpr quint32 kPiece = BulkPortEventPusherThread::kCapacity / 2;
+        while (length > 0) {
+            const quint32 piece = qMin(length, kPiece);
+            if (!m_thread->push(data, int(piece)))
+                return;
+            data += piece;
+            length -= piece;
+        }
+    }
+    void portEnded() override
+    {
+        m_ended->store(true);
+        m_events->pushDeviceEvent();
     }
 
 private:
     BulkPortEventPusherThread *m_thread;
+    BulkEventPusherThread *m_events;
+    std::atomic<bool> *m_ended;
 };
 
 BulkLibTransfer::BulkLibTransfer(const QList<quint32> &supportedDevices,
@@ -52,7 +70,7 @@ BulkLibTransfer::BulkLibTransfer(const QList<quint32> &supportedDevices,
     enumerate();
     m_portDataThread = std::make_unique<BulkPortEventPusherThread>(this);
     m_outputThread = std::make_unique<UsbBulkPortOutputThread>(this);
-    m_portObserver = std::make_unique<PortObserver>(m_portDataThread.get());
+    m_portObserver = std::make_unique<PortObserver>(m_portDataThread.get(), m_eventThread.get(), &m_portEnded);
 }
 
 BulkLibTransfer::~BulkLibTransfer()
@@ -145,6 +163,12 @@ int BulkLibTransfer::selectedIndex()
     return m_selectedIndex;
 }
 
+bool BulkLibTransfer::isPortOpen()
+{
+    Guard guard(m_deviceLock);
+    return m_port != nullptr;
+}
+
 int BulkLibTransfer::selectDevice(int index)
 {
     Guard guard(m_deviceLock);
@@ -168,6 +192,7 @@ bool BulkLibTransfer::open(int index)
     m_port = m_device->openPort(quint32(entry.portIndex));
     if (!m_port)
         return false;
+    m_portEnded = false;
     // The rings take bytes from the first call-back on.
     m_portDataThread->restart(QThread::TimeCriticalPriority);
     m_outputThread->restart(QThread::TimeCriticalPriority);
@@ -193,29 +218,28 @@ void BulkLibTransfer::close()
     m_selectedIndex = -1;
 }
 
-void BulkLibTransfer::send(const quint8 *data, int length)
+bool BulkLibTransfer::send(const quint8 *data, int length)
 {
     Guard guard(m_deviceLock);
     if (!m_port || !m_outputThread || !data || length <= 0)
-        return;
-    if (!m_outputThread->isEmpty()) {
-        m_outputThread->queue(data, length); // behind what waits, so bytes leave in order
-        return;
-    }
+        return false;
+    if (!m_outputThread->isEmpty())
+        return m_outputThread->queue(data, length); // behind what waits, so bytes leave in order
     const int first = qMin(length, kMaxWrite);
-    if (length > first)
-        m_outputThread->queue(data + first, length - first);
-    if (m_port->write(data, quint32(first)))
-        m_outputThread->wake();
+    // Only senders add to the ring, and they hold the device lock: room seen now stays.
+    if (length > first && m_outputThread->freeSpace() < length - first)
+        return false;
+    if (!m_port->write(data, quint32(first)))
+        return false;
+    return length == first || m_outputThread->queue(data + first, length - first);
 }
 
-void BulkLibTransfer::writePort(const quint8 *data, int length)
+bool BulkLibTransfer::writePort(const quint8 *data, int length)
 {
     if (m_closing)
-        return;
+        return false;
     Guard guard(m_deviceLock);
-    if (m_port)
-        m_port->write(data, quint32(length));
+    return m_port && m_port->write(data, quint32(length));
 }
 
 void BulkLibTransfer::checkDevices()
@@ -225,6 +249,11 @@ void BulkLibTransfer::checkDevices()
     Guard guard(m_deviceLock);
     if (!m_driver || !m_device)
         return;
+    // The port's reader ended by itself: the link cannot hear the instrument any more.
+    if (m_portEnded.exchange(false)) {
+        close();
+        return;
+    }
     QVector<UsbDeviceDescriptor> devices;
     if (!m_driver->getDeviceList(&devices)) {
         close();

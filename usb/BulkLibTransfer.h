@@ -35,13 +35,15 @@ public:
     // Re-enumerates; "No Assign" first, then one entry per port of every supported device.
     void deviceNames(QStringList *names);
     int selectedIndex();
+    bool isPortOpen();
     // 0 on success, 3 when the entry does not exist or its port does not open.
     int selectDevice(int index);
     // Writes to the open port: the first 65536 bytes at once, the rest through the output
-    // thread, in order. Does nothing without an open port.
-    void send(const quint8 *data, int length);
+    // thread, in order. All or nothing: false, with nothing sent, without an open port, when
+    // the rest does not fit the output ring or the first write fails.
+    bool send(const quint8 *data, int length);
 
-    void writePort(const quint8 *data, int length) override;
+    bool writePort(const quint8 *data, int length) override;
     void checkDevices() override;
     void notifyDeviceChanged() override;
     void notifyData(const quint8 *data, int length) override;
@@ -80,4 +82,7 @@ private:
     std::recursive_mutex m_deviceLock;
     std::recursive_mutex m_listenerLock;
     std::atomic<bool> m_closing{false};
+    // Set from the port's own thread when it stopped delivering; the device-event thread then
+    // closes the port.
+    std::atomic<bool> m_portEnded{false};
 };

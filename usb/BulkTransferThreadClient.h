@@ -9,8 +9,9 @@ class BulkTransferThreadClient
 public:
     virtual ~BulkTransferThreadClient() = default;
 
-    // Output thread: one piece of outgoing bytes, at most 65536 at a time.
-    virtual void writePort(const quint8 *data, int length) = 0;
+    // Output thread: one piece of outgoing bytes, at most 65536 at a time; false when it could
+    // not be written.
+    virtual bool writePort(const quint8 *data, int length) = 0;
     // Device-event thread, after every device event: first re-check the devices, then tell the
     // listeners.
     virtual void checkDevices() = 0;

@@ -9,4 +9,7 @@ class IUsbBulkPortObserver
 public:
     virtual ~IUsbBulkPortObserver() = default;
     virtual void dataReceived(const quint8 *data, quint32 length) = 0;
+    // The port stopped delivering on its own (a read error, the device gone); nothing more
+    // comes. Not called when the port is stopped by its owner.
+    virtual void portEnded() {}
 };

@@ -55,10 +55,13 @@ void UsbBulkPortOutputThread::drain(std::unique_lock<CircularBuffer> &lock)
         // empty would write its bytes ahead of these.
         m_pieceInFlight = true;
         lock.unlock();
-        if (m_client)
-            m_client->writePort(m_piece.data(), n);
+        const bool written = m_client && m_client->writePort(m_piece.data(), n);
         lock.lock();
         m_pieceInFlight = false;
+        if (!written) {
+            m_buffer.read(nullptr, m_buffer.count());
+            break;
+        }
         left -= n;
     }
 }

@@ -3,7 +3,8 @@
 #include "usb/BulkTransferThread.h"
 
 // Carries outgoing bytes that were not written at once to the port, in order, in pieces of at most
-// kMaxWrite bytes.
+// kMaxWrite bytes. After a piece fails, what waits behind it is dropped: the rest of a message
+// must not reach the instrument without its beginning.
 class UsbBulkPortOutputThread final : public BulkTransferThread
 {
 public:
@@ -16,6 +17,7 @@ public:
     // Queues all the bytes or, when they do not fit, none; false when dropped.
     bool queue(const quint8 *bytes, int length);
     bool isEmpty();
+    int freeSpace() const { return m_buffer.freeSpace(); }
     void wake();
 
 private:

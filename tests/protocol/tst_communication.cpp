@@ -3,14 +3,19 @@
 #include "instrument/VirtualInstrumentDriver.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
+#include "model/ModelParameters.h"
+#include "model/ResultCodes.h"
+#include "protocol/InstrumentMessages.h"
 #include "protocol/ModelCommunicationManager.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 namespace {
 
@@ -66,6 +71,19 @@ VirtualInstrumentContent content()
     return VirtualInstrumentContent::builtIn();
 }
 
+// Waits as the GUI thread does in a library load or save: asleep, without its event loop.
+template <typename Done> bool sleepUntil(Done done, int timeoutMs = kWaitMs)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(20);
+    }
+    return true;
+}
+
 #define WAIT_ONLINE(rig) QTRY_COMPARE_WITH_TIMEOUT((rig).connection(), 2, kWaitMs)
 #define WAIT_IDLE(rig) QTRY_COMPARE_WITH_TIMEOUT((rig).state(), 0, kWaitMs)
 
@@ -94,6 +112,12 @@ private slots:
     void emptySongGivesResultOne();
     void unplugMidTransferEndsIt();
     void refusesRequestsUnlessOnlineAndIdle();
+    void staleTimeOutLeavesTheNextTransferAlone();
+    void staleFirmwareAnswerAfterChoosingAgain();
+    void lateBlockAfterAFinishedTransfer();
+    void readFailureClosesThePort();
+    void damagedPerformanceIsNotSent_data();
+    void damagedPerformanceIsNotSent();
 
 private:
     QTemporaryDir m_cacheHome;
@@ -366,6 +390,114 @@ void TestCommunication::refusesRequestsUnlessOnlineAndIdle()
     QCOMPARE(rig.state(), 0);
     QCOMPARE(rig.result(), 0x10002);
     QVERIFY(!rig.manager()->requestPerformance());
+}
+
+void TestCommunication::staleTimeOutLeavesTheNextTransferAlone()
+{
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    // A receive that times out while the GUI thread sleeps in a wait, as a library load does;
+    // the link's threads finish it meanwhile.
+    rig.manager()->setSynchronousHandling(true);
+    rig.instrument->dropMessageFromNow(2); // the status answer the request asks for, then the header
+    QVERIFY(rig.manager()->requestPerformance());
+    QVERIFY(sleepUntil([&rig] { return rig.state() == 0; }));
+
+    // The load's send starts before the GUI thread has seen that time-out.
+    const QByteArray sent = buildPerformance("After The Wait", 6, 40);
+    rig.model->setStrCurrent(kPerformanceEditBufferData, latin1(sent));
+    QVERIFY(rig.manager()->sendPerformance());
+    rig.manager()->setSynchronousHandling(false);
+    WAIT_IDLE(rig);
+    QTest::qWait(300); // whatever was queued has run
+    QCOMPARE(rig.state(), 0);
+    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.instrument->performance(), sent);
+    QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 1);
+    QCOMPARE(rig.connection(), 2);
+    QVERIFY(!rig.view.results.contains(0x10002));
+}
+
+void TestCommunication::staleFirmwareAnswerAfterChoosingAgain()
+{
+    // Answers come late, so the first instrument's is still queued when it is chosen again.
+    VirtualInstrumentContent c = content();
+    c.config.delayMs = 100;
+    Rig rig(c);
+    QVERIFY(sleepUntil([&rig] { return rig.connection() == 1; })); // the firmware answer is in
+    rig.model->selectDevice(0);
+    rig.model->selectDevice(1);
+    WAIT_ONLINE(rig);
+    QVERIFY(rig.manager()->isFirmwareVersionReceived());
+}
+
+void TestCommunication::lateBlockAfterAFinishedTransfer()
+{
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    QVERIFY(rig.manager()->requestPerformance());
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0);
+    // A performance block nobody waits for any more re-arms the receive watchdog; its firing
+    // must not fail the transfer that has already succeeded.
+    const QByteArray block = InstrumentMessages::bulkDump({0x31, 0x00, 0x00}, QByteArray(20, 'x'));
+    rig.manager()->dataReceived(reinterpret_cast<const quint8 *>(block.constData()), block.size());
+    QTest::qWait(2 * ModelCommunicationManager::kReceiveTimeoutMs + 500);
+    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.connection(), 2);
+    QVERIFY(!rig.view.results.contains(0x10002));
+}
+
+void TestCommunication::readFailureClosesThePort()
+{
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    // Reading fails before the answer: the running transfer ends and the link says why at
+    // once, instead of staying online until a poll goes unanswered.
+    rig.instrument->failReadingFromNow();
+    QVERIFY(rig.manager()->requestPerformance());
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0x10002);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), int(kStatusPortFailed), kWaitMs);
+    QCOMPARE(rig.connection(), 1);
+    QTest::qWait(1200);
+    QCOMPARE(rig.status(), int(kStatusPortFailed)); // nothing polls a closed port
+    QCOMPARE(rig.connection(), 1);
+    QVERIFY(!rig.manager()->requestPerformance());
+}
+
+void TestCommunication::damagedPerformanceIsNotSent_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    const QByteArray good = buildPerformance("Damaged", 4, 30);
+    // Messages: header 13 bytes, name block and data blocks of 43 bytes, footer.
+    QByteArray cut = good;
+    cut.remove(13 + 43 + 10, 1);
+    QTest::newRow("a byte missing") << cut;
+    QByteArray stray = good;
+    stray.insert(13 + 43, char(0x90));
+    QTest::newRow("a stray status byte") << stray;
+    QByteArray checksum = good;
+    checksum[13 + 43 + 41] = char((checksum[13 + 43 + 41] + 1) & 0x7F);
+    QTest::newRow("a wrong checksum") << checksum;
+}
+
+void TestCommunication::damagedPerformanceIsNotSent()
+{
+    QFETCH(QByteArray, bytes);
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    const QByteArray before = rig.instrument->performance();
+    rig.model->setStrCurrent(kPerformanceEditBufferData, latin1(bytes));
+    QVERIFY(!rig.manager()->sendPerformance());
+    QCOMPARE(rig.state(), 0);
+    QCOMPARE(rig.result(), int(kResultPerformanceDamaged));
+    QCOMPARE(ModelParameters::resultMessage(rig.result()),
+             QStringLiteral("The performance is damaged and was not sent."));
+    QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 0);
+    QTest::qWait(300);
+    QCOMPARE(rig.instrument->performance(), before);
+    QCOMPARE(rig.connection(), 2);
 }
 
 QTEST_GUILESS_MAIN(TestCommunication)

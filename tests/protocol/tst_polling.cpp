@@ -7,6 +7,10 @@
 
 #include <QTest>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 
@@ -74,6 +78,7 @@ private slots:
     void watchdogFiresOnceAfterLastArm();
     void rearmedOrDisarmedWatchdogStaysQuiet();
     void callbackRunsBeforeTheSignal();
+    void endsPromptlyWithoutItsThread();
 };
 
 void TestPolling::answeredPollNeverTimesOut()
@@ -199,3 +204,41 @@ void TestPolling::callbackRunsBeforeTheSignal()
 
 QTEST_GUILESS_MAIN(TestPolling)
 #include "tst_polling.moc"
+
+void TestPolling::endsPromptlyWithoutItsThread()
+{
+    // Built and dropped at once, many times: each ends whether or not its thread got going.
+    for (int i = 0; i < 50; ++i) {
+        makePoll(nullptr, 500).reset();
+        ModelTimerThread timer(1000);
+        timer.startWatchdog();
+    }
+
+    // Out of threads (a child whose address space has no room for another stack): neither may
+    // wait for a loop that never began.
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        rlimit limit{};
+        ::getrlimit(RLIMIT_AS, &limit);
+        limit.rlim_cur = 0; // no new mappings at all, so no thread stack
+        ::setrlimit(RLIMIT_AS, &limit);
+        {
+            const quint8 request[] = {0xF0, 0xF7};
+            ModelRegularlyRequest poll(nullptr, request, 2, 500);
+            ModelTimerThread timer(1000);
+            timer.startWatchdog();
+        }
+        ::_exit(0);
+    }
+    int status = -1;
+    for (int waited = 0; waited < 100 && ::waitpid(child, &status, WNOHANG) == 0; ++waited)
+        QThread::msleep(50);
+    if (::waitpid(child, &status, WNOHANG) == 0) {
+        ::kill(child, SIGKILL);
+        ::waitpid(child, &status, 0);
+        QFAIL("the child hung waiting for a thread that never ran");
+    }
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 0);
+}

@@ -138,6 +138,8 @@ private slots:
     void parser();
     void parserAnySplitGivesSameRecords();
     void parserLongSystemExclusive();
+    void parserDropsOverlongSystemExclusive_data();
+    void parserDropsOverlongSystemExclusive();
 
     // Analyser
     void validation_data();
@@ -158,10 +160,13 @@ private slots:
     void songDataBlockSequence_data();
     void songDataBlockSequence();
     void resetKeepsBuffers();
+    void performanceStopsAtItsBound();
 
     // Performance preparation
     void prepareRefuses_data();
     void prepareRefuses();
+    void sendablePerformance_data();
+    void sendablePerformance();
     void prepareRetargets();
     void renumbering_data();
     void renumbering();
@@ -385,8 +390,8 @@ void TestProtocol::parserAnySplitGivesSameRecords()
 
 void TestProtocol::parserLongSystemExclusive()
 {
-    // No limit on message length; the message arrives whole however it was cut.
-    const QByteArray message = hex("f0") + ramp(100000) + hex("f7");
+    // Up to the limit a message arrives whole however it was cut.
+    const QByteArray message = hex("f0") + ramp(int(ModelMidiParser::kMaxSystemExclusiveBytes) - 2) + hex("f7");
     ModelMidiParser parser;
     std::vector<MidiMessageRecord> records;
     for (int at = 0; at < message.size(); at += 64)
@@ -395,6 +400,42 @@ void TestProtocol::parserLongSystemExclusive()
     QCOMPARE(
         QByteArray(reinterpret_cast<const char *>(records[0].bytes.data()), int(records[0].bytes.size())),
         message);
+}
+
+void TestProtocol::parserDropsOverlongSystemExclusive_data()
+{
+    const int most = int(ModelMidiParser::kMaxSystemExclusiveBytes);
+    QTest::addColumn<QByteArray>("stream");
+    QTest::addColumn<int>("packet");
+    QTest::newRow("one byte too long") << hex("f0") + ramp(most - 1) + hex("f7") << 64;
+    QTest::newRow("one byte too long, in one piece") << hex("f0") + ramp(most - 1) + hex("f7") << (1 << 20);
+    QTest::newRow("never ended, then a new message") << hex("f0") + ramp(1 << 20) << 4096;
+    QTest::newRow("ended by another status") << hex("f0") + ramp(3 * most) + hex("90 3c 40") << 1000;
+}
+
+void TestProtocol::parserDropsOverlongSystemExclusive()
+{
+    QFETCH(QByteArray, stream);
+    QFETCH(int, packet);
+    // Whatever came before, the parser finds the next message.
+    const QByteArray next = hex("f0 7d 01 f7 f8");
+    stream += next;
+    ModelMidiParser parser;
+    std::vector<MidiMessageRecord> records;
+    std::size_t held = 0;
+    for (int at = 0; at < stream.size(); at += packet) {
+        parser.parse(bytesOf(stream) + at, qMin(packet, stream.size() - at), records);
+        held = qMax(held, parser.heldBytes());
+    }
+    QVERIFY2(held <= ModelMidiParser::kMaxSystemExclusiveBytes, QByteArray::number(qulonglong(held)));
+    QByteArrayList texts;
+    for (const MidiMessageRecord &record : records)
+        texts << describe(record);
+    const QByteArray tail = "F0 F0 7D 01 F7 | F8";
+    QVERIFY2(texts.join(" | ").endsWith(tail), texts.join(" | ").left(200));
+    for (const MidiMessageRecord &record : records)
+        QVERIFY(record.bytes.size() <= ModelMidiParser::kMaxSystemExclusiveBytes);
+    QVERIFY(records.size() <= 3); // at most the short message of the last row besides the two
 }
 
 // --- Analyser -----------------------------------------------------------------------------------------
@@ -463,6 +504,29 @@ void TestProtocol::validation()
     ModelMidiDataAnalyzer analyzer;
     analyzer.setRequestPending(true);
     QCOMPARE(int(analyse(analyzer, message)), expected);
+}
+
+void TestProtocol::performanceStopsAtItsBound()
+{
+    // Blocks of the largest size keep coming: the performance fails once it would pass the
+    // bound, never before.
+    ModelMidiDataAnalyzer analyzer;
+    analyzer.setRequestPending(true);
+    QCOMPARE(int(analyse(analyzer, bulkDump(kPerformanceHeaderAddress, {}))), int(kAnalysisPerformanceHeader));
+    const QByteArray block = bulkDump({0x31, 0x00, 0x00}, ramp(InstrumentMessages::kMaxBulkData));
+    QCOMPARE(block.size(), 16392);
+    int taken = 13;
+    int result = kAnalysisPerformanceBlock;
+    while (result == kAnalysisPerformanceBlock) {
+        result = analyse(analyzer, block);
+        if (result == kAnalysisPerformanceBlock)
+            taken += block.size();
+    }
+    QCOMPARE(result, int(kAnalysisFormatError));
+    QVERIFY(taken <= kMaxPerformanceBytes);
+    QVERIFY(taken + block.size() > kMaxPerformanceBytes);
+    QVERIFY(!analyzer.performanceInProgress());
+    QCOMPARE(int(analyse(analyzer, bulkDump(kPerformanceFooterAddress, {}))), int(kAnalysisIgnored));
 }
 
 void TestProtocol::performanceTransfer()
@@ -913,6 +977,57 @@ void TestProtocol::renumberingNeverTouchesChecksumOrEnd()
         expected[81] = char(7128 & 0x7F);
     }
     QCOMPARE(bytes, performanceAround({expected}));
+}
+
+void TestProtocol::sendablePerformance_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("sendable");
+    const QByteArrayList messages = performanceMessages(3);
+    const QByteArray whole = messages.join();
+    QTest::newRow("as the instrument sent it") << whole << true;
+    QTest::newRow("nothing") << QByteArray() << false;
+
+    QByteArray cut = whole;
+    cut.remove(messages[0].size() + messages[1].size() + 20, 1);
+    QTest::newRow("a byte missing inside a block") << cut << false;
+
+    QByteArrayList withStray = messages;
+    withStray.insert(2, hex("90"));
+    QTest::newRow("a stray status byte between blocks") << withStray.join() << false;
+
+    QByteArrayList badSum = messages;
+    badSum[2][badSum[2].size() - 2] = char((badSum[2][badSum[2].size() - 2] + 1) & 0x7F);
+    QTest::newRow("a wrong checksum") << badSum.join() << false;
+
+    QByteArrayList highSum = messages;
+    highSum[2][highSum[2].size() - 2] = char(highSum[2][highSum[2].size() - 2] | 0x80);
+    QTest::newRow("a checksum with its top bit set") << highSum.join() << false;
+
+    QByteArrayList outside = messages;
+    outside[2] = bulkDump({0x10, 0x00, 0x00}, ramp(20));
+    QTest::newRow("a block outside the performance") << outside.join() << false;
+
+    QTest::newRow("no footer") << QByteArrayList(messages.mid(0, messages.size() - 1)).join() << false;
+    QTest::newRow("no header") << QByteArrayList(messages.mid(1)).join() << false;
+    QTest::newRow("more after the footer") << whole + messages[1] << false;
+
+    QByteArrayList large{bulkDump(kPerformanceHeaderAddress, {})};
+    const QByteArray block = bulkDump({0x31, 0x00, 0x00}, ramp(InstrumentMessages::kMaxBulkData));
+    const int footerSize = 13;
+    while (large.join().size() + block.size() + footerSize <= kMaxPerformanceBytes)
+        large << block;
+    large << bulkDump(kPerformanceFooterAddress, {});
+    QTest::newRow("largest of blocks, within the bound") << large.join() << true;
+    large.insert(1, block);
+    QTest::newRow("past the bound") << large.join() << false;
+}
+
+void TestProtocol::sendablePerformance()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, sendable);
+    QCOMPARE(ModelMidiDataAnalyzer::isSendablePerformance(bytesOf(bytes), bytes.size()), sendable);
 }
 
 QTEST_GUILESS_MAIN(TestProtocol)

@@ -9,6 +9,7 @@
 #include "usb/IUsbBulkObserver.h"
 #include "usb/IUsbBulkPort.h"
 #include "usb/IUsbBulkPortObserver.h"
+#include "usb/UsbBulkPortOutputThread.h"
 
 #include <QTest>
 
@@ -36,6 +37,8 @@ struct FakeState
     IUsbBulkPortObserver *portObserver = nullptr;
     int openPorts = 0;
     bool failOpen = false;
+    int writes = 0;
+    int failWritesFrom = -1; // the write (counted from 0) from which on every write fails
 };
 
 class FakePort : public IUsbBulkPort
@@ -61,6 +64,9 @@ public:
     {
         std::lock_guard<std::mutex> guard(m_state->lock);
         if (length > kMaxWriteLength)
+            return false;
+        const int index = m_state->writes++;
+        if (m_state->failWritesFrom >= 0 && index >= m_state->failWritesFrom)
             return false;
         m_state->writeSizes.append(int(length));
         m_state->written.append(reinterpret_cast<const char *>(data), int(length));
@@ -187,6 +193,9 @@ private slots:
     void selectDeviceBounds();
     void largeSendLeavesInOrder();
     void sendSplitsAtTheWriteLimit();
+    void sendIsWholeOrNothing_data();
+    void sendIsWholeOrNothing();
+    void largeDeliveryArrivesWhole();
     void incomingBytesReachEveryListener();
     void unplugClosesAndNotifiesOnce();
     void virtualInstrumentAnswers();
@@ -283,6 +292,79 @@ void TestBulkLibTransfer::sendSplitsAtTheWriteLimit()
     QTRY_VERIFY_WITH_TIMEOUT(state->written.size() == bytes.size(), 10000);
     std::lock_guard<std::mutex> guard(state->lock);
     QCOMPARE(state->writeSizes, (QVector<int>{65536, 34464}));
+}
+
+void TestBulkLibTransfer::sendIsWholeOrNothing_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::addColumn<int>("failWritesFrom");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<int>("headBytes"); // what of it reaches the port
+    QTest::addColumn<bool>("nextArrives");
+    const int most = BulkLibTransfer::kMaxWrite + UsbBulkPortOutputThread::kCapacity;
+    QTest::newRow("rest larger than the output ring") << most + 1 << -1 << false << 0 << true;
+    QTest::newRow("largest that fits") << most << -1 << true << most << true;
+    QTest::newRow("first write fails") << 100000 << 0 << false << 0 << false;
+    QTest::newRow("a later piece fails") << 200000 << 1 << true << BulkLibTransfer::kMaxWrite << false;
+}
+
+void TestBulkLibTransfer::sendIsWholeOrNothing()
+{
+    QFETCH(int, length);
+    QFETCH(int, failWritesFrom);
+    QFETCH(bool, accepted);
+    QFETCH(int, headBytes);
+    QFETCH(bool, nextArrives);
+    auto state = std::make_shared<FakeState>();
+    state->devices = {{kVendor, kProduct, QStringLiteral("VESPERA"), 1}};
+    state->failWritesFrom = failWritesFrom;
+    BulkLibTransfer transfer(kSupported, std::make_unique<FakeDriver>(state));
+    QCOMPARE(transfer.selectDevice(1), 0);
+    QByteArray bytes(length, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i % 127);
+    QCOMPARE(transfer.send(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size()), accepted);
+    // The next send, queued behind a piece that fails, goes with it.
+    const QByteArray behind("\xF0\x7D\xF7");
+    transfer.send(reinterpret_cast<const quint8 *>(behind.constData()), behind.size());
+    const QByteArray expected = bytes.left(headBytes) + (nextArrives ? behind : QByteArray());
+    QTRY_VERIFY_WITH_TIMEOUT(state->written.size() >= expected.size(), 10000);
+    QTest::qWait(200); // nothing more follows
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        QCOMPARE(state->written.size(), expected.size());
+        QVERIFY(state->written == expected);
+        state->failWritesFrom = -1;
+        state->written.clear();
+    }
+    // The link stays usable.
+    QVERIFY(transfer.send(reinterpret_cast<const quint8 *>(behind.constData()), behind.size()));
+    QTRY_COMPARE_WITH_TIMEOUT(state->written, behind, 10000);
+}
+
+void TestBulkLibTransfer::largeDeliveryArrivesWhole()
+{
+    // A driver may hand over far more in one call than the incoming ring holds.
+    auto state = std::make_shared<FakeState>();
+    state->devices = {{kVendor, kProduct, QStringLiteral("VESPERA"), 1}};
+    Listener listener;
+    BulkLibTransfer transfer(kSupported, std::make_unique<FakeDriver>(state));
+    transfer.addListener(&listener);
+    QCOMPARE(transfer.selectDevice(1), 0);
+    QByteArray bytes(5 * BulkPortEventPusherThread::kCapacity + 7, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i % 127);
+    IUsbBulkPortObserver *observer = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(state->lock);
+        observer = state->portObserver;
+    }
+    QVERIFY(observer);
+    observer->dataReceived(reinterpret_cast<const quint8 *>(bytes.constData()), quint32(bytes.size()));
+    observer->dataReceived(reinterpret_cast<const quint8 *>(bytes.constData()), 3);
+    QVERIFY(listener.waitForBytes(bytes.size() + 3));
+    QCOMPARE(listener.received(), bytes + bytes.left(3));
+    transfer.removeListener(&listener);
 }
 
 void TestBulkLibTransfer::incomingBytesReachEveryListener()

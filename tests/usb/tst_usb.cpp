@@ -32,7 +32,11 @@ struct Call
 class RecordingClient : public BulkTransferThreadClient
 {
 public:
-    void writePort(const quint8 *data, int length) override { record("write", data, length); }
+    bool writePort(const quint8 *data, int length) override
+    {
+        record("write", data, length);
+        return true;
+    }
     void checkDevices() override { record("check", nullptr, 0); }
     void notifyDeviceChanged() override { record("changed", nullptr, 0); }
     void notifyData(const quint8 *data, int length) override { record("data", data, length); }

@@ -57,19 +57,27 @@ void FdMidiChannel::readLoop(IUsbBulkPortObserver *observer)
         if (ready < 0) {
             if (errno == EINTR)
                 continue;
-            return;
+            break;
         }
         if (fds[1].revents || m_stopped)
             return;
-        if (fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) {
-            const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
-            if (n > 0) {
-                observer->dataReceived(buffer, static_cast<quint32>(n));
-            } else if (n == 0 || (errno != EAGAIN && errno != EINTR)) {
-                return; // the device went away: its removal is reported as a device change
-            }
+        if (!(fds[0].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL)))
+            continue;
+        const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
+        if (n > 0) {
+            observer->dataReceived(buffer, static_cast<quint32>(n));
+            continue;
         }
+        if (n < 0 && errno == EINTR)
+            continue;
+        // Nothing to read although poll said so: an error or hang-up that would only repeat.
+        if (n < 0 && errno == EAGAIN && !(fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)))
+            continue;
+        break;
     }
+    // Ended by the device or an error, not by stop(): the link must hear of it.
+    if (!m_stopped)
+        observer->portEnded();
 }
 
 bool FdMidiChannel::write(const quint8 *data, quint32 length)

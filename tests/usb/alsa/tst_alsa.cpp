@@ -58,6 +58,8 @@ public:
         std::lock_guard<std::mutex> guard(lock);
         return calls;
     }
+    void portEnded() override { ++ends; }
+    std::atomic<int> ends{0};
 
 private:
     std::mutex lock;
@@ -138,7 +140,8 @@ private slots:
     void busyPortFailsToOpen();
     void writeWaitsForRoomAndKeepsOrder();
     void stalledWriteGivesUp();
-    void unpluggedPortEndsQuietly();
+    void portThatEndsSaysSo();
+    void stoppedPortSaysNothing();
     void deviceChangesReachTheObserver();
     void procCounting_data();
     void procCounting();
@@ -307,7 +310,7 @@ void TestAlsa::stalledWriteGivesUp()
     ::close(opened.peer);
 }
 
-void TestAlsa::unpluggedPortEndsQuietly()
+void TestAlsa::portThatEndsSaysSo()
 {
     Fixture fixture;
     fixture.build();
@@ -318,9 +321,26 @@ void TestAlsa::unpluggedPortEndsQuietly()
     QCOMPARE(::write(opened.peer, "\xf8", 1), ssize_t(1));
     QVERIFY(collector.waitFor(1));
     ::close(opened.peer); // the device goes away
+    // Told once, and writes fail instead of hanging.
+    QTRY_COMPARE_WITH_TIMEOUT(collector.ends.load(), 1, 5000);
     QTRY_VERIFY_WITH_TIMEOUT(!opened.port->write(reinterpret_cast<const quint8 *>("\xf8"), 1), 5000);
     opened.port->stop();
     opened.port.reset();
+    QCOMPARE(collector.ends.load(), 1);
+}
+
+void TestAlsa::stoppedPortSaysNothing()
+{
+    Fixture fixture;
+    fixture.build();
+    Opened opened = openFirstPort(fixture);
+    QVERIFY(opened.port);
+    Collector collector;
+    QVERIFY(opened.port->advise(&collector));
+    opened.port->stop();
+    opened.port.reset();
+    ::close(opened.peer);
+    QCOMPARE(collector.ends.load(), 0);
 }
 
 void TestAlsa::deviceChangesReachTheObserver()
