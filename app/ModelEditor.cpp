@@ -5,6 +5,7 @@
 #include "app/MessageView.h"
 #include "app/MountTableWatcher.h"
 #include "app/WindowPlacement.h"
+#include "model/CommunicationState.h"
 #include "model/ModelMemAPI.h"
 
 #include <QApplication>
@@ -36,7 +37,7 @@ constexpr int kNoMessageResults[] = {0, 6, 12};
 
 bool isTransferState(int state)
 {
-    return state >= 2 && state <= 5;
+    return state >= kPerformanceReceive && state <= kSongDataReceive;
 }
 
 // Each pixel the mean of a 2 by 2 block: the double-resolution picture for a screen of
@@ -204,7 +205,7 @@ void ModelEditor::libraryFileLoaded(int result)
 
 bool ModelEditor::acceptsFilesNow()
 {
-    return !QApplication::activeModalWidget() && model()->communicationState() == 0;
+    return !QApplication::activeModalWidget() && model()->communicationState() == kCommunicationIdle;
 }
 
 void ModelEditor::dragEnterEvent(QDragEnterEvent *event)

@@ -8,7 +8,7 @@
 #include "app/ProgramOptions.h"
 #include "app/QuitSignals.h"
 #include "app/WindowHandOverTarget.h"
-#include "instrument/UsbDriverFactory.h"
+#include "app/UsbDriverFactory.h"
 #include "model/ModelMemAPI.h"
 #include "usb/IUsbBulkDriver.h"
 

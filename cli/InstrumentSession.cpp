@@ -1,6 +1,6 @@
 #include "cli/InstrumentSession.h"
 
-#include "instrument/UsbDriverFactory.h"
+#include "app/UsbDriverFactory.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ParamIds.h"

@@ -1,6 +1,7 @@
 #include "views/SongImportView.h"
 
 #include "app/MessageView.h"
+#include "model/CommunicationState.h"
 #include "model/ModelMemAPI.h"
 #include "model/ResultCodes.h"
 #include "views/DaisyButton.h"
@@ -32,9 +33,6 @@ constexpr int kUpdateHeight = 61;
 constexpr int kUpdateTop = 301;
 constexpr int kUpdatePixelSize = 15;
 constexpr qreal kDragOpacity = 0.7;
-// kCommunicationState while the song list or a song's data are on their way.
-constexpr int kSongListTransfer = 4;
-constexpr int kSongDataTransfer = 5;
 } // namespace
 
 SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView *messageView)
@@ -132,7 +130,7 @@ void SongImportView::requestSongListLater()
 void SongImportView::requestSongListNow()
 {
     // The link may have become busy meanwhile; then the list waits until it is idle again.
-    if (model()->communicationState() != 0) {
+    if (model()->communicationState() != kCommunicationIdle) {
         m_songListRequestPending = true;
         return;
     }
@@ -160,7 +158,7 @@ void SongImportView::connectionStateChanged(int state)
     enableControls(state == kOnline);
     if (!isVisible() || state != kOnline)
         return;
-    if (model()->communicationState() != 0)
+    if (model()->communicationState() != kCommunicationIdle)
         m_songListRequestPending = true;
     else
         requestSongListLater();
@@ -168,7 +166,7 @@ void SongImportView::connectionStateChanged(int state)
 
 void SongImportView::communicationStateChanged(int state)
 {
-    if (state == 0 && m_songListRequestPending) {
+    if (state == kCommunicationIdle && m_songListRequestPending) {
         m_songListRequestPending = false;
         requestSongListLater();
     }
@@ -177,19 +175,19 @@ void SongImportView::communicationStateChanged(int state)
 void SongImportView::communicationResultChanged(int result)
 {
     const int state = model()->communicationState();
-    if (state != kSongListTransfer && state != kSongDataTransfer)
+    if (state != kSongListReceive && state != kSongDataReceive)
         return;
     if ((result >> 16) == 0) {
         switch (result & 0xFFFF) {
         case kResultSuccess:
-            if (state == kSongListTransfer) {
+            if (state == kSongListReceive) {
                 refreshTiles();
                 return;
             }
             m_songFileReady = true;
             break;
         case kResultSongMissing:
-            if (state == kSongDataTransfer)
+            if (state == kSongDataReceive)
                 m_songListRequestPending = true;
             break;
         case kResultSongUnusable:
@@ -200,7 +198,7 @@ void SongImportView::communicationResultChanged(int result)
             break;
         }
     }
-    if (state == kSongDataTransfer)
+    if (state == kSongDataReceive)
         removeWaitCursor();
 }
 

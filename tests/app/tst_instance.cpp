@@ -8,7 +8,9 @@
 #include "app/MountedDrives.h"
 #include "app/ProgramOptions.h"
 #include "app/QuitSignals.h"
+#include "app/UsbDriverFactory.h"
 #include "app/WindowPlacement.h"
+#include "usb/IUsbBulkDriver.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -88,6 +90,8 @@ class TestInstance : public QObject
 
 private slots:
     void initTestCase();
+
+    void usbDriverPutsTheVirtualInstrumentLast();
 
     void options_data();
     void options();
@@ -579,6 +583,21 @@ void TestInstance::mountTableChangesAreReported()
     const int afterMount = changes.count();
     QVERIFY(::umount(QFile::encodeName(point).constData()) == 0);
     QTRY_VERIFY(changes.count() > afterMount);
+}
+
+void TestInstance::usbDriverPutsTheVirtualInstrumentLast()
+{
+    // The system's instruments first, the virtual one last; a folder that cannot be used is
+    // refused with a reason.
+    QString error;
+    auto driver = createUsbDriver({true, QString()}, &error);
+    QVERIFY(driver);
+    QVector<UsbDeviceDescriptor> list;
+    QVERIFY(driver->getDeviceList(&list));
+    QVERIFY(!list.isEmpty());
+    QCOMPARE(list.last().name, QStringLiteral("VESPERA"));
+    QVERIFY(!createUsbDriver({true, QStringLiteral("/nonexistent/folder")}, &error));
+    QVERIFY(!error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestInstance)

@@ -1,6 +1,6 @@
 #include "instrument/DemoPerformance.h"
 #include "instrument/SongDataWriter.h"
-#include "instrument/UsbDriverFactory.h"
+#include "instrument/VirtualInstrumentChoice.h"
 #include "instrument/VirtualInstrumentDriver.h"
 #include "protocol/InstrumentMessages.h"
 #include "protocol/ModelMidiDataAnalyzer.h"
@@ -524,15 +524,6 @@ void TestInstrument::virtualEntriesFollowRealOnes()
     QCOMPARE(list[1].name, QStringLiteral("VESPERA"));
     QVERIFY(composite.openDevice(1));
     QVERIFY(!composite.openDevice(2));
-
-    // The factory puts the virtual instrument last, and refuses a folder it cannot use.
-    QString error;
-    auto driver = createUsbDriver({true, QString()}, &error);
-    QVERIFY(driver);
-    driver->getDeviceList(&list);
-    QCOMPARE(list.last().name, QStringLiteral("VESPERA"));
-    QVERIFY(!createUsbDriver({true, QStringLiteral("/nonexistent/folder")}, &error));
-    QVERIFY(!error.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestInstrument)

@@ -426,10 +426,11 @@ void TestFilePage::treeShowsLibrariesAndUsefulLinks()
     Rig rig;
     rig.tabs()->selectPage(3);
     FileTreeView *tree = rig.tree();
-    FileSystemModel *model = tree->fileSystemModel();
     // Indexes are looked up afresh: rows arriving above the folder move it.
-    QTRY_VERIFY_WITH_TIMEOUT(
-        model->rowCount(model->index(m_folder)) == 6 && tree->isExpanded(model->index(m_folder)), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(tree->fileSystemModel()->rowCount(tree->fileSystemModel()->index(m_folder)) == 6 &&
+                                 tree->isExpanded(tree->fileSystemModel()->index(m_folder)),
+                             kWaitMs);
+    FileSystemModel *model = tree->fileSystemModel();
     const QModelIndex folder = model->index(m_folder);
     QTest::qWait(200);
     QStringList shown;

@@ -1,4 +1,4 @@
-#include "instrument/UsbDriverFactory.h"
+#include "app/UsbDriverFactory.h"
 
 #include "instrument/VirtualInstrumentDriver.h"
 #include "usb/CompositeUsbBulkDriver.h"
