@@ -115,13 +115,25 @@ void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
     Clock::time_point burstStart = Clock::now();
     qint64 burstBytes = 0;
     bool idle = true;
+    // The packets of one frame, handed over in one call as a raw MIDI read returns whatever
+    // has arrived since the last one.
+    QByteArray frame;
+    const auto flush = [&frame, observer] {
+        if (!frame.isEmpty())
+            observer->dataReceived(reinterpret_cast<const quint8 *>(frame.constData()), quint32(frame.size()));
+        frame.clear();
+    };
 
     for (;;) {
         QByteArray message;
         {
             std::unique_lock<std::mutex> guard(m_queueLock);
-            if (m_queue.empty())
+            if (m_queue.empty()) {
+                guard.unlock();
+                flush();
+                guard.lock();
                 idle = true;
+            }
             m_queueChanged.wait(guard, [this] { return m_stopped || !m_queue.empty(); });
             if (m_stopped)
                 return;
@@ -129,11 +141,13 @@ void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
             m_queue.pop_front();
         }
         if (config.delayMs > 0) {
+            flush();
             if (!sleepUntil(Clock::now() + std::chrono::milliseconds(config.delayMs)))
                 return;
             idle = true;
         }
         if (m_instrument->readFails()) {
+            flush();
             observer->portEnded();
             return;
         }
@@ -148,14 +162,17 @@ void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
             const int length = qMin(packetSize, message.size() - offset);
             if (config.rate > 0) {
                 const auto due = burstStart + std::chrono::microseconds(burstBytes * 1000000 / config.rate);
-                if (due > Clock::now() + kFrame && !sleepUntil(due))
-                    return;
+                if (due > Clock::now() + kFrame) {
+                    flush();
+                    if (!sleepUntil(due))
+                        return;
+                }
             }
             const qint64 allowed = m_instrument->allowBytes(length);
             if (allowed > 0)
-                observer->dataReceived(reinterpret_cast<const quint8 *>(message.constData()) + offset,
-                                       quint32(allowed));
+                frame.append(message.constData() + offset, int(allowed));
             if (allowed < length) {
+                flush();
                 m_instrument->unplug();
                 return;
             }

@@ -19,7 +19,13 @@ bool BulkPortEventPusherThread::push(const quint8 *bytes, int length)
 
 void BulkPortEventPusherThread::drain(std::unique_lock<CircularBuffer> &lock)
 {
+    // Everything waiting goes on in one call: the listeners read a byte stream, and a
+    // hand-over per packet would cost a wake-up each.
     takeRecord(m_record);
+    while (m_buffer.count() > 0) {
+        takeRecord(m_piece);
+        m_record.insert(m_record.end(), m_piece.begin(), m_piece.end());
+    }
     m_wake.notify_all(); // room for a producer waiting on a full ring
     lock.unlock();
     if (m_client)

@@ -2,8 +2,8 @@
 
 #include "usb/BulkTransferThread.h"
 
-// Carries incoming bytes from the driver's port call-back to the USB link's listeners, one record
-// per packet, in arrival order.
+// Carries incoming bytes from the driver's port call-back to the USB link's listeners in arrival
+// order: one record per packet in the ring, all that waits in one call to the listeners.
 class BulkPortEventPusherThread final : public BulkTransferThread
 {
 public:
@@ -22,4 +22,5 @@ private:
     void drain(std::unique_lock<CircularBuffer> &lock) override;
 
     std::vector<quint8> m_record;
+    std::vector<quint8> m_piece;
 };

@@ -269,8 +269,8 @@ void TestUsb::portDataArrivesWholeAndInOrder()
     BulkPortEventPusherThread thread(&client);
     thread.restart(QThread::TimeCriticalPriority);
 
-    // A driver thread pushes packets while the handler drains; whatever is taken arrives whole and in
-    // order, whatever does not fit is reported dropped.
+    // A driver thread pushes packets while the handler drains; whatever is taken arrives in
+    // order, several packets to a call once they queue up, and nothing taken is lost.
     QByteArrayList accepted;
     std::thread producer([&] {
         for (int i = 0; i < 3000; ++i) {
@@ -281,13 +281,19 @@ void TestUsb::portDataArrivesWholeAndInOrder()
     });
     producer.join();
     QVERIFY(!accepted.isEmpty());
-    QVERIFY(client.waitForCalls(std::size_t(accepted.size())));
-    const std::vector<Call> calls = client.calls();
-    QCOMPARE(int(calls.size()), accepted.size());
-    for (int i = 0; i < accepted.size(); ++i) {
-        QCOMPARE(calls[std::size_t(i)].name, QByteArray("data"));
-        QCOMPARE(calls[std::size_t(i)].bytes, accepted[i]);
+    const QByteArray expected = accepted.join();
+    QByteArray received;
+    for (int waited = 0; waited < kPatienceMs && received.size() < expected.size(); waited += 10) {
+        received.clear();
+        for (const Call &call : client.calls()) {
+            QCOMPARE(call.name, QByteArray("data"));
+            received += call.bytes;
+        }
+        if (received.size() < expected.size())
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    QCOMPARE(received, expected);
+    QVERIFY(client.calls().size() <= std::size_t(accepted.size()));
 }
 
 void TestUsb::deviceEventChecksThenNotifies()
@@ -440,7 +446,13 @@ void TestUsb::destructionDrainsAndJoins()
     opener.join();
 
     const QByteArrayList names = namesOf(client.calls());
-    QCOMPARE(names.count("data"), 20);
+    // The packets that queued behind the held call come in one.
+    QCOMPARE(names.count("data"), 2);
+    QByteArray data;
+    for (const Call &call : client.calls())
+        if (call.name == "data")
+            data += call.bytes;
+    QCOMPARE(data, QByteArray("p0") + QByteArray("pn").repeated(19));
     QCOMPARE(names.count("write"), 1);
     QCOMPARE(names.count("check"), 1);
     QCOMPARE(names.count("changed"), 1);
