@@ -89,10 +89,10 @@ bool takesValue(const QString &name)
 // meant one. Found before Qt's parser would split it into letters.
 bool unknownDashArgument(const QStringList &arguments, QString *error)
 {
-    const QStringList known{QStringLiteral("h"),    QStringLiteral("help"),    QStringLiteral("help-all"),
-                            QStringLiteral("v"),    QStringLiteral("version"), QStringLiteral("device"),
-                            QStringLiteral("sort"), QStringLiteral("song"),    QStringLiteral("hold"),
-                            QStringLiteral("all")};
+    const QStringList known{QStringLiteral("?"),        QStringLiteral("h"),    QStringLiteral("help"),
+                            QStringLiteral("help-all"), QStringLiteral("v"),    QStringLiteral("version"),
+                            QStringLiteral("device"),   QStringLiteral("sort"), QStringLiteral("song"),
+                            QStringLiteral("hold"),     QStringLiteral("all")};
     const CommandForm *form = nullptr;
     int positional = -1; // arguments after the command
     for (int i = 1; i < arguments.size(); ++i) {
