@@ -21,7 +21,7 @@ const CommandForm kCommands[] = {
     {"receive", 1, 1, "receive FILE.QLB"},
     {"send", 1, 1, "send FILE.QLB"},
     {"songs", 0, 0, "songs [--sort ORDER]"},
-    {"export-song", 1, 2, "export-song NUMBER [DIR]"},
+    {"export-song", 1, 2, "export-song NUMBER [DIR] | --all [DIR]"},
     {"info", 1, 1, "info FILE.QLB"},
     {"convert-syx", 2, 2, "convert-syx IN.syx OUT.mid [--song N]"},
 };
@@ -41,9 +41,14 @@ const char kDescription[] =
     "                               date-asc, number, number-desc.\n"
     "  export-song NUMBER [DIR]     Export a song as a Standard MIDI File into DIR\n"
     "                               (default: the current folder); prints the path.\n"
+    "  export-song --all [DIR]      Export every song; prints one path per line.\n"
     "  info FILE.QLB                Show what a library file holds.\n"
     "  convert-syx IN.syx OUT.mid [--song N]\n"
-    "                               Convert a captured song dump into a Standard MIDI File.\n"
+    "                               Convert a captured song dump into a Standard MIDI File;\n"
+    "                               IN.syx may be - for standard input.\n"
+    "\n"
+    "Existing files are never overwritten, except OUT.mid, which is replaced only once the\n"
+    "conversion succeeded. Put -- before an argument that starts with -.\n"
     "\n"
     "Every command accepts --virtual-instrument[=FOLDER], which adds the virtual instrument\n"
     "(built-in, or with the content of FOLDER) to the device list.\n"
@@ -57,6 +62,66 @@ const CommandForm *findCommand(const QString &name)
             return &form;
     }
     return nullptr;
+}
+
+// The name of the argument at index (0: the first after the command) in the synopsis.
+QString argumentName(const CommandForm &form, int index)
+{
+    QStringList names;
+    const QStringList words = QString::fromLatin1(form.synopsis).split(QLatin1Char(' ')).mid(1);
+    for (QString word : words) {
+        if (word == QLatin1String("|") || word.startsWith(QLatin1String("[--")))
+            break;
+        word.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
+        names << word;
+    }
+    return names.value(index, QStringLiteral("no argument"));
+}
+
+// The options each take a value unless named here.
+bool takesValue(const QString &name)
+{
+    return name == QLatin1String("device") || name == QLatin1String("sort") ||
+           name == QLatin1String("song") || name == QLatin1String("hold");
+}
+
+// An argument that looks like an option but is none: a file or number where the user
+// meant one. Found before Qt's parser would split it into letters.
+bool unknownDashArgument(const QStringList &arguments, QString *error)
+{
+    const QStringList known{QStringLiteral("?"),        QStringLiteral("h"),    QStringLiteral("help"),
+                            QStringLiteral("help-all"), QStringLiteral("v"),    QStringLiteral("version"),
+                            QStringLiteral("device"),   QStringLiteral("sort"), QStringLiteral("song"),
+                            QStringLiteral("hold"),     QStringLiteral("all")};
+    const CommandForm *form = nullptr;
+    int positional = -1; // arguments after the command
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString &argument = arguments.at(i);
+        if (argument == QLatin1String("--"))
+            return false;
+        if (argument.size() < 2 || !argument.startsWith(QLatin1Char('-'))) {
+            if (positional < 0)
+                form = findCommand(argument);
+            ++positional;
+            continue;
+        }
+        const QString name =
+            argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1).section(QLatin1Char('='), 0, 0);
+        if (known.contains(name)) {
+            if (takesValue(name) && !argument.contains(QLatin1Char('=')))
+                ++i;
+            continue;
+        }
+        // Qt's parser says which long option it does not know.
+        if (!form || argument.startsWith(QLatin1String("--")))
+            return false;
+        *error =
+            QStringLiteral("\"%1\" is not an option; %2 expected (put -- before it if it is meant as one). "
+                           "Usage: quorvane-cli %3")
+                .arg(argument, argumentName(*form, positional), QLatin1String(form->synopsis));
+        return true;
+    }
+    return false;
 }
 
 bool parseNumber(const QString &text, int min, int max, int *out)
@@ -93,13 +158,19 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
     parser.addOptions({deviceOption, sortOption, songOption, holdOption});
     parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
+
+    const QCommandLineOption allOption(QStringLiteral("all"), QStringLiteral("export-song: every song."));
+    parser.addOption(allOption);
     *helpText = parser.helpText();
 
+    if (unknownDashArgument(arguments, error))
+        return Outcome::UsageError;
     if (!parser.parse(arguments)) {
         *error = parser.errorText();
         return Outcome::UsageError;
     }
-    if (parser.isSet(helpOption))
+    // Qt lists --help-all among the options; the tool has no others to add to the list.
+    if (parser.isSet(helpOption) || parser.isSet(QStringLiteral("help-all")))
         return Outcome::Help;
     if (parser.isSet(versionOption))
         return Outcome::Version;
@@ -115,7 +186,10 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
         *error = QStringLiteral("Unknown command \"%1\".").arg(out->command);
         return Outcome::UsageError;
     }
-    if (positional.size() < form->minArguments || positional.size() > form->maxArguments) {
+    out->allSongs = parser.isSet(allOption);
+    // With --all, export-song takes only the folder.
+    const int shift = out->allSongs ? 1 : 0;
+    if (positional.size() + shift < form->minArguments || positional.size() + shift > form->maxArguments) {
         *error = QStringLiteral("Usage: quorvane-cli %1").arg(QLatin1String(form->synopsis));
         return Outcome::UsageError;
     }
@@ -130,7 +204,7 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
         return true;
     };
     if (!onlyFor(sortOption, "songs") || !onlyFor(songOption, "convert-syx") ||
-        !onlyFor(holdOption, "status"))
+        !onlyFor(holdOption, "status") || !onlyFor(allOption, "export-song"))
         return Outcome::UsageError;
 
     out->device = parser.value(deviceOption);
@@ -160,7 +234,7 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
         *error = QStringLiteral("The hold time must be 0 to %1 seconds.").arg(kMaxHoldSeconds);
         return Outcome::UsageError;
     }
-    if (out->command == QLatin1String("export-song")) {
+    if (out->command == QLatin1String("export-song") && !out->allSongs) {
         int number = 0;
         if (!parseNumber(out->arguments.constFirst(), 0, kLastSongNumber, &number)) {
             *error = QStringLiteral("The song number must be 0 to %1.").arg(kLastSongNumber);
@@ -168,4 +242,10 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
         }
     }
     return Outcome::Run;
+}
+
+const char *CliArguments::synopsis(const char *command)
+{
+    const CommandForm *form = findCommand(QLatin1String(command));
+    return form ? form->synopsis : "";
 }

@@ -15,10 +15,14 @@ struct CliArguments
     int sortMode = 0;      // songs --sort, as the model numbers its sort modes
     int songNumber = -1;   // convert-syx --song; -1: from the first song data dump
     int holdSeconds = 0;   // status --hold: keep the connection this long after reporting
+    bool allSongs = false; // export-song --all
 
     // Parses arguments (argv[0] first, the virtual instrument option already taken out).
     // UsageError comes with *error set to one line for the user.
     static Outcome parse(const QStringList &arguments, CliArguments *out, QString *error, QString *helpText);
+
+    // "convert-syx IN.syx OUT.mid [--song N]" for "convert-syx"; empty for no such command.
+    static const char *synopsis(const char *command);
 
     static constexpr int kLastSongNumber = 127;
     static constexpr int kMaxHoldSeconds = 3600;

@@ -1,22 +1,115 @@
 #include "cli/Console.h"
 
+#include "cli/Interruption.h"
+
 #include <cstdio>
+#include <unistd.h>
 
 namespace {
-void writeLine(std::FILE *stream, const QString &line)
+
+bool g_outputFailed = false;
+bool g_progressShown = false;
+
+bool writeLine(std::FILE *stream, const QString &line)
 {
     const QByteArray bytes = line.toLocal8Bit() + '\n';
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
-    std::fflush(stream);
+    const bool written =
+        std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
+    return std::fflush(stream) == 0 && written;
 }
+
+void eraseProgress()
+{
+    if (!g_progressShown)
+        return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    g_progressShown = false;
+}
+
 } // namespace
 
 void Console::out(const QString &line)
 {
-    writeLine(stdout, line);
+    if (!writeLine(stdout, line))
+        g_outputFailed = true;
 }
 
 void Console::error(const QString &line)
 {
-    writeLine(stderr, line);
+    eraseProgress();
+    // A command stopped by the user fails for that reason alone; main says so once.
+    if (!Interruption::requested())
+        writeLine(stderr, line);
+}
+
+void Console::interrupted()
+{
+    eraseProgress();
+    writeLine(stderr, QStringLiteral("Interrupted."));
+}
+
+bool Console::outputOk()
+{
+    return !g_outputFailed;
+}
+
+bool Console::finishOutput()
+{
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        g_outputFailed = true;
+    return !g_outputFailed;
+}
+
+QString Console::printable(const QString &text)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const QChar c : text) {
+        const ushort u = c.unicode();
+        switch (u) {
+        case '\\':
+            result += QLatin1String("\\\\");
+            continue;
+        case '\t':
+            result += QLatin1String("\\t");
+            continue;
+        case '\n':
+            result += QLatin1String("\\n");
+            continue;
+        case '\r':
+            result += QLatin1String("\\r");
+            continue;
+        default:
+            break;
+        }
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+            result += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+        else if (u == 0x2028 || u == 0x2029) // line and paragraph separators
+            result += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
+        else
+            result += c;
+    }
+    return result;
+}
+
+QString Console::withoutPadding(QString name)
+{
+    while (!name.isEmpty() && (name.endsWith(QLatin1Char(' ')) || name.endsWith(QChar(0))))
+        name.chop(1);
+    return name;
+}
+
+void Console::progress(const QString &text)
+{
+    if (!::isatty(STDERR_FILENO))
+        return;
+    if (text.isEmpty()) {
+        eraseProgress();
+        return;
+    }
+    const QByteArray bytes = "\r\033[K" + text.toLocal8Bit();
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
+    std::fflush(stderr);
+    g_progressShown = true;
 }

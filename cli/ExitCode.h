@@ -5,4 +5,5 @@ enum ExitCode : int {
     kExitSuccess = 0,
     kExitFailure = 1, // with one line on standard error
     kExitUsage = 2,
+    kExitInterrupted = 130, // as a shell reports a command ended by Ctrl-C
 };

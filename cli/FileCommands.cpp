@@ -2,9 +2,12 @@
 
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
+#include "cli/InputFile.h"
 #include "cli/SyxSongReader.h"
 #include "model/LibraryFile.h"
 #include "model/ParamIds.h"
+#include "songsmf/File.h"
+#include "songsmf/Song.h"
 #include "songsmf/SongSmfConverter.h"
 
 #include <QDir>
@@ -12,8 +15,12 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,9 +30,27 @@ int fail(const QString &line)
     return kExitFailure;
 }
 
+int usage(const QString &line)
+{
+    Console::error(QStringLiteral("quorvane-cli: %1 Usage: quorvane-cli %2")
+                       .arg(line, QLatin1String(CliArguments::synopsis("convert-syx"))));
+    return kExitUsage;
+}
+
 QString quoted(const QString &path)
 {
-    return QLatin1Char('"') + QDir::toNativeSeparators(path) + QLatin1Char('"');
+    return QLatin1Char('"') + Console::printable(QDir::toNativeSeparators(path)) + QLatin1Char('"');
+}
+
+// Why no file can be made in the output's folder.
+QString folderProblem(const QFileInfo &out)
+{
+    const QFileInfo folder(out.absolutePath());
+    if (!folder.exists())
+        return QStringLiteral("there is no folder %1").arg(quoted(out.path()));
+    if (!folder.isDir())
+        return QStringLiteral("%1 is not a folder").arg(quoted(out.path()));
+    return QStringLiteral("the folder cannot be written to");
 }
 
 // Dotted bytes from the most significant down.
@@ -52,27 +77,48 @@ mode_t outputMode(const QByteArray &path)
     return 0666 & ~mask;
 }
 
+// The reason of the last failed system call, as the system words it.
+QString writeProblem()
+{
+    if (errno == EFBIG || errno == ENOSPC || errno == EDQUOT)
+        return QStringLiteral("the disk is full");
+    return QString::fromLocal8Bit(std::strerror(errno)).toLower();
+}
+
+bool convertSong(const QByteArray &data, QByteArray *smf)
+{
+    SongSmfConverter::File file(0);
+    SongSmfConverter::Song song;
+    if (data.isEmpty() || !file.openBuffer(smf) || song.load(data.constData(), quint64(data.size())) != 0)
+        return false;
+    const bool written = SongSmfConverter::writeSong(song, file) == 0;
+    return file.close() && written;
+}
+
 } // namespace
 
 int FileCommands::info(const CliArguments &args)
 {
-    QFileInfo file(args.arguments.at(0));
-    if (file.isSymLink())
-        file = QFileInfo(file.symLinkTarget());
-    if (!file.isFile() || !file.isReadable() ||
-        file.suffix().compare(QLatin1String(LibraryFile::kSuffix), Qt::CaseInsensitive) != 0)
-        return fail(QStringLiteral("File load error."));
-    QFile device(file.filePath());
+    const QString path = args.arguments.at(0);
+    const QString problem = InputFile::libraryProblem(path);
+    if (!problem.isEmpty())
+        return fail(QStringLiteral("File load error. %1: %2").arg(quoted(path), problem));
+    QFile device;
+    QString reason;
     QByteArray records;
-    if (!device.open(QIODevice::ReadOnly) || !LibraryFile::read(device, &records))
-        return fail(QStringLiteral("File load error."));
+    if (!InputFile::open(path, InputFile::kMaxLibraryBytes, &device, &reason))
+        return fail(QStringLiteral("File load error. %1: %2").arg(quoted(path), reason));
+    if (!LibraryFile::read(device, &records))
+        return fail(QStringLiteral("File load error. %1: damaged library data").arg(quoted(path)));
 
     const QHash<ParamId, QVariant> values = LibraryFile::decodeRecords(records);
+    const auto text = [&values](ParamId id) { return Console::printable(values.value(id).toString()); };
     Console::out(QStringLiteral("format: ") + dotted(values.value(kFileFormatVersion), 4));
-    Console::out(QStringLiteral("device: ") + values.value(kDeviceName).toString());
+    Console::out(QStringLiteral("device: ") + text(kDeviceName));
     Console::out(QStringLiteral("protocol: ") + dotted(values.value(kProtocolVersion), 3));
-    Console::out(QStringLiteral("name: ") + values.value(kPerformanceName).toString());
-    Console::out(QStringLiteral("date: ") + values.value(kPerformanceDataAcquisitionDate).toString());
+    Console::out(QStringLiteral("name: ") +
+                 Console::printable(Console::withoutPadding(values.value(kPerformanceName).toString())));
+    Console::out(QStringLiteral("date: ") + text(kPerformanceDataAcquisitionDate));
     Console::out(
         QStringLiteral("bulk-bytes: %1").arg(values.value(kPerformanceEditBufferData).toString().size()));
     return kExitSuccess;
@@ -82,10 +128,24 @@ int FileCommands::convertSyx(const CliArguments &args)
 {
     const QString inPath = args.arguments.at(0);
     const QString outPath = args.arguments.at(1);
+    const bool fromInput = inPath == QLatin1String("-");
 
-    QFile in(inPath);
-    if (!in.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("Cannot read %1.").arg(quoted(inPath)));
+    QFile in;
+    QString reason;
+    if (fromInput) {
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return fail(QStringLiteral("Cannot read standard input."));
+    } else if (!InputFile::open(inPath, std::numeric_limits<qint64>::max(), &in, &reason)) {
+        return fail(QStringLiteral("Cannot read %1: %2.").arg(quoted(inPath), reason));
+    }
+    if (outPath.isEmpty())
+        return usage(QStringLiteral("The output file name is empty."));
+    // Writing the output would replace the capture being read.
+    struct stat inInfo, outInfo;
+    if (::fstat(in.handle(), &inInfo) == 0 && ::stat(QFile::encodeName(outPath).constData(), &outInfo) == 0 &&
+        inInfo.st_dev == outInfo.st_dev && inInfo.st_ino == outInfo.st_ino)
+        return usage(QStringLiteral("The output is the same file as the input."));
+
     SyxSongReader reader(args.songNumber);
     switch (reader.read(in)) {
     case SyxSongReader::Outcome::Complete:
@@ -97,9 +157,19 @@ int FileCommands::convertSyx(const CliArguments &args)
     case SyxSongReader::Outcome::Incomplete:
         return fail(QStringLiteral("The song data is incomplete."));
     case SyxSongReader::Outcome::ReadError:
+        if (fromInput)
+            return fail(QStringLiteral("Cannot read standard input."));
         return fail(QStringLiteral("Cannot read %1.").arg(quoted(inPath)));
+    case SyxSongReader::Outcome::Interrupted:
+        return kExitInterrupted;
     }
     in.close();
+
+    // Converted in memory first: a song the converter cannot read is told apart from a
+    // file that cannot be written.
+    QByteArray smf;
+    if (!convertSong(reader.songData(), &smf))
+        return fail(QStringLiteral("Song import error."));
 
     // Written next to the output and renamed onto it, so a failure leaves no partial file and
     // an earlier file stays as it was.
@@ -107,15 +177,14 @@ int FileCommands::convertSyx(const CliArguments &args)
     QTemporaryFile temporary(out.absolutePath() + QStringLiteral("/.") + out.fileName() +
                              QStringLiteral(".XXXXXX"));
     if (!temporary.open())
-        return fail(QStringLiteral("Cannot write %1.").arg(quoted(outPath)));
+        return fail(QStringLiteral("Cannot write %1: %2.").arg(quoted(outPath), folderProblem(out)));
+    if (temporary.write(smf) != smf.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0)
+        return fail(QStringLiteral("Cannot write %1: %2.").arg(quoted(outPath), writeProblem()));
     temporary.close();
-    const QByteArray &data = reader.songData();
-    if (SongSmfConverter::convert(data.constData(), data.size(), temporary.fileName()) != 0)
-        return fail(QStringLiteral("Song import error."));
     const QByteArray from = QFile::encodeName(temporary.fileName());
     const QByteArray to = QFile::encodeName(out.absoluteFilePath());
     if (::chmod(from.constData(), outputMode(to)) != 0 || std::rename(from.constData(), to.constData()) != 0)
-        return fail(QStringLiteral("Cannot write %1.").arg(quoted(outPath)));
+        return fail(QStringLiteral("Cannot write %1: %2.").arg(quoted(outPath), writeProblem()));
     temporary.setAutoRemove(false);
     return kExitSuccess;
 }

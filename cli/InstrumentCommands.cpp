@@ -2,7 +2,9 @@
 
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
+#include "cli/InputFile.h"
 #include "cli/InstrumentSession.h"
+#include "cli/Interruption.h"
 #include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
 #include "protocol/ModelCommunicationManager.h"
@@ -11,6 +13,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -32,8 +37,54 @@ bool isLibraryFileName(const QString &path)
            info.suffix().compare(QLatin1String("QLB"), Qt::CaseInsensitive) == 0;
 }
 
-// A command leaves Auto Sync to the window: it sends and fetches only what it is asked to,
-// and the saved switch is put back when the session ends.
+QString quoted(const QString &path)
+{
+    return QLatin1Char('"') + Console::printable(QDir::toNativeSeparators(path)) + QLatin1Char('"');
+}
+
+// Why a library file cannot be written at path, checked before the instrument is asked so
+// that a transfer is not made for nothing; "" when it can.
+QString outputProblem(const QString &path)
+{
+    if (!isLibraryFileName(path))
+        return QStringLiteral("not a library file name (it must end in .QLB)");
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(name.constData(), &info) == 0) {
+        // A link is followed to an existing file only: writing through a dangling one would
+        // create a file of whatever name it holds.
+        if (S_ISLNK(info.st_mode) && ::stat(name.constData(), &info) != 0)
+            return QStringLiteral("a link to a file that does not exist");
+        if (!S_ISREG(info.st_mode))
+            return QStringLiteral("not a regular file");
+        if (::access(name.constData(), W_OK) != 0)
+            return QStringLiteral("the file cannot be written to");
+        return QString();
+    }
+    const QFileInfo file(path);
+    const QByteArray folder = QFile::encodeName(file.absolutePath());
+    if (::stat(folder.constData(), &info) != 0)
+        return QStringLiteral("there is no folder %1").arg(quoted(file.path()));
+    if (!S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(quoted(file.path()));
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return QStringLiteral("the folder %1 cannot be written to").arg(quoted(file.path()));
+    return QString();
+}
+
+// A song's name as a file name: control characters go the way of the other characters a
+// file name must not hold.
+QString withoutControlCharacters(QString name)
+{
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
+    return name;
+}
+
+// A command leaves Auto Sync to the window: it sends and fetches only what it is asked to.
+// The session's model keeps the switch to itself.
 void autoSyncOff(ModelMemAPI &model)
 {
     model.setIntCurrent(kAutomaticSendReceive, 0);
@@ -52,7 +103,7 @@ int InstrumentCommands::devices(InstrumentSession &session)
 int InstrumentCommands::status(InstrumentSession &session, const CliArguments &args)
 {
     ModelMemAPI &model = session.model();
-    session.waitForLink(InstrumentSession::kLinkWaitMs, true);
+    session.waitForLink(InstrumentSession::kLinkWaitMs);
     const int connection = model.connectionState();
     const QString state = connection == kOnline     ? QStringLiteral("Online")
                           : connection == kNotReady ? QStringLiteral("Not Ready")
@@ -68,8 +119,9 @@ int InstrumentCommands::status(InstrumentSession &session, const CliArguments &a
 int InstrumentCommands::receive(InstrumentSession &session, const CliArguments &args)
 {
     const QString path = args.arguments.at(0);
-    if (!isLibraryFileName(path))
-        return fail(QStringLiteral("File save error."));
+    const QString outProblem = outputProblem(path);
+    if (!outProblem.isEmpty())
+        return fail(QStringLiteral("File save error. %1: %2").arg(quoted(path), outProblem));
     ModelMemAPI &model = session.model();
     QString problem;
     if (!session.waitOnline(&problem))
@@ -85,8 +137,9 @@ int InstrumentCommands::receive(InstrumentSession &session, const CliArguments &
     if (!model.currentPerformanceSummary(&summary))
         return fail(QStringLiteral("The instrument sent no performance."));
     if (!model.saveLibrary(path))
-        return fail(QStringLiteral("File save error."));
-    Console::out(summary.name + QLatin1Char('\t') + summary.date);
+        return fail(QStringLiteral("File save error. %1: it could not be written").arg(quoted(path)));
+    Console::out(Console::printable(Console::withoutPadding(summary.name)) + QLatin1Char('\t') +
+                 Console::printable(summary.date));
     return kExitSuccess;
 }
 
@@ -95,8 +148,13 @@ int InstrumentCommands::send(InstrumentSession &session, const CliArguments &arg
     ModelMemAPI &model = session.model();
     // Loading with Auto Sync on would start a send of its own, ahead of ours.
     autoSyncOff(model);
-    if (!model.loadLibrary(args.arguments.at(0)))
-        return fail(QStringLiteral("File load error."));
+    const QString path = args.arguments.at(0);
+    // Checked first, so that nothing but a regular library file reaches the model.
+    const QString problem = InputFile::libraryProblem(path);
+    if (!problem.isEmpty())
+        return fail(QStringLiteral("File load error. %1: %2").arg(quoted(path), problem));
+    if (!model.loadLibrary(path))
+        return fail(QStringLiteral("File load error. %1: it could not be read").arg(quoted(path)));
     // The window only warns here and leaves sending to its user; a command sends nothing
     // that the program itself would not send automatically.
     if (model.lastFileResult() == kFileNewerVersion)
@@ -110,9 +168,9 @@ int InstrumentCommands::send(InstrumentSession &session, const CliArguments &arg
     // Loading selects the instrument the file names; the command sends to the one chosen.
     if (model.currentDeviceIndex() != session.chosenDevice())
         model.selectDevice(session.chosenDevice());
-    QString problem;
-    if (!session.waitOnline(&problem))
-        return fail(problem);
+    QString linkProblem;
+    if (!session.waitOnline(&linkProblem))
+        return fail(linkProblem);
     if (!model.manager()->isCompatibleProtocolVersionWithDevice(model.getIntCurrent(kProtocolVersion)))
         return fail(QStringLiteral("The performance in this file cannot be sent to this instrument."));
     if (!model.manager()->sendPerformance()) {
@@ -153,37 +211,70 @@ int InstrumentCommands::songs(InstrumentSession &session, const CliArguments &ar
     if (!fetchSongList(session, args.sortMode))
         return kExitFailure;
     for (const SongList::Entry &entry : session.model().songList())
-        Console::out(QStringLiteral("%1\t%2\t%3").arg(entry.number).arg(entry.date).arg(entry.name));
+        Console::out(QStringLiteral("%1\t%2\t%3")
+                         .arg(entry.number)
+                         .arg(entry.date)
+                         .arg(Console::printable(entry.name)));
     return kExitSuccess;
 }
 
 int InstrumentCommands::exportSong(InstrumentSession &session, const CliArguments &args)
 {
-    const int number = args.arguments.at(0).toInt();
-    const QString folder = args.arguments.value(1, QStringLiteral("."));
+    const QString folder = args.arguments.value(args.allSongs ? 0 : 1, QStringLiteral("."));
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir())
-        return fail(QStringLiteral("There is no folder \"%1\".").arg(folder));
+        return fail(QStringLiteral("There is no folder %1.").arg(quoted(folder)));
     if (!folderInfo.isWritable())
-        return fail(QStringLiteral("The folder \"%1\" cannot be written to.").arg(folder));
+        return fail(QStringLiteral("The folder %1 cannot be written to.").arg(quoted(folder)));
 
     ModelMemAPI &model = session.model();
     if (!fetchSongList(session, model.sortMode()))
         return kExitFailure;
-    bool found = false;
-    model.songName(number, &found);
-    if (!found)
-        return fail(QStringLiteral("The instrument has no song %1.").arg(number));
-    if (!model.requestSongData(number))
-        return fail(session.linkProblem());
+    const QDir target(folderInfo.absoluteFilePath());
+    if (!args.allSongs) {
+        const int number = args.arguments.at(0).toInt();
+        bool found = false;
+        model.songName(number, &found);
+        if (!found)
+            return fail(QStringLiteral("The instrument has no song %1.").arg(number));
+        QString problem;
+        if (!exportOne(session, number, target, &problem))
+            return fail(problem);
+        return kExitSuccess;
+    }
+    // Every song of the list; one that fails is reported and the others still go.
+    int exitCode = kExitSuccess;
+    for (const SongList::Entry &entry : model.songList()) {
+        if (Interruption::requested())
+            return kExitInterrupted;
+        QString problem;
+        if (!exportOne(session, entry.number, target, &problem)) {
+            fail(QStringLiteral("Song %1 (%2): %3")
+                     .arg(entry.number)
+                     .arg(Console::printable(entry.name), problem));
+            exitCode = kExitFailure;
+        }
+    }
+    return exitCode;
+}
+
+bool InstrumentCommands::exportOne(InstrumentSession &session, int number, const QDir &target,
+                                   QString *problem)
+{
+    ModelMemAPI &model = session.model();
+    if (!model.requestSongData(number)) {
+        *problem = session.linkProblem();
+        return false;
+    }
     const int result = session.waitForTransfer();
-    if (result != 0)
-        return fail(InstrumentSession::transferProblem(result));
+    if (result != 0) {
+        *problem = InstrumentSession::transferProblem(result);
+        return false;
+    }
 
     const QString exported = model.lastExportPath();
-    QString baseName = QFileInfo(exported).fileName();
+    QString baseName = withoutControlCharacters(QFileInfo(exported).fileName());
     baseName.chop(int(qstrlen(".mid")));
-    const QDir target(QFileInfo(folder).absoluteFilePath());
     const ExportFolder targetFolder(target.path(), {});
     // Another program may take a free name between the look and the copy; copying never
     // overwrites, so try the next free name then.
@@ -193,11 +284,14 @@ int InstrumentCommands::exportSong(InstrumentSession &session, const CliArgument
             break;
         const QString path = target.filePath(name);
         if (QFile::copy(exported, path)) {
-            Console::out(QDir::cleanPath(path));
-            return kExitSuccess;
+            Console::out(Console::printable(QDir::cleanPath(path)));
+            return true;
         }
-        if (!QFileInfo::exists(path))
-            return fail(QStringLiteral("Cannot write \"%1\".").arg(QDir::toNativeSeparators(path)));
+        if (!QFileInfo::exists(path)) {
+            *problem = QStringLiteral("Cannot write %1.").arg(quoted(path));
+            return false;
+        }
     }
-    return fail(QStringLiteral("No free file name for the song in \"%1\".").arg(folder));
+    *problem = QStringLiteral("No free file name for the song in %1.").arg(quoted(target.path()));
+    return false;
 }

@@ -3,6 +3,8 @@
 #include "cli/CliArguments.h"
 
 class InstrumentSession;
+class QDir;
+class QString;
 
 // The commands that talk to an instrument through an open session, whose device is already
 // chosen. Each returns an ExitCode and, on failure, has written its one line to standard error.
@@ -19,4 +21,7 @@ public:
 private:
     // Fetches the song list in the given order; false after reporting why not.
     static bool fetchSongList(InstrumentSession &session, int sortMode);
+    // Fetches one song and copies it into target under a free name, printing the path;
+    // false with *problem when it fails.
+    static bool exportOne(InstrumentSession &session, int number, const QDir &target, QString *problem);
 };

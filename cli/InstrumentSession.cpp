@@ -1,6 +1,7 @@
 #include "cli/InstrumentSession.h"
 
 #include "app/UsbDriverFactory.h"
+#include "cli/Interruption.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ParamIds.h"
@@ -45,11 +46,9 @@ InstrumentSession::InstrumentSession() = default;
 
 InstrumentSession::~InstrumentSession()
 {
-    // The model stops the link and its threads and empties its export folder; only then
-    // are the settings it wrote put back.
+    // The model stops the link and its threads and empties its export folder before the
+    // folder itself goes.
     m_model.reset();
-    if (m_settings)
-        m_settings->restore();
 }
 
 bool InstrumentSession::open(const VirtualInstrumentChoice &choice, QString *error)
@@ -64,11 +63,12 @@ bool InstrumentSession::open(const VirtualInstrumentChoice &choice, QString *err
     std::unique_ptr<IUsbBulkDriver> driver = createUsbDriver(choice, error);
     if (!driver)
         return false;
-    m_settings = std::make_unique<SettingsKeeper>(
-        QStringList{QStringLiteral("DeviceName"), QStringLiteral("AutomaticSendReceiveState")});
+    // The saved settings are the window's: a command starts from them, and whatever it
+    // changes (the device, Auto Sync) stays with this run, however the run ends.
     m_model = std::make_unique<ModelMemAPI>(
         std::move(driver),
-        ExportFolder(m_runtime.path(), {QStringLiteral("Korvel"), QStringLiteral("Quorvane")}));
+        ExportFolder(m_runtime.path(), {QStringLiteral("Korvel"), QStringLiteral("Quorvane")}),
+        ModelMemAPI::SettingsAccess::ReadOnly);
     m_model->completeRegistration();
     m_chosenDevice = m_model->currentDeviceIndex();
     return true;
@@ -98,11 +98,11 @@ bool InstrumentSession::chooseDevice(const QString &device, QString *error)
 
 bool InstrumentSession::waitUntil(const std::function<bool()> &done, int timeoutMs)
 {
-    if (done())
-        return true;
+    if (done() || Interruption::requested())
+        return done();
     QEventLoop loop;
     const auto check = [&] {
-        if (done())
+        if (done() || Interruption::requested())
             loop.quit();
     };
     ChangeListener listener(m_model.get(), check);
@@ -114,26 +114,24 @@ bool InstrumentSession::waitUntil(const std::function<bool()> &done, int timeout
     return done();
 }
 
-void InstrumentSession::waitForLink(int timeoutMs, bool untilSettled)
+void InstrumentSession::waitForLink(int timeoutMs)
 {
     ModelMemAPI &model = *m_model;
     waitUntil(
-        [&model, untilSettled] {
+        [&model] {
             if (model.connectionState() == kOnline)
                 return true;
             if (model.currentDeviceIndex() < 1)
                 return true;
             const int status = model.statusMessageResult();
-            if (status == kStatusUnsupported || status == kStatusPortFailed)
-                return true;
-            return untilSettled && (status == kStatusBusy || status == kStatusNoAnswer);
+            return status == kStatusUnsupported || status == kStatusPortFailed;
         },
         timeoutMs);
 }
 
 bool InstrumentSession::waitOnline(QString *error)
 {
-    waitForLink(kLinkWaitMs, false);
+    waitForLink(kLinkWaitMs);
     if (m_model->connectionState() == kOnline)
         return true;
     *error = linkProblem();
@@ -168,9 +166,6 @@ QString InstrumentSession::transferProblem(int result)
 
 void InstrumentSession::hold(int seconds)
 {
-    if (seconds <= 0)
-        return;
-    QEventLoop loop;
-    QTimer::singleShot(seconds * 1000, Qt::PreciseTimer, &loop, &QEventLoop::quit);
-    loop.exec();
+    if (seconds > 0)
+        waitUntil([] { return false; }, seconds * 1000);
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "cli/SettingsKeeper.h"
 #include "instrument/VirtualInstrumentChoice.h"
 
 #include <QString>
@@ -29,11 +28,13 @@ public:
     bool chooseDevice(const QString &device, QString *error);
     int chosenDevice() const { return m_chosenDevice; }
 
-    // Runs the event loop until done() holds or timeoutMs passed; returns done().
+    // Runs the event loop until done() holds, timeoutMs passed or the user interrupted;
+    // returns done().
     bool waitUntil(const std::function<bool()> &done, int timeoutMs);
     // Waits until the link has settled: online, or a state that waiting will not change soon
-    // (offline, unsupported firmware, port failure, and with untilSettled also busy or no answer).
-    void waitForLink(int timeoutMs, bool untilSettled);
+    // (offline, unsupported firmware, port failure). A busy or silent instrument is given
+    // the whole time, as an unanswered poll may be followed by an answer.
+    void waitForLink(int timeoutMs);
     // Waits at most kLinkWaitMs for the link to come online; false with *error saying why not.
     bool waitOnline(QString *error);
     // Waits for the running transfer to end; returns its result code (0 success), or the
@@ -55,7 +56,6 @@ public:
 
 private:
     QTemporaryDir m_runtime;
-    std::unique_ptr<SettingsKeeper> m_settings;
     std::unique_ptr<ModelMemAPI> m_model;
     int m_chosenDevice = 0;
 };

@@ -1,5 +1,6 @@
 #include "cli/SyxSongReader.h"
 
+#include "cli/Interruption.h"
 #include "protocol/InstrumentMessages.h"
 
 namespace {
@@ -20,7 +21,13 @@ bool bulkDumpAddress(const std::vector<quint8> &m, InstrumentAddress *address)
     return true;
 }
 
+// Ends the message the parser is collecting; the parser hands back nothing for it.
+constexpr quint8 kTuneRequest = 0xF6;
+
 } // namespace
+
+const int SyxSongReader::kMaxMessageBytes =
+    InstrumentMessages::kBulkDumpOverhead + InstrumentMessages::kMaxByteCount;
 
 SyxSongReader::SyxSongReader(int songNumber) : m_songNumber(songNumber)
 {
@@ -30,6 +37,33 @@ SyxSongReader::SyxSongReader(int songNumber) : m_songNumber(songNumber)
 
 void SyxSongReader::feed(const quint8 *bytes, int count)
 {
+    int start = 0;
+    for (int i = 0; i < count; ++i) {
+        const quint8 byte = bytes[i];
+        if (byte >= 0xF8)
+            continue; // real time: may sit inside a message and ends none
+        if (byte & 0x80) {
+            if (m_skipping)
+                start = i;
+            m_skipping = false;
+            m_inExclusive = byte == 0xF0;
+            m_exclusiveBytes = 0;
+            continue;
+        }
+        if (!m_inExclusive || m_skipping || ++m_exclusiveBytes <= kMaxMessageBytes)
+            continue;
+        parse(bytes + start, i - start);
+        parse(&kTuneRequest, 1);
+        m_skipping = true;
+    }
+    if (!m_skipping)
+        parse(bytes + start, count - start);
+}
+
+void SyxSongReader::parse(const quint8 *bytes, int count)
+{
+    if (count <= 0)
+        return;
     std::vector<MidiMessageRecord> records;
     m_parser.parse(bytes, count, records);
     for (const MidiMessageRecord &record : records) {
@@ -63,17 +97,17 @@ void SyxSongReader::message(const std::vector<quint8> &bytes)
 
 SyxSongReader::Outcome SyxSongReader::read(QIODevice &device)
 {
-    QByteArray chunk;
-    for (;;) {
-        chunk = device.read(kReadChunk);
-        if (chunk.isEmpty())
+    QByteArray chunk(int(kReadChunk), Qt::Uninitialized);
+    while (!m_complete) {
+        if (Interruption::requested())
+            return Outcome::Interrupted;
+        const qint64 count = device.read(chunk.data(), kReadChunk);
+        if (count < 0)
+            return Outcome::ReadError;
+        if (count == 0)
             break;
-        feed(reinterpret_cast<const quint8 *>(chunk.constData()), chunk.size());
-        if (m_complete)
-            break;
+        feed(reinterpret_cast<const quint8 *>(chunk.constData()), int(count));
     }
-    if (!m_complete && !device.atEnd())
-        return Outcome::ReadError;
     return outcome();
 }
 

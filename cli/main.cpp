@@ -4,11 +4,46 @@
 #include "cli/FileCommands.h"
 #include "cli/InstrumentCommands.h"
 #include "cli/InstrumentSession.h"
+#include "cli/Interruption.h"
 #include "instrument/VirtualInstrumentChoice.h"
 
 #include <QCoreApplication>
+#include <QFile>
 
 namespace {
+
+// The tool's messages are its own lines; Qt's warnings would add others.
+void dropQtMessage(QtMsgType, const QMessageLogContext &, const QString &) {}
+
+// The arguments as the file system names them. An argument whose bytes are not valid in the
+// file-name encoding is refused: any text made of it would name another file. Returns the
+// first such argument's index, or -1.
+int decodeArguments(int argc, char *argv[], QStringList *arguments)
+{
+    int undecodable = -1;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray bytes(argv[i]);
+        const QString text = QFile::decodeName(bytes);
+        if (QFile::encodeName(text) != bytes && undecodable < 0)
+            undecodable = i;
+        arguments->append(text);
+    }
+    return undecodable;
+}
+
+// The bytes of an argument for a message: ASCII as it is, the rest as \xHH.
+QString escapedBytes(const QByteArray &bytes)
+{
+    QString text;
+    for (const char c : bytes) {
+        const uchar u = uchar(c);
+        if (u >= 0x20 && u < 0x7F && u != '\\')
+            text += QLatin1Char(c);
+        else
+            text += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
+    }
+    return text;
+}
 
 int runInstrumentCommand(const CliArguments &args, const VirtualInstrumentChoice &choice)
 {
@@ -32,40 +67,64 @@ int runInstrumentCommand(const CliArguments &args, const VirtualInstrumentChoice
     return InstrumentCommands::exportSong(session, args);
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+int runCommand(const CliArguments &args, const VirtualInstrumentChoice &choice)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Korvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("quorvane-cli"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
-
-    // The option takes an optional value, which QCommandLineParser cannot express.
-    QStringList arguments = QCoreApplication::arguments();
-    const VirtualInstrumentChoice choice = VirtualInstrumentChoice::take(&arguments);
-
-    CliArguments args;
-    QString error;
-    QString helpText;
-    switch (CliArguments::parse(arguments, &args, &error, &helpText)) {
-    case CliArguments::Outcome::Help:
-        Console::out(helpText.trimmed());
-        return kExitSuccess;
-    case CliArguments::Outcome::Version:
-        Console::out(QCoreApplication::applicationName() + QLatin1Char(' ') +
-                     QCoreApplication::applicationVersion());
-        return kExitSuccess;
-    case CliArguments::Outcome::UsageError:
-        Console::error(QStringLiteral("quorvane-cli: %1 See quorvane-cli --help.").arg(error));
-        return kExitUsage;
-    case CliArguments::Outcome::Run:
-        break;
-    }
-
     if (args.command == QLatin1String("info"))
         return FileCommands::info(args);
     if (args.command == QLatin1String("convert-syx"))
         return FileCommands::convertSyx(args);
     return runInstrumentCommand(args, choice);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    Interruption::install();
+    qInstallMessageHandler(dropQtMessage);
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvel"));
+    QCoreApplication::setApplicationName(QStringLiteral("quorvane-cli"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
+
+    QStringList arguments;
+    const int undecodable = decodeArguments(argc, argv, &arguments);
+    if (undecodable >= 0) {
+        Console::error(
+            QStringLiteral("The name \"%1\" cannot be used: it is not valid in the file names' encoding.")
+                .arg(escapedBytes(argv[undecodable])));
+        return kExitFailure;
+    }
+    // The option takes an optional value, which QCommandLineParser cannot express.
+    const VirtualInstrumentChoice choice = VirtualInstrumentChoice::take(&arguments);
+
+    CliArguments args;
+    QString error;
+    QString helpText;
+    int exitCode = kExitSuccess;
+    switch (CliArguments::parse(arguments, &args, &error, &helpText)) {
+    case CliArguments::Outcome::Help:
+        Console::out(helpText.trimmed());
+        break;
+    case CliArguments::Outcome::Version:
+        Console::out(QCoreApplication::applicationName() + QLatin1Char(' ') +
+                     QCoreApplication::applicationVersion());
+        break;
+    case CliArguments::Outcome::UsageError:
+        Console::error(QStringLiteral("quorvane-cli: %1 See quorvane-cli --help.").arg(error));
+        return kExitUsage;
+    case CliArguments::Outcome::Run:
+        exitCode = runCommand(args, choice);
+        break;
+    }
+    if (Interruption::requested()) {
+        Console::interrupted();
+        return kExitInterrupted;
+    }
+    // What was printed is the command's result: losing it is a failure.
+    if (!Console::finishOutput()) {
+        Console::error(QStringLiteral("Cannot write to standard output."));
+        return kExitFailure;
+    }
+    return exitCode;
 }

@@ -6,20 +6,39 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 enum class ReadResult { Missing, Read, Failed };
 
 ReadResult readFile(const QString &path, QByteArray *out, QString *error)
 {
-    QFile file(path);
-    if (!file.exists())
+    if (!QFileInfo::exists(path))
         return ReadResult::Missing;
-    if (!file.open(QIODevice::ReadOnly) || file.size() > VirtualInstrumentContent::kMaxFileBytes) {
+    // Opened without waiting for a FIFO's writer; the opened file itself must be a regular
+    // file within the limit, so that no link to a device gets past it.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    struct stat info;
+    const bool usable = fd >= 0 && ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) &&
+                        info.st_size <= VirtualInstrumentContent::kMaxFileBytes;
+    QFile file;
+    if (!usable || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        if (fd >= 0)
+            ::close(fd);
         *error = QStringLiteral("%1: cannot be read").arg(QDir::toNativeSeparators(path));
         return ReadResult::Failed;
     }
-    *out = file.readAll();
+    // A regular file in non-blocking mode reads as usual; the read stays within the limit
+    // should the file grow meanwhile.
+    *out = file.read(VirtualInstrumentContent::kMaxFileBytes + 1);
+    if (out->size() > VirtualInstrumentContent::kMaxFileBytes) {
+        out->clear();
+        *error = QStringLiteral("%1: cannot be read").arg(QDir::toNativeSeparators(path));
+        return ReadResult::Failed;
+    }
     return ReadResult::Read;
 }
 

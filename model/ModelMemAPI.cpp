@@ -47,8 +47,9 @@ QString truncatedToUtf8Bytes(const QString &text, int maxBytes)
 }
 } // namespace
 
-ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver, const ExportFolder &exportFolder)
-    : m_exportFolder(exportFolder),
+ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver, const ExportFolder &exportFolder,
+                         SettingsAccess settingsAccess)
+    : m_settingsAccess(settingsAccess), m_exportFolder(exportFolder),
       m_invalidNameChars(QStringLiteral("^\\.|[\\\\/:*?\"<>|\u00A5]"), Qt::CaseSensitive, QRegExp::RegExp),
       m_leadingSpaces(QStringLiteral("^ +"), Qt::CaseSensitive, QRegExp::RegExp)
 {
@@ -86,7 +87,7 @@ ModelMemAPI::~ModelMemAPI()
         lock().unlock();
     m_manager.reset(); // stops the link and every thread that could still call in
     if (holdsStore)
-        lock().lock(); // the base class lets go of the constructor's hold
+        lock().lock();  // the base class lets go of the constructor's hold
     m_settings.reset(); // pending settings reach storage
     m_assistants.clear();
     m_excludedIds.clear();
@@ -199,12 +200,18 @@ void ModelMemAPI::notifyParamChanged(ParamId id, bool notifyFlag)
 
 QVariant ModelMemAPI::settingValue(const QString &key) const
 {
+    const auto unsaved = m_unsavedSettings.constFind(key);
+    if (unsaved != m_unsavedSettings.constEnd())
+        return unsaved.value();
     return m_settings->value(key, settingDefault(key));
 }
 
 void ModelMemAPI::setSettingValue(const QString &key, const QVariant &value)
 {
-    m_settings->setValue(key, value);
+    if (m_settingsAccess == SettingsAccess::ReadOnly)
+        m_unsavedSettings.insert(key, value);
+    else
+        m_settings->setValue(key, value);
 }
 
 void ModelMemAPI::addAssistant(ModelMemAPIAssistant *assistant)

@@ -12,6 +12,7 @@
 #include <QRegExp>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantHash>
 #include <atomic>
 #include <memory>
 
@@ -34,10 +35,16 @@ public:
         QString date;
     };
 
+    // Whether changed settings are saved. ReadOnly starts from the saved settings and keeps
+    // every change in memory, for a one-off run that must leave the window's choices alone
+    // however it ends and whatever runs beside it.
+    enum class SettingsAccess { ReadWrite, ReadOnly };
+
     // The communication manager talks through driver; without one it lists no instrument.
     // Songs are exported into exportFolder, which the model empties when it starts and ends.
     explicit ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver = nullptr,
-                         const ExportFolder &exportFolder = ExportFolder::forCurrentUser());
+                         const ExportFolder &exportFolder = ExportFolder::forCurrentUser(),
+                         SettingsAccess settingsAccess = SettingsAccess::ReadWrite);
     ~ModelMemAPI() override;
 
     bool setIntCurrent(ParamId id, qint32 value, bool notifyFlag = true, bool *pResult = nullptr) override;
@@ -125,6 +132,9 @@ private:
     std::unique_ptr<ModelCommunicationManager> m_manager;
     QList<ModelMemAPIAssistant *> m_assistants;
     std::unique_ptr<QSettings> m_settings;
+    // Settings changed in a ReadOnly model; they hide the saved values.
+    QVariantHash m_unsavedSettings;
+    SettingsAccess m_settingsAccess;
     QList<ParamId> m_excludedIds;
     SongList m_songList;
     ExportFolder m_exportFolder;

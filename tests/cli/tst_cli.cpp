@@ -1,15 +1,22 @@
 #include "instrument/DemoSongs.h"
 #include "model/LibraryFile.h"
+#include "model/ParamIds.h"
 #include "protocol/InstrumentMessages.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <QBuffer>
+#include <QDataStream>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
+#include <sys/stat.h>
 
 // Runs the built quorvane-cli over the virtual instrument, as a user or a script would.
 // The child's settings and folders live in a temporary folder.
@@ -54,6 +61,28 @@ void breakChecksum(QByteArray *bytes, int endOfMessage)
     (*bytes)[at] = char(bytes->at(at) ^ 1);
 }
 
+// A library file whose records carry the given texts, as a crafted file would.
+QByteArray libraryFile(const QHash<ParamId, QString> &texts)
+{
+    QByteArray records;
+    QDataStream stream(&records, QIODevice::WriteOnly);
+    LibraryFile::prepareStream(stream);
+    for (auto it = texts.cbegin(); it != texts.cend(); ++it) {
+        const QByteArray payload = LibraryFile::textPayload(it.key(), it.value());
+        stream << qint32(it.key()) << qint32(payload.size());
+        stream.writeRawData(payload.constData(), payload.size());
+    }
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    LibraryFile::write(buffer, records);
+    return buffer.data();
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+}
+
 bool libraryFilesAvailable()
 {
     QBuffer buffer;
@@ -93,7 +122,32 @@ private slots:
     void libraryFileFailures_data();
     void libraryFileFailures();
 
+    void settingsNeverWritten();
+    void sameFileRefused_data();
+    void sameFileRefused();
+    void notRegularFiles_data();
+    void notRegularFiles();
+    void instrumentFolderNotRegular_data();
+    void instrumentFolderNotRegular();
+    void endlessMessageBounded();
+    void captureFromStandardInput();
+    void undecodableNames_data();
+    void undecodableNames();
+    void danglingLinkRefused();
+    void controlCharactersEscaped();
+    void outputCheckedBeforeTransfer();
+    void fullStandardOutput_data();
+    void fullStandardOutput();
+    void interruptedRunLeavesNothing();
+    void convertOntoFullDisk();
+    void statusWaitsForLink();
+    void exportAllSongs();
+    void dashArguments_data();
+    void dashArguments();
+
 private:
+    QProcess *start(const QStringList &arguments, const QString &workingFolder = QString());
+    static Run finish(QProcess *process);
     Run run(const QStringList &arguments, const QString &workingFolder = QString());
     QString instrument(const QByteArray &conf, const QByteArray &songsTsv = QByteArray());
     QString songsInstrument();
@@ -101,6 +155,8 @@ private:
 
     QTemporaryDir m_root;
     QString m_work;
+    QString m_tmp; // the child's temporary folder
+    QList<QProcess *> m_processes;
     int m_instruments = 0;
 };
 
@@ -108,22 +164,27 @@ void TestCli::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
     QVERIFY(m_root.isValid());
-    for (const char *folder : {"config", "runtime", "home", "work"})
+    for (const char *folder : {"config", "runtime", "home", "work", "tmp"})
         QVERIFY(QDir(m_root.path()).mkpath(QLatin1String(folder)));
     QVERIFY(QFile::setPermissions(m_root.filePath(QStringLiteral("runtime")),
                                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     m_work = m_root.filePath(QStringLiteral("work"));
+    m_tmp = m_root.filePath(QStringLiteral("tmp"));
 }
 
 void TestCli::init()
 {
+    qDeleteAll(m_processes);
+    m_processes.clear();
+    QDir(m_tmp).removeRecursively();
+    QVERIFY(QDir().mkpath(m_tmp));
     // Each test starts without saved settings and with an empty work folder.
     QDir(m_root.filePath(QStringLiteral("config"))).removeRecursively();
     QDir(m_work).removeRecursively();
     QVERIFY(QDir().mkpath(m_work));
 }
 
-Run TestCli::run(const QStringList &arguments, const QString &workingFolder)
+QProcess *TestCli::start(const QStringList &arguments, const QString &workingFolder)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove(QStringLiteral("QUORVANE_VIRTUAL_INSTRUMENT"));
@@ -131,22 +192,37 @@ Run TestCli::run(const QStringList &arguments, const QString &workingFolder)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_root.filePath(QStringLiteral("config")));
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
-    QProcess process;
-    process.setProcessEnvironment(env);
-    process.setWorkingDirectory(workingFolder.isEmpty() ? m_work : workingFolder);
-    process.start(QStringLiteral(QUORVANE_CLI), arguments);
+    env.insert(QStringLiteral("TMPDIR"), m_tmp);
+    auto *process = new QProcess(this);
+    process->setProcessEnvironment(env);
+    process->setWorkingDirectory(workingFolder.isEmpty() ? m_work : workingFolder);
+    process->setProgram(QStringLiteral(QUORVANE_CLI));
+    process->setArguments(arguments);
+    m_processes << process;
+    return process;
+}
+
+Run TestCli::finish(QProcess *process)
+{
     Run result;
-    if (!process.waitForFinished(20000)) {
-        process.kill();
-        process.waitForFinished();
+    if (!process->waitForFinished(20000)) {
+        process->kill();
+        process->waitForFinished();
         return result;
     }
-    if (process.exitStatus() == QProcess::NormalExit)
-        result.exitCode = process.exitCode();
-    const QString out = QString::fromUtf8(process.readAllStandardOutput());
+    if (process->exitStatus() == QProcess::NormalExit)
+        result.exitCode = process->exitCode();
+    const QString out = QString::fromUtf8(process->readAllStandardOutput());
     result.out = out.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    result.err = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    result.err = QString::fromUtf8(process->readAllStandardError()).trimmed();
     return result;
+}
+
+Run TestCli::run(const QStringList &arguments, const QString &workingFolder)
+{
+    QProcess *process = start(arguments, workingFolder);
+    process->start();
+    return finish(process);
 }
 
 QString TestCli::instrument(const QByteArray &conf, const QByteArray &songsTsv)
@@ -229,6 +305,11 @@ void TestCli::helpAndVersion()
          {"devices", "status", "receive", "send", "songs", "export-song", "info", "convert-syx"})
         QVERIFY2(help.contains(QLatin1String(command)), command);
     QVERIFY(!help.contains(QLatin1String("--hold")));
+
+    // Listed in the help, so it works.
+    result = run({QStringLiteral("--help-all")});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.join(QLatin1Char('\n')), help);
 }
 
 void TestCli::devices()
@@ -507,7 +588,8 @@ void TestCli::receiveSendInfo()
     QCOMPARE(result.out.size(), 1);
     const QString name = result.out.first().section(QLatin1Char('\t'), 0, 0);
     const QString date = result.out.first().section(QLatin1Char('\t'), 1);
-    QCOMPARE(name.trimmed(), QStringLiteral("Velvet Horizon"));
+    // The name's padding stays in the file only.
+    QCOMPARE(name, QStringLiteral("Velvet Horizon"));
     QVERIFY(QDateTime::fromString(date, QStringLiteral("yyyy-MM-dd hh:mm")).isValid());
 
     result = run({QStringLiteral("info"), file});
@@ -579,18 +661,30 @@ void TestCli::libraryFileFailures_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("error");
+    // The program's text, then the file and what happened to it.
+    const QByteArray good = libraryFile({{kPerformanceName, QStringLiteral("Good")}});
     QTest::newRow("info, missing") << QStringLiteral("info") << QStringLiteral("none.QLB") << QByteArray()
-                                   << QStringLiteral("File load error.");
-    QTest::newRow("info, not a library") << QStringLiteral("info") << QStringLiteral("x.QLB")
-                                         << QByteArray("KORVEL-QBNK") << QStringLiteral("File load error.");
-    QTest::newRow("info, suffix") << QStringLiteral("info") << QStringLiteral("x.txt") << QByteArray("x")
-                                  << QStringLiteral("File load error.");
+                                   << QStringLiteral("File load error. \"none.QLB\": no such file");
+    QTest::newRow("info, not a library")
+        << QStringLiteral("info") << QStringLiteral("x.QLB") << QByteArray("KORVEL-QBMK")
+        << QStringLiteral("File load error. \"x.QLB\": not a library file");
+    QTest::newRow("info, cut short") << QStringLiteral("info") << QStringLiteral("x.QLB")
+                                     << good.left(good.size() - 3)
+                                     << QStringLiteral("File load error. \"x.QLB\": damaged library data");
+    QTest::newRow("info, suffix")
+        << QStringLiteral("info") << QStringLiteral("x.txt") << QByteArray("x")
+        << QStringLiteral("File load error. \"x.txt\": not a library file (the name must end in .QLB)");
     QTest::newRow("send, missing") << QStringLiteral("send") << QStringLiteral("none.QLB") << QByteArray()
-                                   << QStringLiteral("File load error.");
-    QTest::newRow("receive, suffix") << QStringLiteral("receive") << QStringLiteral("x.txt") << QByteArray()
-                                     << QStringLiteral("File save error.");
-    QTest::newRow("receive, no base name") << QStringLiteral("receive") << QStringLiteral(".QLB")
-                                           << QByteArray() << QStringLiteral("File save error.");
+                                   << QStringLiteral("File load error. \"none.QLB\": no such file");
+    QTest::newRow("send, damaged") << QStringLiteral("send") << QStringLiteral("x.QLB")
+                                   << good.left(good.size() - 3)
+                                   << QStringLiteral("File load error. \"x.QLB\": damaged library data");
+    QTest::newRow("receive, suffix")
+        << QStringLiteral("receive") << QStringLiteral("x.txt") << QByteArray()
+        << QStringLiteral("File save error. \"x.txt\": not a library file name (it must end in .QLB)");
+    QTest::newRow("receive, no base name")
+        << QStringLiteral("receive") << QStringLiteral(".QLB") << QByteArray()
+        << QStringLiteral("File save error. \".QLB\": not a library file name (it must end in .QLB)");
 }
 
 void TestCli::libraryFileFailures()
@@ -605,6 +699,408 @@ void TestCli::libraryFileFailures()
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.err, error);
     QVERIFY(result.out.isEmpty());
+}
+
+void TestCli::settingsNeverWritten()
+{
+    if (!libraryFilesAvailable())
+        QSKIP("library files are not part of this build yet");
+    const QString conf = m_root.filePath(QStringLiteral("config/Korvel/Quorvane.conf"));
+    {
+        QSettings settings(conf, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("DeviceName"), QStringLiteral("VESPERA"));
+        settings.setValue(QStringLiteral("AutomaticSendReceiveState"), 1);
+    }
+    const QByteArray saved = readAll(conf);
+    QVERIFY(!saved.isEmpty());
+    const QString option = songsInstrument();
+
+    // Commands side by side: four receives (each turns Auto Sync off for itself), and a
+    // status on "No Assign" beside a songs on the saved device.
+    QList<QProcess *> running;
+    for (int i = 0; i < 4; ++i)
+        running << start({QStringLiteral("receive"), option, QStringLiteral("p%1.QLB").arg(i)});
+    running << start({QStringLiteral("status"), option, QStringLiteral("--device"), QStringLiteral("0"),
+                      QStringLiteral("--hold"), QStringLiteral("2")});
+    running << start({QStringLiteral("songs"), option});
+    for (QProcess *process : running)
+        process->start();
+    for (int i = 0; i < running.size(); ++i) {
+        const Run result = finish(running.at(i));
+        QCOMPARE(result.exitCode, i == 4 ? 1 : 0);
+        if (i != 4)
+            QCOMPARE(result.err, QString());
+    }
+    QCOMPARE(readAll(conf), saved);
+
+    // A command killed while it holds another device than the saved one.
+    QProcess *killed = start({QStringLiteral("status"), option, QStringLiteral("--device"),
+                              QStringLiteral("0"), QStringLiteral("--hold"), QStringLiteral("20")});
+    killed->start();
+    QVERIFY(killed->waitForStarted());
+    QByteArray shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown += killed->readAllStandardOutput()).contains("message:"), 10000);
+    QTest::qWait(300);
+    killed->kill();
+    QVERIFY(killed->waitForFinished());
+    QCOMPARE(readAll(conf), saved);
+}
+
+void TestCli::sameFileRefused_data()
+{
+    QTest::addColumn<QString>("link"); // "", "hard" or "symbolic"
+    QTest::newRow("same name") << QString();
+    QTest::newRow("hard link") << QStringLiteral("hard");
+    QTest::newRow("symbolic link") << QStringLiteral("symbolic");
+    QTest::newRow("other spelling") << QStringLiteral("spelling");
+}
+
+void TestCli::sameFileRefused()
+{
+    QFETCH(QString, link);
+    const QString in = m_work + QStringLiteral("/cap.syx");
+    const QByteArray capture = songDump(5, demoSongs().at(1).data);
+    QVERIFY(writeFile(in, capture));
+    QString out = in;
+    if (link == QLatin1String("hard"))
+        QVERIFY(::link(QFile::encodeName(in).constData(),
+                       QFile::encodeName(out = m_work + QStringLiteral("/h.mid")).constData()) == 0);
+    else if (link == QLatin1String("symbolic"))
+        QVERIFY(QFile::link(in, out = m_work + QStringLiteral("/s.mid")));
+    else if (link == QLatin1String("spelling"))
+        out = QStringLiteral("./../work/cap.syx");
+
+    const Run result = run({QStringLiteral("convert-syx"), in, out});
+    QCOMPARE(result.exitCode, 2);
+    QVERIFY2(result.err.contains(QLatin1String("Usage: quorvane-cli convert-syx")), qPrintable(result.err));
+    QCOMPARE(result.err.count(QLatin1Char('\n')), 0);
+    QCOMPARE(readAll(in), capture);
+}
+
+void TestCli::notRegularFiles_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("kind"); // "device", "fifo", "folder" or "link to device"
+    QTest::addColumn<QString>("reason");
+    for (const char *command : {"convert-syx", "info", "send"}) {
+        for (const char *kind : {"device", "fifo", "folder", "link to device"}) {
+            const QString reason = QLatin1String(kind) == QLatin1String("folder")
+                                       ? QStringLiteral("a folder, not a file")
+                                       : QStringLiteral("not a regular file");
+            QTest::addRow("%s, %s", command, kind)
+                << QString::fromLatin1(command) << QString::fromLatin1(kind) << reason;
+        }
+    }
+}
+
+void TestCli::notRegularFiles()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    const QString suffix =
+        command == QLatin1String("convert-syx") ? QStringLiteral(".syx") : QStringLiteral(".QLB");
+    QString path = m_work + QStringLiteral("/in") + suffix;
+    if (kind == QLatin1String("device"))
+        path = QStringLiteral("/dev/zero");
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkpath(path));
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    if (command != QLatin1String("convert-syx") && kind == QLatin1String("device"))
+        return; // /dev/zero has no library file name; the link covers it
+    QStringList arguments{command, path};
+    if (command == QLatin1String("convert-syx"))
+        arguments << m_work + QStringLiteral("/out.mid");
+    else if (command == QLatin1String("send"))
+        arguments << instrument(QByteArray());
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.endsWith(reason +
+                                 (command == QLatin1String("convert-syx") ? QStringLiteral(".") : QString())),
+             qPrintable(result.err));
+    QVERIFY(!QFile::exists(m_work + QStringLiteral("/out.mid")));
+}
+
+void TestCli::instrumentFolderNotRegular_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("fifo") << QStringLiteral("fifo");
+    QTest::newRow("link to device") << QStringLiteral("link");
+}
+
+void TestCli::instrumentFolderNotRegular()
+{
+    QFETCH(QString, kind);
+    const QString option = instrument(QByteArray());
+    const QString path = option.section(QLatin1Char('='), 1) + QStringLiteral("/performance.syx");
+    if (kind == QLatin1String("fifo"))
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    else
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    const Run result = run({QStringLiteral("devices"), option});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QLatin1String("performance.syx: cannot be read")), qPrintable(result.err));
+}
+
+void TestCli::endlessMessageBounded()
+{
+    // A message that never ends (64 MB of it, far beyond any the instrument sends) is
+    // passed over, and the song after it still converts.
+    const QString in = m_work + QStringLiteral("/cap.syx");
+    {
+        QFile file(in);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("\xF0\x43") == 2);
+        const QByteArray filler(1024 * 1024, '\x11');
+        for (int i = 0; i < 64; ++i)
+            QVERIFY(file.write(filler) == filler.size());
+        const QByteArray song = songDump(5, demoSongs().at(1).data);
+        QVERIFY(file.write(song) == song.size());
+    }
+    const QString out = m_work + QStringLiteral("/song.mid");
+    const Run result = run({QStringLiteral("convert-syx"), in, out});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    QString report;
+    QVERIFY2(smfAccepted(out, &report), qPrintable(report));
+}
+
+void TestCli::captureFromStandardInput()
+{
+    const QString out = m_work + QStringLiteral("/song.mid");
+    QProcess *process = start({QStringLiteral("convert-syx"), QStringLiteral("-"), out});
+    process->start();
+    QVERIFY(process->waitForStarted());
+    const QByteArray capture = otherMessages() + songDump(5, demoSongs().at(1).data);
+    process->write(capture);
+    process->closeWriteChannel();
+    const Run result = finish(process);
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    QString report;
+    QVERIFY2(smfAccepted(out, &report), qPrintable(report));
+}
+
+void TestCli::undecodableNames_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("receive") << QStringLiteral("receive");
+    QTest::newRow("info") << QStringLiteral("info");
+    QTest::newRow("send") << QStringLiteral("send");
+    QTest::newRow("convert-syx") << QStringLiteral("convert-syx");
+}
+
+void TestCli::undecodableNames()
+{
+    QFETCH(QString, command);
+    // A name whose bytes are no UTF-8; Qt would pass it on as a replacement character.
+    const QString replaced = m_work + QStringLiteral("/\uFFFD.QLB");
+    QVERIFY(writeFile(replaced, "not to be touched"));
+    QStringList arguments{command};
+    if (command != QLatin1String("info") && command != QLatin1String("convert-syx"))
+        arguments << instrument(QByteArray());
+    QProcess *process = start({});
+    process->setProgram(QStringLiteral("/bin/sh"));
+    process->setArguments(QStringList{QStringLiteral("-c"),
+                                      QStringLiteral("exec \"$@\" \"$(printf '\\377.QLB')\" $EXTRA"),
+                                      QStringLiteral("sh"), QStringLiteral(QUORVANE_CLI)} +
+                          arguments);
+    QProcessEnvironment env = process->processEnvironment();
+    if (command == QLatin1String("convert-syx"))
+        env.insert(QStringLiteral("EXTRA"), QStringLiteral("out.mid"));
+    process->setProcessEnvironment(env);
+    process->start();
+    const Run result = finish(process);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err,
+             QStringLiteral(
+                 "The name \"\\xff.QLB\" cannot be used: it is not valid in the file names' encoding."));
+    QCOMPARE(readAll(replaced), QByteArray("not to be touched"));
+    QCOMPARE(entries(m_work), QStringList{QStringLiteral("\uFFFD.QLB")});
+}
+
+void TestCli::danglingLinkRefused()
+{
+    const QString link = m_work + QStringLiteral("/out.QLB");
+    QVERIFY(QFile::link(QStringLiteral("elsewhere.bin"), link));
+    const Run result = run({QStringLiteral("receive"), instrument(QByteArray()), link});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err,
+             QStringLiteral("File save error. \"%1\": a link to a file that does not exist").arg(link));
+    QVERIFY(!QFile::exists(m_work + QStringLiteral("/elsewhere.bin")));
+    if (!libraryFilesAvailable())
+        return;
+    // A link to an existing library file is followed.
+    const QString target = m_work + QStringLiteral("/target.QLB");
+    QVERIFY(writeFile(target, "old"));
+    QVERIFY(QFile::remove(link));
+    QVERIFY(QFile::link(QStringLiteral("target.QLB"), link));
+    QCOMPARE(run({QStringLiteral("receive"), instrument(QByteArray()), link}).exitCode, 0);
+    QVERIFY(QFileInfo(link).isSymLink());
+    QVERIFY(readAll(target).startsWith("KORVEL-QBNK"));
+}
+
+void TestCli::controlCharactersEscaped()
+{
+    // A crafted library file: fields that would print a forged line and terminal escapes.
+    const QString file = m_work + QStringLiteral("/crafted.QLB");
+    QVERIFY(writeFile(file, libraryFile({{kPerformanceName, QStringLiteral("Pad\tOne\x1b[2J   ")},
+                                         {kDeviceName, QStringLiteral("X\nname: forged")},
+                                         {kPerformanceDataAcquisitionDate, QStringLiteral("a\\b\r")}})));
+    Run result = run({QStringLiteral("info"), file});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.size(), 6);
+    QCOMPARE(result.out.at(1), QStringLiteral("device: X\\nname: forged"));
+    QCOMPARE(result.out.at(3), QStringLiteral("name: Pad\\tOne\\x1b[2J"));
+    QCOMPARE(result.out.at(4), QStringLiteral("date: a\\\\b\\r"));
+
+    // A song name from the instrument, in the list and in the exported file's name.
+    const QString option = instrument(QByteArray(), QByteArray("4\t100\t\x1b]0;Hi\x07Song\tsong.bin\n"));
+    QVERIFY(
+        writeFile(option.section(QLatin1Char('='), 1) + QStringLiteral("/song.bin"), demoSongs().at(0).data));
+    result = run({QStringLiteral("songs"), option});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out, QStringList{QStringLiteral("4\t100\t\\x1b]0;Hi\\x07Song")});
+    result = run({QStringLiteral("export-song"), option, QStringLiteral("4")});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(entries(m_work),
+             (QStringList{QStringLiteral("_]0;Hi_Song.mid"), QStringLiteral("crafted.QLB")}));
+}
+
+void TestCli::outputCheckedBeforeTransfer()
+{
+    // A slow instrument: a transfer would take many seconds.
+    const QString option = instrument("rate=2000\n");
+    QElapsedTimer timer;
+    timer.start();
+    const Run result = run({QStringLiteral("receive"), option, QStringLiteral("nodir/x.QLB")});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, QStringLiteral("File save error. \"nodir/x.QLB\": there is no folder \"nodir\""));
+    QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
+}
+
+void TestCli::fullStandardOutput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("songs") << QStringList{QStringLiteral("songs")};
+    QTest::newRow("export-song") << QStringList{QStringLiteral("export-song"), QStringLiteral("12")};
+    QTest::newRow("devices") << QStringList{QStringLiteral("devices")};
+}
+
+void TestCli::fullStandardOutput()
+{
+    QFETCH(QStringList, arguments);
+    if (!QFileInfo::exists(QStringLiteral("/dev/full")))
+        QSKIP("no /dev/full");
+    QProcess *process = start(arguments + QStringList{songsInstrument()});
+    process->setStandardOutputFile(QStringLiteral("/dev/full"));
+    process->start();
+    const Run result = finish(process);
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, QStringLiteral("Cannot write to standard output."));
+}
+
+void TestCli::interruptedRunLeavesNothing()
+{
+    QProcess *process = start(
+        {QStringLiteral("status"), instrument(QByteArray()), QStringLiteral("--hold"), QStringLiteral("20")});
+    process->start();
+    QVERIFY(process->waitForStarted());
+    QByteArray shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown += process->readAllStandardOutput()).contains("message:"), 10000);
+    QCOMPARE(entries(m_tmp).size(), 1); // the run's own folder
+    ::kill(pid_t(process->processId()), SIGINT);
+    const Run result = finish(process);
+    QCOMPARE(result.exitCode, 130);
+    QCOMPARE(result.err, QStringLiteral("Interrupted."));
+    QCOMPARE(entries(m_tmp), QStringList());
+}
+
+void TestCli::convertOntoFullDisk()
+{
+    const QString in = m_work + QStringLiteral("/cap.syx");
+    QVERIFY(writeFile(in, songDump(5, demoSongs().at(1).data)));
+    const QString out = m_work + QStringLiteral("/song.mid");
+    QVERIFY(writeFile(out, "older"));
+    Run result;
+    {
+        // The child inherits the limit: its writes past 64 bytes fail as on a full disk.
+        const FileSizeLimit limit(64);
+        result = run({QStringLiteral("convert-syx"), in, out});
+    }
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, QStringLiteral("Cannot write \"%1\": the disk is full.").arg(out));
+    QCOMPARE(readAll(out), QByteArray("older"));
+    QCOMPARE(entries(m_work).size(), 2);
+}
+
+void TestCli::statusWaitsForLink()
+{
+    // The first answer is lost: the first poll goes unanswered, the next ones are answered.
+    const Run result = run({QStringLiteral("status"), instrument("drop-message=1\n")});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.value(0), QStringLiteral("connection: Online"));
+
+    // A Qt warning never adds a line of its own.
+    const Run empty = run({QStringLiteral("convert-syx"), QString(), QStringLiteral("x.mid")});
+    QCOMPARE(empty.exitCode, 1);
+    QCOMPARE(empty.err, QStringLiteral("Cannot read \"\": no file name."));
+}
+
+void TestCli::exportAllSongs()
+{
+    const QString option = songsInstrument();
+    const QString target = m_work + QStringLiteral("/out");
+    QVERIFY(QDir().mkpath(target));
+    QVERIFY(writeFile(target + QStringLiteral("/Alpha.mid"), "mine"));
+    const Run result = run({QStringLiteral("export-song"), option, QStringLiteral("--all"), target});
+    QCOMPARE(result.exitCode, 1);
+    // The empty song fails and is reported; the others are exported, none overwritten.
+    QCOMPARE(result.err,
+             QStringLiteral("Song 20 (zulu (empty)): The instrument sent no data for this song."));
+    QCOMPARE(result.out,
+             (QStringList{target + QStringLiteral("/Alpha_0.mid"), target + QStringLiteral("/bravo.mid"),
+                          target + QStringLiteral("/Charlie.mid")}));
+    QCOMPARE(readAll(target + QStringLiteral("/Alpha.mid")), QByteArray("mine"));
+    for (const QString &path : result.out) {
+        QString report;
+        QVERIFY2(smfAccepted(path, &report), qPrintable(report));
+    }
+}
+
+void TestCli::dashArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("file like an option")
+        << QStringList{QStringLiteral("info"), QStringLiteral("-x.QLB")} << 2
+        << QStringLiteral(
+               "quorvane-cli: \"-x.QLB\" is not an option; FILE.QLB expected (put -- before it if it "
+               "is meant as one). Usage: quorvane-cli info FILE.QLB See quorvane-cli --help.");
+    QTest::newRow("negative song")
+        << QStringList{QStringLiteral("export-song"), QStringLiteral("-1")} << 2
+        << QStringLiteral("quorvane-cli: \"-1\" is not an option; NUMBER expected (put -- before it if it is "
+                          "meant as one). Usage: quorvane-cli export-song NUMBER [DIR] | --all [DIR] See "
+                          "quorvane-cli --help.");
+    QTest::newRow("after --") << QStringList{QStringLiteral("info"), QStringLiteral("--"),
+                                             QStringLiteral("-x.QLB")}
+                              << 1 << QStringLiteral("File load error. \"-x.QLB\": no such file");
+}
+
+void TestCli::dashArguments()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, error);
+    const Run result = run(arguments);
+    QCOMPARE(result.err, error);
+    QCOMPARE(result.exitCode, exitCode);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

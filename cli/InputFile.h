@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// Opens a file the user named for reading, and only when it is a regular file of at most
+// maxBytes: a FIFO, a device or a folder of that name is refused before anything is read
+// (and without waiting for a FIFO's writer). The checks are made on the opened file, so a
+// link or a rename cannot slip something else in between.
+class InputFile
+{
+public:
+    // False with *reason (lower case, no full stop: "no such file") when it cannot be used.
+    static bool open(const QString &path, qint64 maxBytes, QFile *file, QString *reason);
+
+    // Why a library file cannot be loaded: "" when it can.
+    static QString libraryProblem(const QString &path);
+
+    // Library files hold one performance: far below this.
+    static constexpr qint64 kMaxLibraryBytes = 16 * 1024 * 1024;
+};
