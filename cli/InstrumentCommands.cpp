@@ -7,6 +7,7 @@
 #include "cli/Interruption.h"
 #include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
+#include "model/ResultCodes.h"
 #include "protocol/ModelCommunicationManager.h"
 #include "songsmf/ExportFolder.h"
 
@@ -18,9 +19,6 @@
 #include <unistd.h>
 
 namespace {
-
-constexpr int kFileNewerVersion = 15;
-constexpr int kFileUnsupportedProtocol = 16;
 
 int fail(const QString &line)
 {
@@ -159,7 +157,7 @@ int InstrumentCommands::send(InstrumentSession &session, const CliArguments &arg
     // that the program itself would not send automatically.
     if (model.lastFileResult() == kFileNewerVersion)
         return fail(ModelParameters::resultMessage(kFileNewerVersion));
-    if (model.lastFileResult() == kFileUnsupportedProtocol)
+    if (model.lastFileResult() == kFileUnknownVersion)
         return fail(
             QStringLiteral("The performance in this file is of a protocol version that cannot be sent."));
     if (model.getStrCurrent(kPerformanceEditBufferData).isEmpty())
@@ -174,9 +172,9 @@ int InstrumentCommands::send(InstrumentSession &session, const CliArguments &arg
     if (!model.manager()->isCompatibleProtocolVersionWithDevice(model.getIntCurrent(kProtocolVersion)))
         return fail(QStringLiteral("The performance in this file cannot be sent to this instrument."));
     if (!model.manager()->sendPerformance()) {
-        // Refused before anything went out; the session's end stops the pending watchdog.
-        if (model.communicationState() != 0)
-            return fail(QStringLiteral("The performance in this file is damaged."));
+        // Refused before anything went out.
+        if (model.getIntCurrent(kCommunicationResult) == kResultPerformanceDamaged)
+            return fail(QStringLiteral("The performance in this file is damaged; nothing was sent."));
         return fail(session.linkProblem());
     }
     const int result = session.waitForTransfer();

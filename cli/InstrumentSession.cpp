@@ -2,6 +2,7 @@
 
 #include "app/UsbDriverFactory.h"
 #include "cli/Interruption.h"
+#include "model/CommunicationState.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ParamIds.h"
@@ -151,8 +152,8 @@ QString InstrumentSession::linkProblem()
 int InstrumentSession::waitForTransfer()
 {
     ModelMemAPI &model = *m_model;
-    if (!waitUntil([&model] { return model.communicationState() == 0; }, kTransferCeilingMs))
-        return kTimeOutResult;
+    if (!waitUntil([&model] { return model.communicationState() == kCommunicationIdle; }, kTransferCeilingMs))
+        return kResultFailed;
     return model.getIntCurrent(kCommunicationResult);
 }
 

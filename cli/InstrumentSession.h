@@ -52,7 +52,6 @@ public:
     // The manager's watchdogs end a silent transfer within seconds; this only bounds an
     // instrument that keeps sending.
     static constexpr int kTransferCeilingMs = 5 * 60 * 1000;
-    static constexpr int kTimeOutResult = 0x10002;
 
 private:
     QTemporaryDir m_runtime;

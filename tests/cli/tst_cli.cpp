@@ -1,5 +1,6 @@
 #include "instrument/DemoSongs.h"
 #include "model/LibraryFile.h"
+#include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
 #include "protocol/InstrumentMessages.h"
 #include "tests/support/FileSizeLimit.h"
@@ -119,6 +120,7 @@ private slots:
     void receiveSendInfo();
     void transferFailures_data();
     void transferFailures();
+    void sendRefusesADamagedPerformance();
     void libraryFileFailures_data();
     void libraryFileFailures();
 
@@ -653,6 +655,28 @@ void TestCli::transferFailures()
     QVERIFY(result.out.isEmpty());
     if (command == QLatin1String("receive"))
         QVERIFY(!QFile::exists(file));
+}
+
+void TestCli::sendRefusesADamagedPerformance()
+{
+    if (!libraryFilesAvailable())
+        QSKIP("library files are not part of this build yet");
+    // A well-formed library file whose performance lost a byte inside a block.
+    const QString good = m_work + QStringLiteral("/Good.QLB");
+    const QString damaged = m_work + QStringLiteral("/Damaged.QLB");
+    QCOMPARE(run({QStringLiteral("receive"), instrument(QByteArray()), good}).exitCode, 0);
+    {
+        ModelMemAPI model;
+        model.completeRegistration();
+        QVERIFY(model.loadLibrary(good));
+        QByteArray bulk = model.getStrCurrent(kPerformanceEditBufferData).toLatin1();
+        bulk.remove(13 + 30, 1);
+        model.setStrCurrent(kPerformanceEditBufferData, QString::fromLatin1(bulk));
+        QVERIFY(model.saveLibrary(damaged));
+    }
+    const Run result = run({QStringLiteral("send"), instrument(QByteArray()), damaged});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, QStringLiteral("The performance in this file is damaged; nothing was sent."));
 }
 
 void TestCli::libraryFileFailures_data()

@@ -276,8 +276,9 @@ void TestInstrument::sendsItsPerformanceInPackets()
     const QByteArrayList messages = session.receiver.taken();
     QCOMPARE(messages.join(), demoPerformance());
     {
+        // Unpaced, the packets that are ready go over in one call, as a reader takes them.
         std::lock_guard<std::mutex> guard(session.receiver.lock);
-        QCOMPARE(session.receiver.largestPacket, 17);
+        QVERIFY(session.receiver.largestPacket > 17);
     }
 
     ModelMidiDataAnalyzer analyser;

@@ -372,7 +372,9 @@ void TestUsb::producersDoNotWaitForHandlers()
         QVERIFY(thread.push(bytesOf("b"), 1));
     QCOMPARE(thread.pendingBytes(), 10 * 5);
     client.openGate();
-    QVERIFY(client.waitForCalls(11));
+    // What queued meanwhile comes in one call.
+    QVERIFY(client.waitForCalls(2));
+    QCOMPARE(client.calls().at(1).bytes, QByteArray(10, 'b'));
 }
 
 void TestUsb::stopHandsOverQueuedThenEnds()
@@ -389,16 +391,16 @@ void TestUsb::stopHandsOverQueuedThenEnds()
     thread.requestStop();
     QVERIFY(!thread.push(bytesOf("late"), 4));
     client.openGate();
-    QVERIFY(client.waitForCalls(3));
+    QVERIFY(client.waitForCalls(2));
     QTRY_VERIFY_WITH_TIMEOUT(!thread.isRunning(), kPatienceMs);
     const std::vector<Call> calls = client.calls();
-    QCOMPARE(calls.size(), std::size_t(3));
-    QCOMPARE(calls[2].bytes, QByteArray("third"));
+    QCOMPARE(calls.size(), std::size_t(2));
+    QCOMPARE(calls[1].bytes, QByteArray("secondthird"));
 
     // Opening the port again brings the thread back.
     thread.restart(QThread::TimeCriticalPriority);
     QVERIFY(thread.push(bytesOf("again"), 5));
-    QVERIFY(client.waitForCalls(4));
+    QVERIFY(client.waitForCalls(3));
     QCOMPARE(client.calls().back().bytes, QByteArray("again"));
 }
 
