@@ -216,6 +216,9 @@ void TestPolling::endsPromptlyWithoutItsThread()
 
     // Out of threads (a child whose address space has no room for another stack): neither may
     // wait for a loop that never began.
+#if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
+    QSKIP("a sanitizer's runtime needs address space of its own in the child");
+#endif
     const pid_t child = ::fork();
     QVERIFY(child >= 0);
     if (child == 0) {
