@@ -54,7 +54,8 @@ grep -v '^running with root privileges' "$scratch/lintian.log" || true
 # The stripped programs still run.
 dpkg-deb -x "$deb" "$scratch/root"
 for program in quorvane quorvane-cli; do
-  env -i PATH="$PATH" HOME="$scratch" QT_QPA_PLATFORM=offscreen "$scratch/root/usr/bin/$program" --version >/dev/null ||
+  env -i PATH="$PATH" LSAN_OPTIONS="${LSAN_OPTIONS-}" HOME="$scratch" \
+    "$scratch/root/usr/bin/$program" --version >/dev/null ||
     fail "$program from the package does not run"
 done
 

@@ -17,10 +17,12 @@ fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
-# Runs a command with an environment of its own: no desktop, our data folders only.
+# Runs a command with an environment of its own: no desktop, our data folders first (sanitizer
+# options pass through).
 isolated() {
-  env -i PATH="$PATH" LANG=C.UTF-8 HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" \
-    XDG_CACHE_HOME="$scratch/cache" XDG_RUNTIME_DIR="$scratch/runtime" XDG_DATA_HOME="$scratch/data" \
+  env -i PATH="$PATH" LSAN_OPTIONS="${LSAN_OPTIONS-}" TSAN_OPTIONS="${TSAN_OPTIONS-}" LANG=C.UTF-8 \
+    HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/config" XDG_CACHE_HOME="$scratch/cache" \
+    XDG_RUNTIME_DIR="$scratch/runtime" XDG_DATA_HOME="$scratch/data" \
     XDG_DATA_DIRS="$root/usr/share:/usr/share" QT_QPA_PLATFORM=offscreen "$@"
 }
 mkdir -p "$scratch"/{home,config,cache,data}
