@@ -10,13 +10,7 @@ build=$(realpath "$1")
 id=$2
 type=application/x-quorvane-library
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-failures=0
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
+source "$(dirname "$0")/checks.sh"
 # Runs a command with an environment of its own: no desktop, our data folders first (sanitizer
 # options pass through).
 isolated() {
@@ -167,8 +161,4 @@ for command in $commands; do
   grep -qE "^(\.[BIR]+ )?$command( |$)" <<<"$page" || fail "quorvane-cli.1 does not describe the command $command"
 done
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "installed tree: all checks passed"
+finish "installed tree"
