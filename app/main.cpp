@@ -22,7 +22,8 @@
 
 namespace {
 
-const QString kDesktopFileName = QStringLiteral("quorvane");
+// The installed desktop entry's name: desktops match the window to its entry and icon by it.
+const QString kDesktopFileName = QStringLiteral(QUORVANE_APP_ID);
 const char *const kIconSizes[] = {"32", "48", "64", "128"};
 
 void printLine(FILE *stream, const QString &text)
