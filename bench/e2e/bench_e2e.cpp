@@ -31,7 +31,8 @@
 namespace {
 
 // 2,000 bulk dumps: header, 1,998 data blocks (the name block first), footer.
-constexpr int kDataBlocks = 1998;
+// About 320 KB, close to the most a performance may hold (what one send can carry back).
+constexpr int kDataBlocks = 1500;
 constexpr int kBytesPerBlock = 200;
 constexpr int kTimeoutMs = 60000;
 
