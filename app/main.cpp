@@ -7,8 +7,8 @@
 #include "app/MainWindow.h"
 #include "app/ProgramOptions.h"
 #include "app/QuitSignals.h"
-#include "app/WindowHandOverTarget.h"
 #include "app/UsbDriverFactory.h"
+#include "app/WindowHandOverTarget.h"
 #include "model/ModelMemAPI.h"
 #include "usb/IUsbBulkDriver.h"
 

@@ -120,7 +120,8 @@ void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
     QByteArray frame;
     const auto flush = [&frame, observer] {
         if (!frame.isEmpty())
-            observer->dataReceived(reinterpret_cast<const quint8 *>(frame.constData()), quint32(frame.size()));
+            observer->dataReceived(reinterpret_cast<const quint8 *>(frame.constData()),
+                                   quint32(frame.size()));
         frame.clear();
     };
 

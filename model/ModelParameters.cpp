@@ -32,8 +32,8 @@ ModelParameters::~ModelParameters() = default;
 
 void ModelParameters::registerParameters(MemAPI *store)
 {
-    const auto intParam = [store](ParamId id, const char *key, qint32 min, qint32 max, qint32 def, qint32 flags,
-                                  IntToNumStringFunc toText = nullptr) {
+    const auto intParam = [store](ParamId id, const char *key, qint32 min, qint32 max, qint32 def,
+                                  qint32 flags, IntToNumStringFunc toText = nullptr) {
         store->registerIntParam(id, min, max, def, flags, QString(), kNoTexts, keyName(key), toText);
     };
     const auto strParam = [store](ParamId id, const char *key, const QString &def) {

@@ -1,8 +1,8 @@
 #include "protocol/ModelCommunicationManager.h"
 
+#include "model/CommunicationState.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelParameters.h"
-#include "model/CommunicationState.h"
 #include "model/ResultCodes.h"
 #include "protocol/AnalysisResult.h"
 #include "protocol/InstrumentMessages.h"

@@ -87,7 +87,8 @@ bool ModelMidiDataAnalyzer::isSendablePerformance(const quint8 *bytes, int lengt
     for (int offset = 0; offset < length;) {
         const quint8 *const m = bytes + offset;
         const int left = length - offset;
-        if (footerSeen || left < InstrumentMessages::kBulkDumpOverhead || m[0] != 0xF0 || ((m[5] | m[6]) & 0x80))
+        if (footerSeen || left < InstrumentMessages::kBulkDumpOverhead || m[0] != 0xF0 ||
+            ((m[5] | m[6]) & 0x80))
             return false;
         const int size = m[5] * 128 + m[6] + 9;
         // The checksum must be a data byte too: the instrument would read 0x80 and up as a status.

@@ -60,7 +60,8 @@ void ModelMidiParser::parse(const quint8 *data, int count, std::vector<MidiMessa
                 // Grown by hand, so the memory held never passes the limit either.
                 const std::size_t needed = m_sysex.size() + run + 1;
                 if (needed > m_sysex.capacity())
-                    m_sysex.reserve(std::min(kMaxSystemExclusiveBytes, std::max(needed, 2 * m_sysex.capacity())));
+                    m_sysex.reserve(
+                        std::min(kMaxSystemExclusiveBytes, std::max(needed, 2 * m_sysex.capacity())));
                 m_sysex.insert(m_sysex.end(), p, p + run);
             }
             p += run;

@@ -70,7 +70,8 @@ BulkLibTransfer::BulkLibTransfer(const QList<quint32> &supportedDevices,
     enumerate();
     m_portDataThread = std::make_unique<BulkPortEventPusherThread>(this);
     m_outputThread = std::make_unique<UsbBulkPortOutputThread>(this);
-    m_portObserver = std::make_unique<PortObserver>(m_portDataThread.get(), m_eventThread.get(), &m_portEnded);
+    m_portObserver =
+        std::make_unique<PortObserver>(m_portDataThread.get(), m_eventThread.get(), &m_portEnded);
 }
 
 BulkLibTransfer::~BulkLibTransfer()

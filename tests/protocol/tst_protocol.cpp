@@ -391,7 +391,8 @@ void TestProtocol::parserAnySplitGivesSameRecords()
 void TestProtocol::parserLongSystemExclusive()
 {
     // Up to the limit a message arrives whole however it was cut.
-    const QByteArray message = hex("f0") + ramp(int(ModelMidiParser::kMaxSystemExclusiveBytes) - 2) + hex("f7");
+    const QByteArray message =
+        hex("f0") + ramp(int(ModelMidiParser::kMaxSystemExclusiveBytes) - 2) + hex("f7");
     ModelMidiParser parser;
     std::vector<MidiMessageRecord> records;
     for (int at = 0; at < message.size(); at += 64)
@@ -512,7 +513,8 @@ void TestProtocol::performanceStopsAtItsBound()
     // bound, never before.
     ModelMidiDataAnalyzer analyzer;
     analyzer.setRequestPending(true);
-    QCOMPARE(int(analyse(analyzer, bulkDump(kPerformanceHeaderAddress, {}))), int(kAnalysisPerformanceHeader));
+    QCOMPARE(int(analyse(analyzer, bulkDump(kPerformanceHeaderAddress, {}))),
+             int(kAnalysisPerformanceHeader));
     const QByteArray block = bulkDump({0x31, 0x00, 0x00}, ramp(InstrumentMessages::kMaxBulkData));
     QCOMPARE(block.size(), 16392);
     int taken = 13;

@@ -327,7 +327,8 @@ void TestBulkLibTransfer::sendIsWholeOrNothing()
     // The next send, queued behind a piece that fails, goes with it.
     const QByteArray behind("\xF0\x7D\xF7");
     // Refused while the ring is full: whole or nothing holds for it too.
-    const bool behindTaken = transfer.send(reinterpret_cast<const quint8 *>(behind.constData()), behind.size());
+    const bool behindTaken =
+        transfer.send(reinterpret_cast<const quint8 *>(behind.constData()), behind.size());
     const QByteArray expected = bytes.left(headBytes) + (nextArrives && behindTaken ? behind : QByteArray());
     QTRY_VERIFY_WITH_TIMEOUT(state->written.size() >= expected.size(), 10000);
     QTest::qWait(200); // nothing more follows

@@ -17,11 +17,11 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QInputMethodEvent>
+#include <QPointer>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QPointer>
 #include <QTest>
 
 #include <csignal>
@@ -427,7 +427,8 @@ void TestFilePage::treeShowsLibrariesAndUsefulLinks()
     rig.tabs()->selectPage(3);
     FileTreeView *tree = rig.tree();
     // Indexes are looked up afresh: rows arriving above the folder move it.
-    QTRY_VERIFY_WITH_TIMEOUT(tree->fileSystemModel()->rowCount(tree->fileSystemModel()->index(m_folder)) == 6 &&
+    QTRY_VERIFY_WITH_TIMEOUT(tree->fileSystemModel()->rowCount(tree->fileSystemModel()->index(m_folder)) ==
+                                     6 &&
                                  tree->isExpanded(tree->fileSystemModel()->index(m_folder)),
                              kWaitMs);
     FileSystemModel *model = tree->fileSystemModel();
