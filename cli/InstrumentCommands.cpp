@@ -130,7 +130,7 @@ int InstrumentCommands::receive(InstrumentSession &session, const CliArguments &
         return fail(session.linkProblem());
     const int result = session.waitForTransfer();
     if (result != 0)
-        return fail(InstrumentSession::transferProblem(result));
+        return fail(session.transferProblem(result));
     ModelMemAPI::PerformanceSummary summary;
     if (!model.currentPerformanceSummary(&summary))
         return fail(QStringLiteral("The instrument sent no performance."));
@@ -179,7 +179,7 @@ int InstrumentCommands::send(InstrumentSession &session, const CliArguments &arg
     }
     const int result = session.waitForTransfer();
     if (result != 0)
-        return fail(InstrumentSession::transferProblem(result));
+        return fail(session.transferProblem(result));
     return kExitSuccess;
 }
 
@@ -198,7 +198,7 @@ bool InstrumentCommands::fetchSongList(InstrumentSession &session, int sortMode)
     }
     const int result = session.waitForTransfer();
     if (result != 0) {
-        fail(InstrumentSession::transferProblem(result));
+        fail(session.transferProblem(result));
         return false;
     }
     return true;
@@ -266,7 +266,7 @@ bool InstrumentCommands::exportOne(InstrumentSession &session, int number, const
     }
     const int result = session.waitForTransfer();
     if (result != 0) {
-        *problem = InstrumentSession::transferProblem(result);
+        *problem = session.transferProblem(result);
         return false;
     }
 

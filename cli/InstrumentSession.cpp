@@ -7,12 +7,17 @@
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ParamIds.h"
 #include "model/ResultCodes.h"
+#include "protocol/ModelCommunicationManager.h"
 #include "songsmf/ExportFolder.h"
 #include "usb/IUsbBulkDriver.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QTimer>
+
+#include <cstdio>
+#include <unistd.h>
 
 namespace {
 
@@ -152,7 +157,33 @@ QString InstrumentSession::linkProblem()
 int InstrumentSession::waitForTransfer()
 {
     ModelMemAPI &model = *m_model;
-    if (!waitUntil([&model] { return model.communicationState() == kCommunicationIdle; }, kTransferCeilingMs))
+    // On a terminal, a transfer that takes longer than a second shows what has arrived; the
+    // line is erased when it ends. Nothing when standard error is a file or a pipe.
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    QElapsedTimer elapsed;
+    elapsed.start();
+    bool shown = false;
+    qint64 lastShown = 0;
+    const auto done = [&] {
+        const bool idle = model.communicationState() == kCommunicationIdle;
+        const qint64 now = elapsed.elapsed();
+        if (terminal && !idle && now > kProgressAfterMs && now - lastShown >= 200 && model.manager()) {
+            lastShown = now;
+            const qint64 bytes = model.manager()->receivedBytes();
+            if (bytes > 0) {
+                std::fprintf(stderr, "\rReceived %lld bytes\033[K", static_cast<long long>(bytes));
+                std::fflush(stderr);
+                shown = true;
+            }
+        }
+        return idle;
+    };
+    const bool ended = waitUntil(done, kTransferCeilingMs);
+    if (shown) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+    }
+    if (!ended)
         return kResultFailed;
     return model.getIntCurrent(kCommunicationResult);
 }
@@ -162,7 +193,26 @@ QString InstrumentSession::transferProblem(int result)
     if (result == kResultSongMissing)
         return QStringLiteral("The instrument sent no data for this song.");
     const QString message = ModelParameters::resultMessage(result);
-    return message.isEmpty() ? QStringLiteral("The transfer failed.") : message;
+    QString text = message.isEmpty() ? QStringLiteral("The transfer failed.") : message;
+    if (result != kResultFailed || !m_model->manager())
+        return text;
+    switch (m_model->manager()->lastFailureCause()) {
+    case ModelCommunicationManager::kNoAnswer:
+        return text + QStringLiteral(" The instrument did not answer.");
+    case ModelCommunicationManager::kDamagedMessage:
+        return text + QStringLiteral(" The instrument sent a damaged message.");
+    case ModelCommunicationManager::kWriteRefused:
+        return text + QStringLiteral(" The instrument refused the write.");
+    case ModelCommunicationManager::kAnswersOutOfOrder:
+        return text + QStringLiteral(" The instrument's answers came out of order.");
+    case ModelCommunicationManager::kWriteFailed:
+        return text + QStringLiteral(" The request could not be written to the instrument.");
+    case ModelCommunicationManager::kPortClosed:
+        return text + QStringLiteral(" The connection to the instrument closed.");
+    case ModelCommunicationManager::kNoCause:
+        break;
+    }
+    return text;
 }
 
 void InstrumentSession::hold(int seconds)

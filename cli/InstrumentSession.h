@@ -45,13 +45,15 @@ public:
 
     // Why the link is not online, in the program's words where it has them.
     QString linkProblem();
-    // The text for a transfer's result code; a plain sentence where the program shows none.
-    static QString transferProblem(int result);
+    // The text for a transfer's result code (a plain sentence where the program shows none),
+    // followed by what the link saw where it knows.
+    QString transferProblem(int result);
 
     static constexpr int kLinkWaitMs = 3000;
     // The manager's watchdogs end a silent transfer within seconds; this only bounds an
     // instrument that keeps sending.
     static constexpr int kTransferCeilingMs = 5 * 60 * 1000;
+    static constexpr int kProgressAfterMs = 1000;
 
 private:
     QTemporaryDir m_runtime;

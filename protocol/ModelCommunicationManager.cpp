@@ -104,6 +104,7 @@ void ModelCommunicationManager::beginTransfer(int state)
 {
     resetTransfer();
     ++m_transferId;
+    m_failureCause = kNoCause;
     m_model->setIntCurrent(kCommunicationState, state);
 }
 
@@ -117,8 +118,10 @@ bool ModelCommunicationManager::requestPerformance()
     m_pendingRequests.insert(kAnalysisPerformanceFooter, kFinal);
     m_statusPoll->setInterval(kReceiveTimeoutMs);
     m_receiveTimer->arm();
-    if (!sendBytes(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress)))
+    if (!sendBytes(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress))) {
+        noteFailure(kWriteFailed);
         failTransfer();
+    }
     return true;
 }
 
@@ -146,8 +149,10 @@ bool ModelCommunicationManager::sendPerformance()
     m_pendingRequests.insert(kAnalysisWriteAcknowledge, kFinal);
     m_statusPoll->setInterval(kSendTimeoutMs);
     m_sendTimer->arm();
-    if (!sendBytes(bytes))
+    if (!sendBytes(bytes)) {
+        noteFailure(kWriteFailed);
         failTransfer();
+    }
     return true;
 }
 
@@ -159,8 +164,10 @@ bool ModelCommunicationManager::requestSongList()
     beginTransfer(kSongListReceive);
     m_pendingRequests.insert(kAnalysisSongList, kFinal);
     m_receiveTimer->arm();
-    if (!sendBytes(InstrumentMessages::dumpRequest(kSongListAddress)))
+    if (!sendBytes(InstrumentMessages::dumpRequest(kSongListAddress))) {
+        noteFailure(kWriteFailed);
         failTransfer();
+    }
     return true;
 }
 
@@ -173,8 +180,10 @@ bool ModelCommunicationManager::requestSongData(int songNumber)
     m_pendingRequests.insert(kAnalysisSongData, kFinal);
     m_analyser->setRequestedSongNumber(quint8(songNumber));
     m_receiveTimer->arm();
-    if (!sendBytes(InstrumentMessages::dumpRequest(songDataAddress(quint8(songNumber)))))
+    if (!sendBytes(InstrumentMessages::dumpRequest(songDataAddress(quint8(songNumber))))) {
+        noteFailure(kWriteFailed);
         failTransfer();
+    }
     return true;
 }
 
@@ -236,6 +245,33 @@ bool ModelCommunicationManager::isPendingStepDone(int code)
     return !m_pendingRequests.contains(code);
 }
 
+ModelCommunicationManager::FailureCause ModelCommunicationManager::lastFailureCause()
+{
+    Guard guard(m_lock);
+    return m_failureCause;
+}
+
+void ModelCommunicationManager::noteFailure(FailureCause cause)
+{
+    if (m_failureCause == kNoCause)
+        m_failureCause = cause;
+}
+
+qint64 ModelCommunicationManager::receivedBytes()
+{
+    Guard guard(m_lock);
+    if (!m_analyser)
+        return 0;
+    switch (m_model->getIntCurrent(kCommunicationState)) {
+    case kPerformanceReceive:
+        return m_analyser->performanceText().size();
+    case kSongDataReceive:
+        return m_analyser->songData().size();
+    default:
+        return 0;
+    }
+}
+
 bool ModelCommunicationManager::isFirmwareVersionReceived()
 {
     Guard guard(m_lock);
@@ -255,8 +291,10 @@ void ModelCommunicationManager::receivedDeviceStateChangedEvent()
         // say so now instead of once the polls have timed out, and end a transfer at once.
         if (m_portOpen && m_transfer && !m_transfer->isPortOpen()) {
             m_portOpen = false;
-            if (m_model->getIntCurrent(kCommunicationState) != kCommunicationIdle)
+            if (m_model->getIntCurrent(kCommunicationState) != kCommunicationIdle) {
+                noteFailure(kPortClosed);
                 errorHandling(2);
+            }
             m_statusPoll->disable();
             m_firmwarePoll->disable();
             m_analyser->setFirmwareVersionExpected(false);
@@ -328,6 +366,7 @@ void ModelCommunicationManager::dataReceived(const quint8 *data, int length)
             }
             const int step = pending.value();
             if (step == kFinal && m_pendingRequests.size() > 1) {
+                noteFailure(kAnswersOutOfOrder);
                 failTransfer(); // the final answer came before an intermediate one
                 break;
             }
@@ -348,9 +387,15 @@ void ModelCommunicationManager::dataReceived(const quint8 *data, int length)
         }
         case kAnalysisIgnored:
             break;
-        default:
+        default: {
+            // A write acknowledgement that failed its checks is the instrument saying no.
+            const std::vector<quint8> &m = record.bytes;
+            const bool writeAnswer = m.size() > 10 && (m[2] >> 4) == (kBulkDumpStatus >> 4) &&
+                                     InstrumentAddress{m[8], m[9], m[10]} == kWriteResultAddress;
+            noteFailure(writeAnswer && code == kAnalysisFormatError ? kWriteRefused : kDamagedMessage);
             failTransfer();
             break;
+        }
         }
     }
 }
@@ -387,6 +432,7 @@ void ModelCommunicationManager::watchdogTimeout()
     if (m_pendingRequests.isEmpty())
         return;
     const quint64 transfer = m_transferId;
+    noteFailure(kNoAnswer);
     communicationTimeout();
     QMetaObject::invokeMethod(
         this, [this, transfer] { deliverTimeout(transfer); }, Qt::QueuedConnection);

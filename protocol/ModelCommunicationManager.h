@@ -40,6 +40,20 @@ public:
     QStringList deviceNames();
     int currentDeviceIndex();
     bool isPendingStepDone(int code);
+
+    // What ended the latest transfer that failed, as far as the link could tell.
+    enum FailureCause {
+        kNoCause,
+        kNoAnswer,          // the watchdog ran out
+        kDamagedMessage,    // a message failed its checks
+        kWriteRefused,      // the instrument answered the write with a failure
+        kAnswersOutOfOrder, // the final answer came before an intermediate one
+        kWriteFailed,       // the request could not be written to the port
+        kPortClosed,        // the port closed under the transfer
+    };
+    FailureCause lastFailureCause();
+    // Bytes of the performance or song received so far by the running transfer.
+    qint64 receivedBytes();
     bool isFirmwareVersionReceived();
 
     // Set by the model while it blocks the GUI thread waiting for a transfer: worker threads
@@ -114,4 +128,7 @@ private:
     bool m_noDevice = true;
     // The port of the chosen instrument was opened and has not been seen closed since.
     bool m_portOpen = false;
+    FailureCause m_failureCause = kNoCause;
+    // Sets the cause unless one is known already for this transfer.
+    void noteFailure(FailureCause cause);
 };

@@ -121,6 +121,7 @@ private slots:
     void transferFailures_data();
     void transferFailures();
     void sendRefusesADamagedPerformance();
+    void progressOnATerminalOnly();
     void libraryFileFailures_data();
     void libraryFileFailures();
 
@@ -618,11 +619,14 @@ void TestCli::transferFailures_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("conf");
     QTest::addColumn<QString>("error");
-    QTest::newRow("receive, damaged block") << QStringLiteral("receive") << QByteArray("corrupt-checksum=5\n")
-                                            << QStringLiteral("Time out error.");
+    // The program's text, then what the link saw.
+    QTest::newRow("receive, damaged block")
+        << QStringLiteral("receive") << QByteArray("corrupt-checksum=5\n")
+        << QStringLiteral("Time out error. The instrument sent a damaged message.");
     QTest::newRow("receive, unplugged")
         << QStringLiteral("receive") << QByteArray("unplug-after-bytes=2000\n")
-        << QStringLiteral("Time out error.");
+        << QStringLiteral("Time out error. The connection to the instrument closed.");
+
     QTest::newRow("receive, old firmware") << QStringLiteral("receive") << QByteArray("firmware=1.1.9.2\n")
                                            << QStringLiteral("Firmware version error.");
     QTest::newRow("songs, mute") << QStringLiteral("songs") << QByteArray("mute=1\n")
@@ -630,7 +634,7 @@ void TestCli::transferFailures_data()
     QTest::newRow("songs, port") << QStringLiteral("songs") << QByteArray("open-fails=1\n")
                                  << QStringLiteral("Port open error.");
     QTest::newRow("send, refused") << QStringLiteral("send") << QByteArray("write-result=1\n")
-                                   << QStringLiteral("Time out error.");
+                                   << QStringLiteral("Time out error. The instrument refused the write.");
 }
 
 void TestCli::transferFailures()
@@ -677,6 +681,33 @@ void TestCli::sendRefusesADamagedPerformance()
     const Run result = run({QStringLiteral("send"), instrument(QByteArray()), damaged});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.err, QStringLiteral("The performance in this file is damaged; nothing was sent."));
+}
+
+void TestCli::progressOnATerminalOnly()
+{
+    if (!libraryFilesAvailable())
+        QSKIP("library files are not part of this build yet");
+    // About two seconds at this rate; on a terminal (a pseudo-terminal made by script) the
+    // bytes received show, and the line is erased at the end.
+    const QString option = instrument("rate=3000\n");
+    const QString file = m_work + QStringLiteral("/Slow.QLB");
+    const QString command = QStringLiteral(QUORVANE_CLI) + QLatin1Char(' ') + option + QStringLiteral(" receive ") + file;
+    QProcess *process = start({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
+    process->setProgram(QStringLiteral("script"));
+    process->start();
+    QVERIFY(process->waitForFinished(20000));
+    QCOMPARE(process->exitCode(), 0);
+    const QByteArray shown = process->readAllStandardOutput();
+    QVERIFY2(shown.contains("\rReceived "), shown.constData());
+    const int last = shown.lastIndexOf("Received ");
+    QVERIFY(shown.indexOf("\r\033[K", last) > last);
+    QVERIFY(shown.contains("Velvet Horizon\t"));
+
+    // Not a terminal: nothing but the result.
+    QVERIFY(QFile::remove(file));
+    const Run result = run({QStringLiteral("receive"), option, file});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.err, QString());
 }
 
 void TestCli::libraryFileFailures_data()

@@ -279,14 +279,18 @@ void TestCommunication::failedSendSwitchesAutoSyncOff()
 void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable_data()
 {
     QTest::addColumn<QString>("fault");
-    QTest::newRow("checksum of the name block") << QStringLiteral("corrupt");
-    QTest::newRow("song block dropped") << QStringLiteral("drop-song-block");
-    QTest::newRow("footer dropped") << QStringLiteral("drop-footer");
+    QTest::addColumn<int>("cause"); // what the link says it saw
+    QTest::newRow("checksum of the name block")
+        << QStringLiteral("corrupt") << int(ModelCommunicationManager::kDamagedMessage);
+    QTest::newRow("song block dropped")
+        << QStringLiteral("drop-song-block") << int(ModelCommunicationManager::kDamagedMessage);
+    QTest::newRow("footer dropped") << QStringLiteral("drop-footer") << int(ModelCommunicationManager::kNoAnswer);
 }
 
 void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable()
 {
     QFETCH(QString, fault);
+    QFETCH(int, cause);
     VirtualInstrumentContent c = content();
     c.config.songBlockBytes = 100; // several blocks a song
     Rig rig(c);
@@ -309,6 +313,7 @@ void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable()
     WAIT_IDLE(rig);
     QCOMPARE(rig.result(), 0x10002);
     QCOMPARE(ModelParameters::resultMessage(rig.result()), QStringLiteral("Time out error."));
+    QCOMPARE(int(rig.manager()->lastFailureCause()), cause);
 
     // The status poll brings the link back, and the next transfer works.
     WAIT_ONLINE(rig);
