@@ -100,6 +100,15 @@ bool ModelCommunicationManager::sendBytes(const QByteArray &bytes)
     return m_transfer->send(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size());
 }
 
+void ModelCommunicationManager::sendOrFail(const QByteArray &bytes)
+{
+    // A request that cannot be written would only end by time-out; it fails at once.
+    if (!sendBytes(bytes)) {
+        noteFailure(kWriteFailed);
+        failTransfer();
+    }
+}
+
 void ModelCommunicationManager::beginTransfer(int state)
 {
     resetTransfer();
@@ -118,10 +127,7 @@ bool ModelCommunicationManager::requestPerformance()
     m_pendingRequests.insert(kAnalysisPerformanceFooter, kFinal);
     m_statusPoll->setInterval(kReceiveTimeoutMs);
     m_receiveTimer->arm();
-    if (!sendBytes(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress))) {
-        noteFailure(kWriteFailed);
-        failTransfer();
-    }
+    sendOrFail(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress));
     return true;
 }
 
@@ -149,10 +155,7 @@ bool ModelCommunicationManager::sendPerformance()
     m_pendingRequests.insert(kAnalysisWriteAcknowledge, kFinal);
     m_statusPoll->setInterval(kSendTimeoutMs);
     m_sendTimer->arm();
-    if (!sendBytes(bytes)) {
-        noteFailure(kWriteFailed);
-        failTransfer();
-    }
+    sendOrFail(bytes);
     return true;
 }
 
@@ -164,10 +167,7 @@ bool ModelCommunicationManager::requestSongList()
     beginTransfer(kSongListReceive);
     m_pendingRequests.insert(kAnalysisSongList, kFinal);
     m_receiveTimer->arm();
-    if (!sendBytes(InstrumentMessages::dumpRequest(kSongListAddress))) {
-        noteFailure(kWriteFailed);
-        failTransfer();
-    }
+    sendOrFail(InstrumentMessages::dumpRequest(kSongListAddress));
     return true;
 }
 
@@ -180,10 +180,7 @@ bool ModelCommunicationManager::requestSongData(int songNumber)
     m_pendingRequests.insert(kAnalysisSongData, kFinal);
     m_analyser->setRequestedSongNumber(quint8(songNumber));
     m_receiveTimer->arm();
-    if (!sendBytes(InstrumentMessages::dumpRequest(songDataAddress(quint8(songNumber))))) {
-        noteFailure(kWriteFailed);
-        failTransfer();
-    }
+    sendOrFail(InstrumentMessages::dumpRequest(songDataAddress(quint8(songNumber))));
     return true;
 }
 

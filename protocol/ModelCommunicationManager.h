@@ -105,6 +105,8 @@ private:
     // Whether this thread completes a final answer itself (the model waits on the GUI thread).
     bool handleSynchronously(int code, const QVariant &value);
     bool sendBytes(const QByteArray &bytes);
+    // Sends for the running transfer, which fails at once when the bytes cannot be written.
+    void sendOrFail(const QByteArray &bytes);
     static bool onGuiThread();
 
     ModelMemAPI *const m_model;
