@@ -1,10 +1,11 @@
 #include "app/ConnectionStateWidget.h"
 
+#include "views/ViewStyle.h"
+
 #include <QPainter>
 
 namespace {
 const QColor kOfflineColor(116, 116, 116);
-const QColor kNotReadyColor(237, 147, 154);
 const QColor kOnlineColor(117, 156, 236);
 constexpr int kPixelSize = 19;
 constexpr qreal kCornerRadius = 0.5;
@@ -21,7 +22,7 @@ QColor ConnectionStateWidget::stateColor(int state)
 {
     switch (state) {
     case 1:
-        return kNotReadyColor;
+        return ViewStyle::kAccent;
     case 2:
         return kOnlineColor;
     default:

@@ -1,13 +1,12 @@
 #include "app/MainTabButton.h"
 
+#include "views/ViewStyle.h"
+
 #include <QPainter>
 
 namespace {
-const QColor kCheckedBackground(66, 69, 66);
-const QColor kCheckedText(237, 147, 154);
 const QColor kUncheckedText(Qt::gray);
 const QColor kSeparator(Qt::black);
-const QColor kPressedOverlay(255, 255, 255, 16);
 constexpr int kPixelSize = 19;
 } // namespace
 
@@ -34,8 +33,8 @@ void MainTabButton::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     if (isChecked())
-        painter.fillRect(rect(), kCheckedBackground);
-    painter.setPen(isChecked() ? kCheckedText : kUncheckedText);
+        painter.fillRect(rect(), ViewStyle::kCheckedGrey);
+    painter.setPen(isChecked() ? ViewStyle::kAccent : kUncheckedText);
 
     const int w = width();
     const int h = height();
@@ -53,5 +52,5 @@ void MainTabButton::paintEvent(QPaintEvent *)
         painter.drawLine(QPointF(0.5, 0), QPointF(0.5, h));
     }
     if (isDown())
-        painter.fillRect(rect(), kPressedOverlay);
+        painter.fillRect(rect(), ViewStyle::kPressedVeil);
 }

@@ -83,7 +83,7 @@ void MainTabView::showTab(int index)
     m_settingsView->setVisible(index == 2);
     m_fileView->setVisible(index == 3 || index == 4);
     if (m_fileView->isVisibleTo(this))
-        m_fileView->setMode(index == 3 ? 0 : 1);
+        m_fileView->setMode(index == 3 ? FileView::LoadMode : FileView::SaveMode);
 }
 
 bool MainTabView::openFile(const QString &path)

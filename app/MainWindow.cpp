@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "app/ModelEditor.h"
+#include "desktop/ProgramIdentity.h"
 
 #include <QCloseEvent>
 
@@ -13,7 +14,7 @@ MainWindow::MainWindow(ModelMemAPI *model) : QWidget(nullptr)
 {
     m_editor = new ModelEditor(nullptr, model);
     m_editor->setParent(this);
-    setWindowTitle(QStringLiteral("Quorvane"));
+    setWindowTitle(ProgramIdentity::kApplication);
     adjust();
     connect(m_editor, &Editor::menuBarChanged, this, &MainWindow::adjust);
     m_editor->hostWindowReady();

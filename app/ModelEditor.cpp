@@ -2,11 +2,12 @@
 
 #include "app/ConnectionStateWidget.h"
 #include "app/MainTabView.h"
-#include "app/MessageView.h"
-#include "app/MountTableWatcher.h"
-#include "app/WindowPlacement.h"
+#include "desktop/MountTableWatcher.h"
+#include "desktop/WindowPlacement.h"
 #include "model/CommunicationState.h"
 #include "model/ModelMemAPI.h"
+#include "model/ResultCodes.h"
+#include "views/MessageView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -33,7 +34,6 @@ const QString kFontSubstitute = QStringLiteral("M PLUS 1");
 constexpr int kFontPixelSize = 12;
 const QString kWindowPositionKey = QStringLiteral("WindowPosition");
 const QString kLibrarySuffix = QStringLiteral("QLB");
-constexpr int kNoMessageResults[] = {0, 6, 12};
 
 bool isTransferState(int state)
 {
@@ -70,17 +70,6 @@ QImage halved(const QImage &source)
     }
     return half;
 }
-
-bool resultHasMessage(int result)
-{
-    if ((result >> 16) != 0)
-        return true;
-    for (const int quiet : kNoMessageResults) {
-        if ((result & 0xFFFF) == quiet)
-            return false;
-    }
-    return true;
-}
 } // namespace
 
 ModelEditor::ModelEditor(void *host, ModelMemAPI *model) : Editor(host), ModelMemAPIAssistant(model)
@@ -113,7 +102,7 @@ ModelEditor::ModelEditor(void *host, ModelMemAPI *model) : Editor(host), ModelMe
     communicationStateChanged(model->communicationState());
 
     const int lastResult = model->lastFileResult();
-    if (resultHasMessage(lastResult))
+    if (ResultCodes::hasMessage(lastResult))
         showResultMessage(lastResult);
 
     m_mountTableWatcher = new MountTableWatcher(this);
@@ -186,15 +175,15 @@ void ModelEditor::communicationStateChanged(int state)
 
 void ModelEditor::communicationResultChanged(int result)
 {
-    if (result > 0xFFFF)
+    if (ResultCodes::isLinkFailure(result))
         showResultMessage(result);
 }
 
 void ModelEditor::libraryFileLoaded(int result)
 {
-    if (result > 0xFFFF)
+    if (ResultCodes::isLinkFailure(result))
         return;
-    if ((result & 0xFFFF) == 12) {
+    if (ResultCodes::messageIndex(result) == kFileNoMessage) {
         if (!m_messageView->isHidden())
             m_messageView->dismiss();
     } else {

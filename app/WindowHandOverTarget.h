@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/HandOverTarget.h"
+#include "desktop/HandOverTarget.h"
 
 class MainWindow;
 

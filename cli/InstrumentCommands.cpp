@@ -5,11 +5,12 @@
 #include "cli/InputFile.h"
 #include "cli/InstrumentSession.h"
 #include "cli/Interruption.h"
+#include "model/ExportFolder.h"
 #include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
 #include "model/ResultCodes.h"
 #include "protocol/ModelCommunicationManager.h"
-#include "songsmf/ExportFolder.h"
+#include "songsmf/SongListEntry.h"
 
 #include <QDir>
 #include <QFile>
@@ -208,7 +209,7 @@ int InstrumentCommands::songs(InstrumentSession &session, const CliArguments &ar
 {
     if (!fetchSongList(session, args.sortMode))
         return kExitFailure;
-    for (const SongList::Entry &entry : session.model().songList())
+    for (const SongListEntry &entry : session.model().songList())
         Console::out(QStringLiteral("%1\t%2\t%3")
                          .arg(entry.number)
                          .arg(entry.date)
@@ -242,7 +243,7 @@ int InstrumentCommands::exportSong(InstrumentSession &session, const CliArgument
     }
     // Every song of the list; one that fails is reported and the others still go.
     int exitCode = kExitSuccess;
-    for (const SongList::Entry &entry : model.songList()) {
+    for (const SongListEntry &entry : model.songList()) {
         if (Interruption::requested())
             return kExitInterrupted;
         QString problem;

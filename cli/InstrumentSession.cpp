@@ -1,14 +1,15 @@
 #include "cli/InstrumentSession.h"
 
-#include "app/UsbDriverFactory.h"
 #include "cli/Interruption.h"
+#include "desktop/ProgramIdentity.h"
+#include "drivers/UsbDriverFactory.h"
 #include "model/CommunicationState.h"
+#include "model/ExportFolder.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ParamIds.h"
 #include "model/ResultCodes.h"
 #include "protocol/ModelCommunicationManager.h"
-#include "songsmf/ExportFolder.h"
 #include "usb/IUsbBulkDriver.h"
 
 #include <QElapsedTimer>
@@ -71,10 +72,9 @@ bool InstrumentSession::open(const VirtualInstrumentChoice &choice, QString *err
         return false;
     // The saved settings are the window's: a command starts from them, and whatever it
     // changes (the device, Auto Sync) stays with this run, however the run ends.
-    m_model = std::make_unique<ModelMemAPI>(
-        std::move(driver),
-        ExportFolder(m_runtime.path(), {QStringLiteral("Korvel"), QStringLiteral("Quorvane")}),
-        ModelMemAPI::SettingsAccess::ReadOnly);
+    m_model = std::make_unique<ModelMemAPI>(std::move(driver),
+                                            ExportFolder(m_runtime.path(), ProgramIdentity::folderLevels()),
+                                            ModelMemAPI::SettingsAccess::ReadOnly);
     m_model->completeRegistration();
     m_chosenDevice = m_model->currentDeviceIndex();
     return true;

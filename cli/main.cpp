@@ -5,6 +5,7 @@
 #include "cli/InstrumentCommands.h"
 #include "cli/InstrumentSession.h"
 #include "cli/Interruption.h"
+#include "desktop/ProgramIdentity.h"
 #include "instrument/VirtualInstrumentChoice.h"
 
 #include <QCoreApplication>
@@ -83,7 +84,7 @@ int main(int argc, char *argv[])
     Interruption::install();
     qInstallMessageHandler(dropQtMessage);
     QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Korvel"));
+    QCoreApplication::setOrganizationName(ProgramIdentity::kOrganization);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
 

@@ -1,10 +1,12 @@
 #include "model/ModelMemAPI.h"
 
+#include "desktop/ProgramIdentity.h"
 #include "model/LibraryFile.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ResultCodes.h"
 #include "protocol/AnalysisResult.h"
 #include "protocol/ModelCommunicationManager.h"
+#include "songsmf/SongList.h"
 #include "songsmf/SongSmfConverter.h"
 #include "usb/IUsbBulkDriver.h"
 
@@ -13,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegExp>
 #include <QSaveFile>
 #include <QSettings>
 #include <QThread>
@@ -21,6 +24,17 @@
 namespace {
 const QString kDeviceNameKey = QStringLiteral("DeviceName");
 const QString kAutomaticSendReceiveKey = QStringLiteral("AutomaticSendReceiveState");
+
+// A dot at the start, or one character that no file name of the program holds.
+QRegExp invalidNameChars()
+{
+    return QRegExp(QStringLiteral("^\\.|[\\\\/:*?\"<>|\u00A5]"), Qt::CaseSensitive, QRegExp::RegExp);
+}
+
+QRegExp leadingSpaces()
+{
+    return QRegExp(QStringLiteral("^ +"), Qt::CaseSensitive, QRegExp::RegExp);
+}
 
 // A file name must fit the file system's 255 bytes, with room for "_9999.mid".
 constexpr int kMaxFileBaseNameBytes = 240;
@@ -49,9 +63,7 @@ QString truncatedToUtf8Bytes(const QString &text, int maxBytes)
 
 ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver, const ExportFolder &exportFolder,
                          SettingsAccess settingsAccess)
-    : m_settingsAccess(settingsAccess), m_exportFolder(exportFolder),
-      m_invalidNameChars(QStringLiteral("^\\.|[\\\\/:*?\"<>|\u00A5]"), Qt::CaseSensitive, QRegExp::RegExp),
-      m_leadingSpaces(QStringLiteral("^ +"), Qt::CaseSensitive, QRegExp::RegExp)
+    : m_settingsAccess(settingsAccess), m_songList(std::make_unique<SongList>()), m_exportFolder(exportFolder)
 {
     registerParameters(this);
 
@@ -59,7 +71,7 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver, const ExportFol
     for (ParamId id = 0; id <= kGeneralEditFlagForApp; ++id)
         m_excludedIds.append(id);
 
-    m_settings = std::make_unique<QSettings>(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    m_settings = std::make_unique<QSettings>(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
     // Every parameter is declared, so the manager's threads may use the store from here on.
     // They take the manager's lock before the store's; holding the store's lock while calling
     // the manager would take them in the opposite order.
@@ -77,6 +89,8 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver, const ExportFol
 
     m_exportFolder.removeMidiFiles();
 }
+
+ModelMemAPI::ModelMemAPI() : ModelMemAPI(nullptr) {}
 
 ModelMemAPI::~ModelMemAPI()
 {
@@ -306,31 +320,31 @@ bool ModelMemAPI::currentPerformanceSummary(PerformanceSummary *summary)
 bool ModelMemAPI::readSongList(const QByteArray &block)
 {
     std::lock_guard<std::recursive_mutex> guard(lock());
-    return m_songList.read(block);
+    return m_songList->read(block);
 }
 
-QList<SongList::Entry> ModelMemAPI::songList()
+QList<SongListEntry> ModelMemAPI::songList()
 {
     std::lock_guard<std::recursive_mutex> guard(lock());
-    return m_songList.entries();
+    return m_songList->entries();
 }
 
 int ModelMemAPI::sortMode()
 {
     std::lock_guard<std::recursive_mutex> guard(lock());
-    return m_songList.sortMode();
+    return m_songList->sortMode();
 }
 
 void ModelMemAPI::setSortMode(int mode)
 {
     std::lock_guard<std::recursive_mutex> guard(lock());
-    m_songList.setSortMode(mode);
+    m_songList->setSortMode(mode);
 }
 
 QString ModelMemAPI::songName(int songNumber, bool *found)
 {
     std::lock_guard<std::recursive_mutex> guard(lock());
-    const SongList::Entry *entry = m_songList.findByNumber(songNumber);
+    const SongList::Entry *entry = m_songList->findByNumber(songNumber);
     setResult(found, entry != nullptr);
     return entry ? entry->name : QString();
 }
@@ -341,15 +355,20 @@ QString ModelMemAPI::lastExportPath()
     return m_lastExportPath;
 }
 
+bool ModelMemAPI::hasInvalidNameChars(const QString &name)
+{
+    return name.contains(invalidNameChars());
+}
+
 QString ModelMemAPI::songFileBaseName(const QString &songName, int songNumber) const
 {
     QString name = songName;
-    name.remove(m_leadingSpaces);
+    name.remove(leadingSpaces());
     if (name.isEmpty())
         return QStringLiteral("NewSong%1").arg(int(quint8(songNumber)) + 1);
     // Separators are replaced and a leading dot too, so the name stays inside the folder and
     // visible; it is cut to what a file name can hold.
-    name.replace(m_invalidNameChars, QStringLiteral("_"));
+    name.replace(invalidNameChars(), QStringLiteral("_"));
     return truncatedToUtf8Bytes(name, kMaxFileBaseNameBytes);
 }
 
@@ -360,7 +379,7 @@ bool ModelMemAPI::exportSong(int songNumber, const QByteArray &data)
     m_lastExportPath.clear();
     if (data.isEmpty())
         return false;
-    const SongList::Entry *entry = m_songList.findByNumber(songNumber);
+    const SongList::Entry *entry = m_songList->findByNumber(songNumber);
     if (!entry)
         return false;
     const QString baseName = songFileBaseName(entry->name, songNumber);

@@ -1,25 +1,25 @@
 #pragma once
 
 #include "memapi/MemAPI.h"
+#include "model/ExportFolder.h"
 #include "model/ModelParameters.h"
 #include "model/ParamIds.h"
-#include "songsmf/ExportFolder.h"
-#include "songsmf/SongList.h"
-#include "usb/IUsbBulkDriver.h"
 
 #include <QByteArray>
 #include <QList>
-#include <QRegExp>
 #include <QStringList>
 #include <QVariant>
 #include <QVariantHash>
 #include <atomic>
 #include <memory>
 
+class IUsbBulkDriver;
 class ModelCommunicationManager;
 class ModelMemAPIAssistant;
 class QDataStream;
 class QSettings;
+class SongList;
+struct SongListEntry;
 
 // The application model: the parameter store with the program's parameters, the saved
 // settings, the views that observe it and its reactions to parameter changes. Changes reach
@@ -42,9 +42,11 @@ public:
 
     // The communication manager talks through driver; without one it lists no instrument.
     // Songs are exported into exportFolder, which the model empties when it starts and ends.
-    explicit ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver = nullptr,
+    explicit ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver,
                          const ExportFolder &exportFolder = ExportFolder::forCurrentUser(),
                          SettingsAccess settingsAccess = SettingsAccess::ReadWrite);
+    // No instrument; the user's export folder and settings.
+    ModelMemAPI();
     ~ModelMemAPI() override;
 
     bool setIntCurrent(ParamId id, qint32 value, bool notifyFlag = true, bool *pResult = nullptr) override;
@@ -104,15 +106,16 @@ public:
     // The communication manager hands over decoded blocks; all of these hold the store's lock.
     bool readSongList(const QByteArray &block);
     bool exportSong(int songNumber, const QByteArray &data);
-    QList<SongList::Entry> songList();
+    QList<SongListEntry> songList();
     int sortMode();
     void setSortMode(int mode);
     // The name of the first song whose number equals songNumber taken as 8 bits.
     QString songName(int songNumber, bool *found = nullptr);
     QString lastExportPath();
     const QString &exportFolder() const { return m_exportFolder.path(); }
-    const QRegExp &invalidNameChars() const { return m_invalidNameChars; }
-    const QRegExp &leadingSpaces() const { return m_leadingSpaces; }
+    // Whether a name holds a character no file name of the program may hold, or starts with a
+    // dot: a separator, a character other systems refuse (\ : * ? " < > | and U+00A5).
+    static bool hasInvalidNameChars(const QString &name);
     // The file name, without ".mid", under which a song of that name and number is exported.
     QString songFileBaseName(const QString &songName, int songNumber) const;
 
@@ -136,12 +139,10 @@ private:
     QVariantHash m_unsavedSettings;
     SettingsAccess m_settingsAccess;
     QList<ParamId> m_excludedIds;
-    SongList m_songList;
+    std::unique_ptr<SongList> m_songList;
     ExportFolder m_exportFolder;
     // Read by the manager's threads while a load or save waits for them.
     std::atomic<bool> m_suppressEditMark{false};
     QString m_lastExportPath;
-    QRegExp m_invalidNameChars;
-    QRegExp m_leadingSpaces;
     int m_lastFileResult = 12; // no message
 };

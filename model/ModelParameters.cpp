@@ -83,13 +83,13 @@ int ModelParameters::checkProtocolVersion(qint32 version)
     const quint32 v = static_cast<quint32>(version);
     const int major = (v >> 24) & 0xFF;
     const int minor = (v >> 16) & 0xFF;
-    if (major < 1)
+    if (major < kProtocolMajor)
         return 2;
-    if (major > 1)
+    if (major > kProtocolMajor)
         return 1;
-    if (minor < 1)
+    if (minor < kOldestProtocolMinor)
         return 2;
-    if (minor > 3)
+    if (minor > kNewestProtocolMinor)
         return 1;
     return 0;
 }

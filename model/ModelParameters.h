@@ -22,6 +22,12 @@ public:
     // The default of a saved setting; an invalid value with *found false when it has none.
     QVariant settingDefault(const QString &key, bool *found = nullptr) const;
 
+    // Protocol versions (major in bits 31..24, minor in 23..16) of performances this program
+    // takes: major 1, minor 1 to 3. The instrument it talks to speaks the newest.
+    static constexpr int kProtocolMajor = 1;
+    static constexpr int kOldestProtocolMinor = 1;
+    static constexpr int kNewestProtocolMinor = 3;
+
     static bool isSupportedFirmwareVersion(qint32 version);
     // 0 accepted, 1 newer than accepted, 2 older.
     static int checkProtocolVersion(qint32 version);

@@ -23,6 +23,16 @@ using Guard = std::lock_guard<std::recursive_mutex>;
 
 enum PendingStep { kIntermediate = 1, kFinal = 2 };
 
+int protocolMajor(quint32 version)
+{
+    return int(version >> 24);
+}
+
+int protocolMinor(quint32 version)
+{
+    return int((version >> 16) & 0xFF);
+}
+
 std::unique_ptr<ModelRegularlyRequest> makePoll(BulkLibTransfer *transfer, const QByteArray &request)
 {
     return std::make_unique<ModelRegularlyRequest>(
@@ -290,7 +300,7 @@ void ModelCommunicationManager::receivedDeviceStateChangedEvent()
             m_portOpen = false;
             if (m_model->getIntCurrent(kCommunicationState) != kCommunicationIdle) {
                 noteFailure(kPortClosed);
-                errorHandling(2);
+                errorHandling(kResultTransferFailed);
             }
             m_statusPoll->disable();
             m_firmwarePoll->disable();
@@ -319,82 +329,98 @@ void ModelCommunicationManager::dataReceived(const quint8 *data, int length)
         m_analyser->setRequestPending(!m_pendingRequests.isEmpty());
         const int code = m_analyser->analyse(record.bytes.data(), int(record.bytes.size()));
         switch (code) {
-        case kAnalysisStatus: {
-            m_statusPoll->markAnswered();
-            const int v = m_analyser->result().toInt();
-            const int connection = m_model->getIntCurrent(kConnectionState);
-            const int status = m_model->getIntCurrent(kStatusMessageResult);
-            const bool autoSync = m_model->getIntCurrent(kAutomaticSendReceive) == 1;
-            const bool unsaved = m_model->getIntCurrent(kGeneralEditFlagForApp) == 1;
-            const bool known = status != kStatusBusy && status != kStatusUnsupported;
-            const bool changes = (connection == kOnline && (v == 1 || (v == 0 && autoSync && !unsaved))) ||
-                                 (connection == kNotReady && (v == 0 || known));
-            if (!changes)
-                break;
-            m_model->setIntCurrent(kConnectionState, v == 0 && known ? kOnline : kNotReady);
-            emit successNotification(kAnalysisStatus, v, false, false, m_sessionId);
+        case kAnalysisStatus:
+            receivedStatus();
             break;
-        }
-        case kAnalysisFirmwareVersion: {
-            m_firmwarePoll->markAnswered();
-            m_firmwarePoll->disable();
-            m_analyser->setFirmwareVersionExpected(false);
-            m_statusPoll->disable();
-            m_model->setIntCurrent(kConnectionState, kNotReady);
-            const QVariant value = m_analyser->result();
-            const bool handled = handleSynchronously(code, value);
-            emit successNotification(code, value, false, handled, m_sessionId);
+        case kAnalysisFirmwareVersion:
+            receivedFirmwareVersion();
             break;
-        }
         case kAnalysisPerformanceHeader:
         case kAnalysisPerformanceFooter:
         case kAnalysisPerformanceBlock:
         case kAnalysisWriteAcknowledge:
         case kAnalysisSongList:
         case kAnalysisSongDataBlock:
-        case kAnalysisSongData: {
-            const auto pending = m_pendingRequests.constFind(code);
-            if (pending == m_pendingRequests.constEnd()) {
-                if (code == kAnalysisPerformanceBlock || code == kAnalysisSongDataBlock) {
-                    m_receiveTimer->arm();
-                    m_statusPoll->markAnswered();
-                }
-                break;
-            }
-            const int step = pending.value();
-            if (step == kFinal && m_pendingRequests.size() > 1) {
-                noteFailure(kAnswersOutOfOrder);
-                failTransfer(); // the final answer came before an intermediate one
-                break;
-            }
-            m_statusPoll->markAnswered();
-            const bool finished = step == kFinal;
-            m_sendTimer->disarm();
-            // An intermediate answer (the header) keeps the watch on the rest: an instrument
-            // that falls silent after it must still end the transfer.
-            if (finished)
-                m_receiveTimer->disarm();
-            else
-                m_receiveTimer->arm();
-            const QVariant value = m_analyser->result();
-            const bool handled = finished && handleSynchronously(code, value);
-            emit successNotification(code, value, finished, handled, m_transferId);
-            m_pendingRequests.remove(code);
+        case kAnalysisSongData:
+            receivedTransferAnswer(code);
             break;
-        }
         case kAnalysisIgnored:
             break;
-        default: {
-            // A write acknowledgement that failed its checks is the instrument saying no.
-            const std::vector<quint8> &m = record.bytes;
-            const bool writeAnswer = m.size() > 10 && (m[2] >> 4) == (kBulkDumpStatus >> 4) &&
-                                     InstrumentAddress{m[8], m[9], m[10]} == kWriteResultAddress;
-            noteFailure(writeAnswer && code == kAnalysisFormatError ? kWriteRefused : kDamagedMessage);
-            failTransfer();
+        default:
+            receivedFaultyMessage(code, record.bytes);
             break;
         }
-        }
     }
+}
+
+void ModelCommunicationManager::receivedStatus()
+{
+    m_statusPoll->markAnswered();
+    const int v = m_analyser->result().toInt();
+    const int connection = m_model->getIntCurrent(kConnectionState);
+    const int status = m_model->getIntCurrent(kStatusMessageResult);
+    const bool autoSync = m_model->getIntCurrent(kAutomaticSendReceive) == 1;
+    const bool unsaved = m_model->getIntCurrent(kGeneralEditFlagForApp) == 1;
+    const bool known = status != kStatusBusy && status != kStatusUnsupported;
+    const bool changes = (connection == kOnline && (v == 1 || (v == 0 && autoSync && !unsaved))) ||
+                         (connection == kNotReady && (v == 0 || known));
+    if (!changes)
+        return;
+    m_model->setIntCurrent(kConnectionState, v == 0 && known ? kOnline : kNotReady);
+    emit successNotification(kAnalysisStatus, v, false, false, m_sessionId);
+}
+
+void ModelCommunicationManager::receivedFirmwareVersion()
+{
+    m_firmwarePoll->markAnswered();
+    m_firmwarePoll->disable();
+    m_analyser->setFirmwareVersionExpected(false);
+    m_statusPoll->disable();
+    m_model->setIntCurrent(kConnectionState, kNotReady);
+    const QVariant value = m_analyser->result();
+    const bool handled = handleSynchronously(kAnalysisFirmwareVersion, value);
+    emit successNotification(kAnalysisFirmwareVersion, value, false, handled, m_sessionId);
+}
+
+void ModelCommunicationManager::receivedTransferAnswer(int code)
+{
+    const auto pending = m_pendingRequests.constFind(code);
+    if (pending == m_pendingRequests.constEnd()) {
+        // More of a performance or song than its first answer: the instrument is still sending.
+        if (code == kAnalysisPerformanceBlock || code == kAnalysisSongDataBlock) {
+            m_receiveTimer->arm();
+            m_statusPoll->markAnswered();
+        }
+        return;
+    }
+    const int step = pending.value();
+    if (step == kFinal && m_pendingRequests.size() > 1) {
+        noteFailure(kAnswersOutOfOrder);
+        failTransfer(); // the final answer came before an intermediate one
+        return;
+    }
+    m_statusPoll->markAnswered();
+    const bool finished = step == kFinal;
+    m_sendTimer->disarm();
+    // An intermediate answer (the header) keeps the watch on the rest: an instrument that
+    // falls silent after it must still end the transfer.
+    if (finished)
+        m_receiveTimer->disarm();
+    else
+        m_receiveTimer->arm();
+    const QVariant value = m_analyser->result();
+    const bool handled = finished && handleSynchronously(code, value);
+    emit successNotification(code, value, finished, handled, m_transferId);
+    m_pendingRequests.remove(code);
+}
+
+void ModelCommunicationManager::receivedFaultyMessage(int code, const std::vector<quint8> &message)
+{
+    // A write acknowledgement that failed its checks is the instrument saying no.
+    const bool writeAnswer = message.size() > 10 && (message[2] >> 4) == (kBulkDumpStatus >> 4) &&
+                             InstrumentAddress{message[8], message[9], message[10]} == kWriteResultAddress;
+    noteFailure(writeAnswer && code == kAnalysisFormatError ? kWriteRefused : kDamagedMessage);
+    failTransfer();
 }
 
 bool ModelCommunicationManager::handleSynchronously(int code, const QVariant &value)
@@ -414,7 +440,7 @@ void ModelCommunicationManager::failTransfer()
     communicationTimeout();
     // On the GUI thread the time-out above has reported it already.
     if (!onGuiThread())
-        emit errorNotification(2, m_transferId);
+        emit errorNotification(kResultTransferFailed, m_transferId);
 }
 
 void ModelCommunicationManager::watchdogCallback(void *manager)
@@ -478,89 +504,116 @@ void ModelCommunicationManager::successHandling(int result, QVariant value, bool
     const bool gui = onGuiThread();
     int connection = kOnline;
     switch (result) {
-    case kAnalysisFirmwareVersion: {
-        const quint64 x = value.toULongLong();
-        m_deviceProtocolVersion = qint32(quint32(x) << 8);
-        m_model->setIntCurrent(kFirmwareVersion, qint32(x >> 32));
-        m_model->notifyParamChanged(kFirmwareVersion, false);
-        if (ModelParameters::isSupportedFirmwareVersion(m_model->getIntCurrent(kFirmwareVersion)) &&
-            isCompatibleProtocolVersionWithDevice(m_model->getIntCurrent(kProtocolVersion))) {
-            m_statusPoll->enable();
-            connection = m_model->getIntCurrent(kConnectionState);
-        } else {
-            m_model->setIntCurrent(kStatusMessageResult, kStatusUnsupported);
-            connection = kNotReady;
-        }
-        if (gui) {
-            m_model->notifyParamChanged(kStatusMessageResult, false);
-            updateConnectionState(connection);
-        }
+    case kAnalysisFirmwareVersion:
+        connection = takeFirmwareVersion(value.toULongLong(), gui);
         break;
-    }
     case kAnalysisPerformanceFooter:
-        if (!dataWritten) {
-            m_model->setIntCurrent(kProtocolVersion, m_deviceProtocolVersion);
-            m_model->setStrCurrent(kPerformanceName, m_analyser->performanceName());
-            m_model->setStrCurrent(kPerformanceDataAcquisitionDate, m_analyser->acquisitionDate());
-            m_model->setStrCurrent(kPerformanceEditBufferData, m_analyser->performanceText());
-            m_model->setIntCurrent(kPerformanceDataEditFlag, 1);
-            m_model->setIntCurrent(kGeneralEditFlagForApp, 1);
-        }
-        if (gui) {
-            m_model->notifyParamChanged(kPerformanceName, false);
-            m_model->notifyParamChanged(kPerformanceDataAcquisitionDate, false);
-            if (!dataWritten) {
-                m_model->setIntCurrent(kPerformanceDataEditFlag, 1);
-                m_model->setIntCurrent(kGeneralEditFlagForApp, 1);
-            } else {
-                // Set while the GUI thread waited: announce them now.
-                for (const ParamId id : {kPerformanceDataEditFlag, kGeneralEditFlagForApp}) {
-                    if (!m_model->setIntCurrent(id, m_model->getIntCurrent(id)))
-                        m_model->notifyParamChanged(id, false);
-                }
-            }
-        }
+        takePerformance(dataWritten, gui);
         break;
     case kAnalysisWriteAcknowledge:
         m_statusPoll->setInterval(kPollIntervalMs);
         break;
     case kAnalysisSongList:
-        if (gui && !m_model->readSongList(m_analyser->songListData())) {
-            resetTransfer();
-            setCommunicationResult(kResultSongUnusable, true);
-            if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
-                m_model->setIntCurrent(kAutomaticSendReceive, 0);
-            setCommunicationState(kCommunicationIdle, true);
+        if (gui && !takeSongList())
             return;
-        }
         break;
     case kAnalysisSongData:
-        if (gui && !m_model->exportSong(value.toInt(), m_analyser->songData())) {
-            errorHandling(m_analyser->songData().isEmpty() ? kResultSongMissing : kResultSongUnusable);
+        if (gui && !takeSongData(value.toInt()))
             return;
-        }
         break;
     case kAnalysisStatus:
-        if (gui && m_model->getIntCurrent(kStatusMessageResult) != kStatusUnsupported) {
-            const int v = value.toInt();
-            m_model->setIntCurrent(kStatusMessageResult, v == 0 ? kStatusNormal : kStatusBusy);
-            updateConnectionState(v == 0 ? kOnline : kNotReady);
-            if (v == 0 && m_model->getIntCurrent(kAutomaticSendReceive) == 1)
-                m_model->setIntCurrent(kGeneralEditFlagForApp, 1);
-        }
+        if (gui)
+            takeStatus(value.toInt());
         break;
     default:
         break;
     }
-    if (isFinished) {
-        if (gui) {
-            setCommunicationResult(0, true);
-            if (m_pendingRequests.isEmpty())
-                setCommunicationState(kCommunicationIdle, true);
-        } else {
-            m_model->setIntCurrent(kConnectionState, connection);
-        }
+    if (!isFinished)
+        return;
+    if (gui) {
+        setCommunicationResult(kResultSuccess, true);
+        if (m_pendingRequests.isEmpty())
+            setCommunicationState(kCommunicationIdle, true);
+    } else {
+        m_model->setIntCurrent(kConnectionState, connection);
     }
+}
+
+int ModelCommunicationManager::takeFirmwareVersion(quint64 answer, bool gui)
+{
+    m_deviceProtocolVersion = qint32(quint32(answer) << 8);
+    m_model->setIntCurrent(kFirmwareVersion, qint32(answer >> 32));
+    m_model->notifyParamChanged(kFirmwareVersion, false);
+    int connection;
+    if (ModelParameters::isSupportedFirmwareVersion(m_model->getIntCurrent(kFirmwareVersion)) &&
+        isCompatibleProtocolVersionWithDevice(m_model->getIntCurrent(kProtocolVersion))) {
+        m_statusPoll->enable();
+        connection = m_model->getIntCurrent(kConnectionState);
+    } else {
+        m_model->setIntCurrent(kStatusMessageResult, kStatusUnsupported);
+        connection = kNotReady;
+    }
+    if (gui) {
+        m_model->notifyParamChanged(kStatusMessageResult, false);
+        updateConnectionState(connection);
+    }
+    return connection;
+}
+
+void ModelCommunicationManager::takePerformance(bool dataWritten, bool gui)
+{
+    if (!dataWritten) {
+        m_model->setIntCurrent(kProtocolVersion, m_deviceProtocolVersion);
+        m_model->setStrCurrent(kPerformanceName, m_analyser->performanceName());
+        m_model->setStrCurrent(kPerformanceDataAcquisitionDate, m_analyser->acquisitionDate());
+        m_model->setStrCurrent(kPerformanceEditBufferData, m_analyser->performanceText());
+        m_model->setIntCurrent(kPerformanceDataEditFlag, 1);
+        m_model->setIntCurrent(kGeneralEditFlagForApp, 1);
+    }
+    if (!gui)
+        return;
+    m_model->notifyParamChanged(kPerformanceName, false);
+    m_model->notifyParamChanged(kPerformanceDataAcquisitionDate, false);
+    if (!dataWritten) {
+        m_model->setIntCurrent(kPerformanceDataEditFlag, 1);
+        m_model->setIntCurrent(kGeneralEditFlagForApp, 1);
+        return;
+    }
+    // Set while the GUI thread waited: announce them now.
+    for (const ParamId id : {kPerformanceDataEditFlag, kGeneralEditFlagForApp}) {
+        if (!m_model->setIntCurrent(id, m_model->getIntCurrent(id)))
+            m_model->notifyParamChanged(id, false);
+    }
+}
+
+bool ModelCommunicationManager::takeSongList()
+{
+    if (m_model->readSongList(m_analyser->songListData()))
+        return true;
+    resetTransfer();
+    setCommunicationResult(kResultSongUnusable, true);
+    if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
+        m_model->setIntCurrent(kAutomaticSendReceive, 0);
+    setCommunicationState(kCommunicationIdle, true);
+    return false;
+}
+
+bool ModelCommunicationManager::takeSongData(int songNumber)
+{
+    if (m_model->exportSong(songNumber, m_analyser->songData()))
+        return true;
+    errorHandling(m_analyser->songData().isEmpty() ? kResultSongMissing : kResultSongUnusable);
+    return false;
+}
+
+void ModelCommunicationManager::takeStatus(int busy)
+{
+    if (m_model->getIntCurrent(kStatusMessageResult) == kStatusUnsupported)
+        return;
+    m_model->setIntCurrent(kStatusMessageResult, busy == 0 ? kStatusNormal : kStatusBusy);
+    updateConnectionState(busy == 0 ? kOnline : kNotReady);
+    if (busy == 0 && m_model->getIntCurrent(kAutomaticSendReceive) == 1)
+        m_model->setIntCurrent(kGeneralEditFlagForApp, 1);
 }
 
 void ModelCommunicationManager::errorHandling(int result)
@@ -570,8 +623,8 @@ void ModelCommunicationManager::errorHandling(int result)
     if (!onGuiThread())
         return;
     const bool songResult = result == kResultSongMissing || result == kResultSongUnusable;
-    if (songResult || result == 2) {
-        setCommunicationResult(result == 2 ? kResultFailed : result, true);
+    if (songResult || result == kResultTransferFailed) {
+        setCommunicationResult(result == kResultTransferFailed ? kResultFailed : result, true);
         if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
             m_model->setIntCurrent(kAutomaticSendReceive, 0);
     } else {
@@ -635,7 +688,7 @@ void ModelCommunicationManager::updateConnectionState(int state)
     } else {
         state = kOffline;
         if (m_model->getIntCurrent(kCommunicationState) != kCommunicationIdle)
-            errorHandling(2);
+            errorHandling(kResultTransferFailed);
         m_statusPoll->disable();
         m_firmwarePoll->disable();
         m_analyser->setFirmwareVersionExpected(false);
@@ -649,12 +702,16 @@ bool ModelCommunicationManager::isCompatibleProtocolVersionWithDevice(int versio
     Guard guard(m_lock);
     if (m_deviceProtocolVersion == 0)
         return false;
+    // The instrument speaks the newest protocol; a performance of any accepted older one suits it.
     const quint32 device = quint32(m_deviceProtocolVersion);
-    if ((device >> 24) != 1 || ((device >> 16) & 0xFF) != 3)
+    if (protocolMajor(device) != ModelParameters::kProtocolMajor ||
+        protocolMinor(device) != ModelParameters::kNewestProtocolMinor)
         return false;
     if (version > 0) {
         const quint32 v = quint32(version);
-        if (v < 0x01010000 || (v >> 24) > 1 || ((v >> 16) & 0xFF) > 3)
+        if (protocolMajor(v) != ModelParameters::kProtocolMajor ||
+            protocolMinor(v) < ModelParameters::kOldestProtocolMinor ||
+            protocolMinor(v) > ModelParameters::kNewestProtocolMinor)
             return false;
     }
     return true;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 class BulkLibTransfer;
 class IUsbBulkDriver;
@@ -91,6 +92,18 @@ private slots:
 
 private:
     bool canStartTransfer();
+    // One per kind of incoming message, on the thread that delivered it.
+    void receivedStatus();
+    void receivedFirmwareVersion();
+    void receivedTransferAnswer(int code);
+    void receivedFaultyMessage(int code, const std::vector<quint8> &message);
+    // One per kind of answer the GUI thread (or a synchronous worker) completes. The song list
+    // and song data ones are false when they ended the transfer as failed.
+    int takeFirmwareVersion(quint64 answer, bool gui);
+    void takePerformance(bool dataWritten, bool gui);
+    bool takeSongList();
+    bool takeSongData(int songNumber);
+    void takeStatus(int busy);
     // A new transfer begins: what is still queued for earlier ones becomes stale.
     void beginTransfer(int state);
     // On a watchdog's thread; the firing counts only while the transfer it watched still waits.

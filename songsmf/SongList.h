@@ -1,5 +1,7 @@
 #pragma once
 
+#include "songsmf/SongListEntry.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -8,12 +10,7 @@
 class SongList
 {
 public:
-    struct Entry
-    {
-        quint16 number = 0; // the song's number on the instrument
-        quint32 date = 0;   // only compared, for sorting
-        QString name;
-    };
+    using Entry = SongListEntry;
 
     enum SortMode {
         NameAscending = 0,

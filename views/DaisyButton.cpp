@@ -1,12 +1,13 @@
 #include "views/DaisyButton.h"
 
+#include "views/ViewStyle.h"
+
 #include <QPainter>
 
 namespace {
 const QColor kGreyFill(155, 155, 155);
 const QColor kGreyText(59, 59, 59);
 const QColor kRedFill(219, 99, 100);
-const QColor kPressedVeil(255, 255, 255, 16);
 const QColor kWhite(255, 255, 255);
 const QColor kOutline(Qt::black);
 constexpr qreal kPixmapRatio = 2.0;
@@ -19,7 +20,7 @@ QPixmap withRatio(const QPixmap &pixmap)
 }
 } // namespace
 
-DaisyButton::DaisyButton(QWidget *parent, int style) : QPushButton(parent), m_style(style)
+DaisyButton::DaisyButton(QWidget *parent, Style style) : QPushButton(parent), m_style(style)
 {
     setFocusPolicy(Qt::NoFocus);
 }
@@ -66,7 +67,7 @@ void DaisyButton::paintEvent(QPaintEvent *)
         painter.setPen(kOutline);
         painter.drawRect(QRectF(0.5, 0.5, width() - 1, height() - 1));
         if (isDown())
-            painter.fillRect(rect(), kPressedVeil);
+            painter.fillRect(rect(), ViewStyle::kPressedVeil);
     } else {
         painter.drawPixmap(0, 0, currentPixmap());
     }

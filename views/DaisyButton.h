@@ -3,8 +3,8 @@
 #include <QPixmap>
 #include <QPushButton>
 
-// The program's push button: drawn from four pictures (style 0, white text) or as a flat
-// grey (style 1) or red (style 2) box with an outline.
+// The program's push button: drawn from four pictures with white text, or as a flat grey or
+// red box with an outline.
 class DaisyButton : public QPushButton
 {
     Q_OBJECT
@@ -12,7 +12,7 @@ class DaisyButton : public QPushButton
 public:
     enum Style { PixmapStyle = 0, GreyStyle = 1, RedStyle = 2 };
 
-    DaisyButton(QWidget *parent, int style);
+    DaisyButton(QWidget *parent, Style style);
 
     // The pictures are double resolution; off and offPressed serve a checkable button that
     // is not checked.
@@ -20,7 +20,7 @@ public:
                     const QPixmap &offPressed);
     void setFontStyle(bool bold, int pixelSize);
 
-    int style() const { return m_style; }
+    Style style() const { return m_style; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -29,7 +29,7 @@ protected:
 private:
     const QPixmap &currentPixmap() const;
 
-    int m_style;
+    Style m_style;
     QPixmap m_normal;
     QPixmap m_pressed;
     QPixmap m_off;

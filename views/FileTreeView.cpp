@@ -1,6 +1,7 @@
 #include "views/FileTreeView.h"
 
 #include "views/FileSystemModel.h"
+#include "views/ViewStyle.h"
 
 #include <QFileInfo>
 #include <QHeaderView>
@@ -21,9 +22,6 @@ const QString kLibrarySuffix = QStringLiteral("QLB");
 // The window's dark colours; the current item as a checked tab.
 const QColor kBase(20, 21, 20);
 const QColor kText(222, 224, 222);
-const QColor kFrame(49, 52, 49);
-const QColor kHighlight(66, 69, 66);
-const QColor kHighlightedText(237, 147, 154);
 const QColor kDisabledText(116, 116, 116);
 } // namespace
 
@@ -36,13 +34,13 @@ FileTreeView::FileTreeView(QWidget *parent, const QString &startPath) : QTreeVie
     QPalette colours = palette();
     colours.setColor(QPalette::Base, kBase);
     colours.setColor(QPalette::AlternateBase, kBase);
-    colours.setColor(QPalette::Window, kFrame);
-    colours.setColor(QPalette::Button, kFrame);
+    colours.setColor(QPalette::Window, ViewStyle::kCaptionGrey);
+    colours.setColor(QPalette::Button, ViewStyle::kCaptionGrey);
     colours.setColor(QPalette::Text, kText);
     colours.setColor(QPalette::WindowText, kText);
     colours.setColor(QPalette::ButtonText, kText);
-    colours.setColor(QPalette::Highlight, kHighlight);
-    colours.setColor(QPalette::HighlightedText, kHighlightedText);
+    colours.setColor(QPalette::Highlight, ViewStyle::kCheckedGrey);
+    colours.setColor(QPalette::HighlightedText, ViewStyle::kAccent);
     colours.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
     setPalette(colours);
     setUpModel();

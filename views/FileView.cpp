@@ -1,12 +1,14 @@
 #include "views/FileView.h"
 
-#include "app/MountedDrives.h"
+#include "desktop/MountedDrives.h"
+#include "desktop/ProgramIdentity.h"
 #include "model/ModelMemAPI.h"
 #include "views/DaisyButton.h"
 #include "views/FileNameLineEdit.h"
 #include "views/FileSystemModel.h"
 #include "views/FileTreeView.h"
 #include "views/TextLabel.h"
+#include "views/ViewStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -14,7 +16,6 @@
 #include <QTimerEvent>
 
 namespace {
-const QRect kPage(0, 0, 640, 374);
 const QRect kNameCaption(0, 10, 94, 32);
 const QRect kLocationCaption(0, 46, 94, 32);
 const QRect kNameField(101, 10, 405, 32);
@@ -81,7 +82,7 @@ private:
 FileView::FileView(QWidget *parent, ModelMemAPI *model, MessageView *messageView)
     : QWidget(parent), m_model(model), m_messageView(messageView)
 {
-    setGeometry(kPage);
+    setGeometry(ViewStyle::kPageRect);
     m_drives = MountedDrives::current(QDir::homePath());
 
     // The folder last used, else the documents folder, else home (Linux often has no
@@ -133,7 +134,6 @@ void FileView::ensureContent()
     connect(m_tree, &QAbstractItemView::doubleClicked, this, &FileView::treeViewItemDoubleClicked,
             Qt::DirectConnection);
     connect(m_tree, &FileTreeView::enterKeyPressed, this, &FileView::treeViewEnterKeyPressed);
-    connect(m_tree, &QTreeView::expanded, this, &FileView::treeViewItemExpanded);
     const QString current = m_tree->currentPath();
     m_locationField->setText(current.isEmpty() ? m_startFolder : current);
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly))
@@ -172,7 +172,7 @@ void FileView::connectTree()
             &FileView::treeViewItemSelectionChanged);
 }
 
-void FileView::setMode(int mode)
+void FileView::setMode(Mode mode)
 {
     if (mode == m_mode)
         return;
@@ -195,7 +195,7 @@ void FileView::showError(const QString &text)
 
 void FileView::setWindowTitleFrom(const QString &fileName)
 {
-    window()->setWindowTitle(fileName + QStringLiteral(" - Quorvane"));
+    window()->setWindowTitle(fileName + QStringLiteral(" - ") + ProgramIdentity::kApplication);
 }
 
 void FileView::rememberFolder(const QString &folder)
@@ -251,11 +251,6 @@ void FileView::treeViewEnterKeyPressed()
         m_tree->expand(index);
 }
 
-void FileView::treeViewItemExpanded(const QModelIndex &)
-{
-    // Links to folders open in place, as in the desktop's own file dialogs.
-}
-
 QString FileView::typedFolder(const QString &location) const
 {
     // "~" is the home folder; anything else must be a full path: a relative one would
@@ -283,7 +278,7 @@ void FileView::executeButtonClicked()
 bool FileView::isValidName(const QString &name) const
 {
     if (name.isEmpty() || name.trimmed().startsWith(QLatin1Char('.')) ||
-        name.contains(m_model->invalidNameChars()))
+        ModelMemAPI::hasInvalidNameChars(name))
         return false;
     return name.toUtf8().size() <= kMaxNameBytes;
 }

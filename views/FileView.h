@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/MessageView.h"
+#include "views/MessageView.h"
 
 #include <QBasicTimer>
 #include <QFileInfo>
@@ -25,9 +25,9 @@ public:
     FileView(QWidget *parent, ModelMemAPI *model, MessageView *messageView);
     ~FileView() override;
 
-    // 0 load, 1 save; the button's text follows.
-    void setMode(int mode);
-    int mode() const { return m_mode; }
+    // The button's text follows the mode.
+    void setMode(Mode mode);
+    Mode mode() const { return m_mode; }
     // Loads a library file; also the end of a hand-over, a drop and the command line.
     bool load(const QString &path);
     // Drives may have come or gone: the tree is rebuilt once the list settles.
@@ -54,7 +54,6 @@ public slots:
     void treeViewItemClicked(const QModelIndex &index);
     void treeViewItemDoubleClicked(const QModelIndex &index);
     void treeViewEnterKeyPressed();
-    void treeViewItemExpanded(const QModelIndex &index);
     void executeButtonClicked();
     void overwriteDialogDismissed(MessageView::Result result);
 
@@ -63,8 +62,6 @@ protected:
     void timerEvent(QTimerEvent *event) override;
 
 private:
-    enum Message { FileNotFound = 1, FolderNotFound = 2, InvalidFileName = 3 };
-
     void ensureContent();
     void connectTree();
     void takeItem(const QModelIndex &index);
@@ -85,7 +82,7 @@ private:
     DaisyButton *m_actionButton = nullptr;
     FileTreeView *m_tree = nullptr;
     QString m_startFolder;
-    int m_mode = LoadMode;
+    Mode m_mode = LoadMode;
     QString m_pendingPath;
     QSet<QString> m_drives;
     QBasicTimer m_driveTimer;

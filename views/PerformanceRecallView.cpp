@@ -5,10 +5,9 @@
 #include "views/DaisyButton.h"
 #include "views/PerformanceSendReceiveButton.h"
 #include "views/TextLabel.h"
+#include "views/ViewStyle.h"
 
 namespace {
-const QRect kPage(0, 0, 640, 374);
-const QColor kHeaderGrey(49, 52, 49);
 const QColor kBlack(Qt::black);
 const QColor kWhite(Qt::white);
 
@@ -40,10 +39,11 @@ TextLabel *makeLabel(QWidget *parent, const QRect &geometry, Qt::Alignment align
 PerformanceRecallView::PerformanceRecallView(QWidget *parent, ModelMemAPI *model, MessageView *messageView)
     : QWidget(parent), ModelMemAPIAssistant(model), m_messageView(messageView)
 {
-    setGeometry(kPage);
+    setGeometry(ViewStyle::kPageRect);
     model->addAssistant(this);
 
-    TextLabel *header = makeLabel(this, kHeaderGeometry, Qt::AlignLeft, kLabelMargin, kHeaderGrey, 14);
+    TextLabel *header =
+        makeLabel(this, kHeaderGeometry, Qt::AlignLeft, kLabelMargin, ViewStyle::kCaptionGrey, 14);
     header->setText(QStringLiteral("Performance Name"));
     m_nameLabel = makeLabel(this, kNameGeometry, Qt::AlignLeft, kLabelMargin, kBlack, 28, true);
     m_receivedAtLabel = makeLabel(this, kReceivedAtGeometry, Qt::AlignLeft, kLabelMargin, kBlack, 16);
@@ -57,7 +57,7 @@ PerformanceRecallView::PerformanceRecallView(QWidget *parent, ModelMemAPI *model
     connect(m_receiveButton, &QPushButton::clicked, this, &PerformanceRecallView::receiveButtonClicked);
 
     TextLabel *autoLabel =
-        makeLabel(this, kAutoLabelGeometry, Qt::AlignLeft, kAutoLabelMargin, kHeaderGrey, 12);
+        makeLabel(this, kAutoLabelGeometry, Qt::AlignLeft, kAutoLabelMargin, ViewStyle::kCaptionGrey, 12);
     autoLabel->setText(QStringLiteral("Auto Sync"));
     m_autoButton = new DaisyButton(this, DaisyButton::PixmapStyle);
     m_autoButton->setGeometry(kAutoButtonGeometry);
@@ -79,7 +79,6 @@ PerformanceRecallView::PerformanceRecallView(QWidget *parent, ModelMemAPI *model
 
     updateButtons(model->connectionState());
     updateStatus();
-    updateButtons(model->connectionState());
 }
 
 PerformanceRecallView::~PerformanceRecallView()

@@ -1,5 +1,7 @@
 #include "views/PerformanceSendReceiveButton.h"
 
+#include "views/ViewStyle.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -11,7 +13,6 @@ constexpr qreal kCornerRadius = 4;
 constexpr int kComputerX = 28;
 constexpr int kDeviceX = 131;
 const QColor kArrow(Qt::white);
-const QColor kPressedVeil(255, 255, 255, 16);
 const QColor kDisabledVeil(66, 69, 66, 196);
 constexpr qreal kPixmapRatio = 2.0;
 
@@ -59,7 +60,7 @@ void PerformanceSendReceiveButton::paintEvent(QPaintEvent *)
     if (isDown()) {
         QPainterPath path;
         path.addRoundedRect(frame, kCornerRadius, kCornerRadius);
-        painter.fillPath(path, kPressedVeil);
+        painter.fillPath(path, ViewStyle::kPressedVeil);
         return;
     }
     if (!isEnabled())

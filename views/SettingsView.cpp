@@ -3,12 +3,12 @@
 #include "model/ModelMemAPI.h"
 #include "views/DeviceSelector.h"
 #include "views/TextLabel.h"
+#include "views/ViewStyle.h"
 
 #include <QEvent>
 #include <QTimerEvent>
 
 namespace {
-const QRect kPage(0, 0, 640, 374);
 const QRect kSelectorGeometry((640 - 344) / 2, 82, 344, 32);
 const QRect kFirmwareCaptionGeometry(158, 157, 210, 32);
 const QRect kFirmwareValueGeometry(368, 157, 124, 32);
@@ -38,7 +38,7 @@ TextLabel *makeLabel(QWidget *parent, const QRect &geometry, Qt::Alignment align
 SettingsView::SettingsView(QWidget *parent, ModelMemAPI *model, void *host, QWidget *popupParent)
     : QWidget(parent), ModelMemAPIAssistant(model), m_host(host)
 {
-    setGeometry(kPage);
+    setGeometry(ViewStyle::kPageRect);
 
     m_deviceSelector = new DeviceSelector(this, popupParent);
     m_deviceSelector->setGeometry(kSelectorGeometry);

@@ -1,13 +1,15 @@
 #include "views/SongImportView.h"
 
-#include "app/MessageView.h"
 #include "model/CommunicationState.h"
 #include "model/ModelMemAPI.h"
 #include "model/ResultCodes.h"
+#include "songsmf/SongListEntry.h"
 #include "views/DaisyButton.h"
+#include "views/MessageView.h"
 #include "views/SongItemListView.h"
 #include "views/SongItemWidget.h"
 #include "views/SortSelector.h"
+#include "views/ViewStyle.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -18,7 +20,6 @@
 #include <QUrl>
 
 namespace {
-const QRect kPage(0, 0, 640, 374);
 const QRect kListGeometry(10, 10, 620, 268);
 constexpr int kScrollBarHeight = 18;
 constexpr int kTileWidth = 255;
@@ -38,7 +39,7 @@ constexpr qreal kDragOpacity = 0.7;
 SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView *messageView)
     : QWidget(parent), ModelMemAPIAssistant(model), m_messageView(messageView)
 {
-    setGeometry(kPage);
+    setGeometry(ViewStyle::kPageRect);
     model->addAssistant(this);
 
     m_list = new SongItemListView(this, kScrollBarHeight);
@@ -90,7 +91,7 @@ void SongImportView::enableControls(bool online)
 
 void SongImportView::refreshTiles()
 {
-    const QList<SongList::Entry> songs = model()->songList();
+    const QList<SongListEntry> songs = model()->songList();
     const int n = songs.size();
     if (n > kTileCount)
         return;
@@ -177,8 +178,8 @@ void SongImportView::communicationResultChanged(int result)
     const int state = model()->communicationState();
     if (state != kSongListReceive && state != kSongDataReceive)
         return;
-    if ((result >> 16) == 0) {
-        switch (result & 0xFFFF) {
+    if (!ResultCodes::isLinkFailure(result)) {
+        switch (ResultCodes::messageIndex(result)) {
         case kResultSuccess:
             if (state == kSongListReceive) {
                 refreshTiles();

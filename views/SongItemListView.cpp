@@ -1,13 +1,13 @@
 #include "views/SongItemListView.h"
 
-#include "app/HorizontalScrollBar.h"
+#include "views/HorizontalScrollBar.h"
+#include "views/ViewStyle.h"
 
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QWheelEvent>
 
 namespace {
-const QColor kListColor(37, 37, 37);
 const QColor kContentColor(Qt::black);
 constexpr double kWheelStep = -0.5;
 } // namespace
@@ -21,7 +21,7 @@ SongItemListView::SongItemListView(QWidget *parent, int scrollBarHeight)
     setFrameShape(QFrame::NoFrame);
     setFocusPolicy(Qt::ClickFocus);
     QPalette listPalette = palette();
-    listPalette.setColor(QPalette::Window, kListColor);
+    listPalette.setColor(QPalette::Window, ViewStyle::kListGround);
     setPalette(listPalette);
     setBackgroundRole(QPalette::Window);
     setStyleSheet(QStringLiteral("QScrollBar:horizontal {min-height: %1px;}").arg(scrollBarHeight));

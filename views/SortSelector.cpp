@@ -2,13 +2,13 @@
 
 #include "views/DaisyButton.h"
 #include "views/TextLabel.h"
+#include "views/ViewStyle.h"
 
 #include <QButtonGroup>
 
 namespace {
 const QRect kCaptionGeometry(0, 0, 286, 19);
 constexpr int kCaptionMargin = 6;
-const QColor kCaptionBackground(49, 52, 49);
 constexpr int kCaptionPixelSize = 12;
 constexpr int kButtonTop = 19;
 constexpr int kButtonStep = 95;
@@ -27,7 +27,7 @@ SortSelector::SortSelector(QWidget *parent) : QWidget(parent), m_group(new QButt
     caption->setText(QStringLiteral("Sort"));
     caption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     caption->setMargin(kCaptionMargin);
-    caption->setBackgroundColor(kCaptionBackground);
+    caption->setBackgroundColor(ViewStyle::kCaptionGrey);
     caption->setTextColor(Qt::white);
     caption->setFontStyle(false, kCaptionPixelSize, false);
 

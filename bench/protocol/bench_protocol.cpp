@@ -2,6 +2,7 @@
 // same performance stream, cut into 64-byte USB packets with clock bytes mixed in.
 
 #include "protocol/InstrumentMessages.h"
+#include "protocol/InstrumentProtocol.h"
 #include "protocol/ModelMidiDataAnalyzer.h"
 #include "protocol/ModelMidiParser.h"
 
@@ -20,14 +21,18 @@ constexpr int kPacketSize = 64;
 // One clock byte after about this many stream bytes.
 constexpr int kClockEvery = 700;
 
-// A performance of `dumps` bulk dumps: header, data blocks of 100 to 300 bytes (the first is the
-// name block), footer.
-QByteArray performanceStream(int dumps)
+// A performance of at most maxBytes (clock bytes aside): header, data blocks of 100 to 300
+// bytes (the first is the name block), footer. *dumps is the number of bulk dumps in it.
+QByteArray performanceStream(int maxBytes, int *dumps)
 {
     QRandomGenerator generator(1234);
+    const QByteArray footer = InstrumentMessages::bulkDump(kPerformanceFooterAddress, {});
     QByteArray stream = InstrumentMessages::bulkDump(kPerformanceHeaderAddress, {});
-    for (int i = 0; i < dumps - 2; ++i) {
+    *dumps = 2;
+    for (int i = 0;; ++i) {
         const int size = 100 + int(generator.bounded(201));
+        if (stream.size() + size + footer.size() > maxBytes)
+            break;
         QByteArray data(size - InstrumentMessages::kBulkDumpOverhead, 0);
         for (char &c : data)
             c = char(generator.bounded(128));
@@ -35,8 +40,9 @@ QByteArray performanceStream(int dumps)
             i == 0 ? kPerformanceNameAddress
                    : InstrumentAddress{quint8(0x31 + i % 0x2E), quint8(i & 0x7F), 0};
         stream += InstrumentMessages::bulkDump(address, data);
+        ++*dumps;
     }
-    stream += InstrumentMessages::bulkDump(kPerformanceFooterAddress, {});
+    stream += footer;
 
     QByteArray withClocks;
     withClocks.reserve(stream.size() + stream.size() / kClockEvery + 1);
@@ -60,7 +66,8 @@ const unsigned char *bytesOf(const QByteArray &array)
 
 void ParserAndAnalyser(benchmark::State &state)
 {
-    const QByteArray stream = performanceStream(int(state.range(0)));
+    int dumps = 0;
+    const QByteArray stream = performanceStream(int(state.range(0)), &dumps);
     const QByteArrayList input = packets(stream);
     ModelMidiParser parser;
     ModelMidiDataAnalyzer analyzer;
@@ -90,11 +97,13 @@ void ParserAndAnalyser(benchmark::State &state)
     state.SetBytesProcessed(std::int64_t(state.iterations()) * stream.size());
     state.SetItemsProcessed(messages);
     state.counters["stream_bytes"] = double(stream.size());
+    state.counters["dumps"] = double(dumps);
 }
 
 void AlsaEncoder(benchmark::State &state)
 {
-    const QByteArray stream = performanceStream(int(state.range(0)));
+    int dumps = 0;
+    const QByteArray stream = performanceStream(int(state.range(0)), &dumps);
     const QByteArrayList input = packets(stream);
     snd_midi_event_t *encoder = nullptr;
     // Room for the largest bulk dump, so every message comes out whole as ours do.
@@ -121,7 +130,7 @@ void AlsaEncoder(benchmark::State &state)
         benchmark::DoNotOptimize(messages);
     }
     snd_midi_event_free(encoder);
-    if (messages != std::int64_t(state.iterations()) * state.range(0))
+    if (messages != std::int64_t(state.iterations()) * dumps)
         state.SkipWithError("ALSA did not see every message whole");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * stream.size());
     state.SetItemsProcessed(messages);
@@ -129,17 +138,33 @@ void AlsaEncoder(benchmark::State &state)
 }
 
 // One 200-byte data block analysed after `collected` bytes of the performance already arrived.
+// A performance may not grow past kMaxPerformanceBytes, so the analyser starts again (untimed)
+// from `collected` whenever the next block would not fit.
 void AnalyserBlockAfter(benchmark::State &state)
 {
     const QByteArray header = InstrumentMessages::bulkDump(kPerformanceHeaderAddress, {});
     const QByteArray block = InstrumentMessages::bulkDump(
         {0x40, 0x00, 0x00}, QByteArray(200 - InstrumentMessages::kBulkDumpOverhead, 5));
+    const int collected = int(state.range(0));
     ModelMidiDataAnalyzer analyzer;
-    analyzer.setRequestPending(true);
-    analyzer.analyse(bytesOf(header), header.size());
-    while (analyzer.performanceText().size() < state.range(0))
-        analyzer.analyse(bytesOf(block), block.size());
+    const auto fill = [&] {
+        analyzer.reset();
+        analyzer.setRequestPending(true);
+        analyzer.analyse(bytesOf(header), header.size());
+        while (analyzer.performanceText().size() < collected)
+            analyzer.analyse(bytesOf(block), block.size());
+    };
+    fill();
+    if (analyzer.performanceText().size() + block.size() > kMaxPerformanceBytes) {
+        state.SkipWithError("no room for a block after that many bytes");
+        return;
+    }
     for (auto _ : state) {
+        if (analyzer.performanceText().size() + block.size() > kMaxPerformanceBytes) {
+            state.PauseTiming();
+            fill();
+            state.ResumeTiming();
+        }
         if (analyzer.analyse(bytesOf(block), block.size()) != kAnalysisPerformanceBlock) {
             state.SkipWithError("block not taken");
             return;
@@ -150,11 +175,11 @@ void AnalyserBlockAfter(benchmark::State &state)
 
 } // namespace
 
-// 200 dumps is one performance; 20000 lets the analyser's text grow a hundred times larger, which
-// must not slow it per message.
-BENCHMARK(ParserAndAnalyser)->Arg(200)->Arg(2000)->Arg(20000);
-BENCHMARK(AlsaEncoder)->Arg(200)->Arg(2000)->Arg(20000);
-// The same message after 40 kB (one performance) and after 40 MB: the cost per message stays put.
-BENCHMARK(AnalyserBlockAfter)->Arg(40 << 10)->Arg(40 << 20)->Iterations(200000);
+// 40 kB is one performance of the instrument's own; the largest a performance may be lets the
+// analyser's text grow eight times larger, which must not slow it per message.
+BENCHMARK(ParserAndAnalyser)->Arg(40 << 10)->Arg(kMaxPerformanceBytes);
+BENCHMARK(AlsaEncoder)->Arg(40 << 10)->Arg(kMaxPerformanceBytes);
+// The same message after 40 kB and after 300 kB, close to the bound: the cost per message stays put.
+BENCHMARK(AnalyserBlockAfter)->Arg(40 << 10)->Arg(300 << 10);
 
 BENCHMARK_MAIN();

@@ -21,6 +21,7 @@
 #include "model/ModelMemAPI.h"
 #include "protocol/InstrumentMessages.h"
 #include "protocol/InstrumentProtocol.h"
+#include "songsmf/SongList.h"
 #include "songsmf/SongSmfConverter.h"
 #include "views/SongImportView.h"
 #include "views/SongItemListView.h"

@@ -1,16 +1,15 @@
 #include "app/ConnectionStateWidget.h"
-#include "app/HorizontalScrollBar.h"
-#include "app/HorizontalScrollBarButton.h"
 #include "app/ImageResources.h"
 #include "app/MainTabButton.h"
 #include "app/MainTabView.h"
 #include "app/MainWindow.h"
-#include "app/MessageView.h"
 #include "app/ModelEditor.h"
 #include "memapi/MemProxy.h"
 #include "model/ModelMemAPI.h"
+#include "tests/support/TestEnvironment.h"
 #include "views/DaisyButton.h"
 #include "views/FileView.h"
+#include "views/MessageView.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -155,11 +154,6 @@ private slots:
     void indicatorColours();
     void fontsResolveToMPlus();
 
-    void scrollBarGeometry_data();
-    void scrollBarGeometry();
-    void scrollBarMouse();
-    void scrollBarWithoutRange();
-
     void overlayShowsMessages();
     void overlayOutsideClicks_data();
     void overlayOutsideClicks();
@@ -188,16 +182,13 @@ private slots:
     void closeWithUnsavedDataAsks();
 
 private:
-    QTemporaryDir m_dir;
+    TestEnvironment m_environment;
 };
 
 void TestWindow::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_environment.setUp());
     qRegisterMetaType<MessageView::Result>();
-    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_dir.path()));
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path()));
     ImageResources::registerImages();
 }
 
@@ -424,118 +415,6 @@ void TestWindow::fontsResolveToMPlus()
     QCOMPARE(tab.family(), QStringLiteral("M PLUS 1"));
     QCOMPARE(tab.styleName(), QStringLiteral("Bold"));
     QCOMPARE(tab.pixelSize(), 19);
-}
-
-void TestWindow::scrollBarGeometry_data()
-{
-    QTest::addColumn<int>("minimum");
-    QTest::addColumn<int>("maximum");
-    QTest::addColumn<int>("pageStep");
-    QTest::addColumn<int>("value");
-    QTest::addColumn<QRectF>("handle");
-
-    // A 620 by 18 bar: the groove runs from 28 to 592, 564 long.
-    QTest::newRow("start") << 0 << 564 << 564 << 0 << QRectF(28, 3, 282, 12);
-    QTest::newRow("end") << 0 << 564 << 564 << 564 << QRectF(310, 3, 282, 12);
-    QTest::newRow("middle") << 0 << 1128 << 564 << 564 << QRectF(28 + 376.0 / 2, 3, 188, 12);
-    QTest::newRow("offset range") << 100 << 664 << 564 << 382 << QRectF(28 + 282.0 / 2, 3, 282, 12);
-    QTest::newRow("nothing to scroll") << 0 << 0 << 564 << 0 << QRectF(0, 3, 0, 12);
-}
-
-void TestWindow::scrollBarGeometry()
-{
-    QFETCH(int, minimum);
-    QFETCH(int, maximum);
-    QFETCH(int, pageStep);
-    QFETCH(int, value);
-    QFETCH(QRectF, handle);
-    HorizontalScrollBar bar(nullptr);
-    bar.resize(620, 18);
-    bar.show();
-    bar.setRange(minimum, maximum);
-    bar.setPageStep(pageStep);
-    bar.setValue(value);
-    const QRectF actual = bar.handleGeometry();
-    QVERIFY2(qAbs(actual.x() - handle.x()) < 0.01 && qAbs(actual.width() - handle.width()) < 0.01 &&
-                 actual.y() == handle.y() && actual.height() == handle.height(),
-             qPrintable(QStringLiteral("%1 %2 %3 %4")
-                            .arg(actual.x())
-                            .arg(actual.y())
-                            .arg(actual.width())
-                            .arg(actual.height())));
-    QCOMPARE(bar.leftButton()->geometry(), QRect(0, 0, 28, 18));
-    QCOMPARE(bar.rightButton()->geometry(), QRect(592, 0, 28, 18));
-
-    if (handle.width() > 0) {
-        const int left = int(handle.left());
-        const int right = int(handle.right());
-        QCOMPARE(bar.hitTest(QPoint(left - 1, 9)),
-                 left - 1 < handle.left() ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarSlider);
-        QCOMPARE(bar.hitTest(QPoint(int(handle.center().x()), 9)), QStyle::SC_ScrollBarSlider);
-        QCOMPARE(bar.hitTest(QPoint(right + 1, 9)), QStyle::SC_ScrollBarAddPage);
-    } else {
-        QCOMPARE(bar.hitTest(QPoint(300, 9)), QStyle::SC_ScrollBarAddPage);
-    }
-
-    // The handle is painted where the geometry says, in its colour on the bar's background.
-    const QImage image = grabbed(&bar);
-    QCOMPARE(image.pixelColor(300, 1), QColor(37, 37, 37));
-    if (handle.width() > 0)
-        QCOMPARE(image.pixelColor(int(handle.center().x()), 9), QColor(138, 138, 138));
-    else
-        QCOMPARE(image.pixelColor(300, 9), QColor(37, 37, 37));
-}
-
-void TestWindow::scrollBarMouse()
-{
-    QWidget window;
-    HorizontalScrollBar *bar = new HorizontalScrollBar(&window);
-    bar->setGeometry(0, 0, 620, 18);
-    bar->setRange(0, 1128);
-    bar->setPageStep(564);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-
-    // Right of the handle pages right; left of it pages back.
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(500, 9));
-    QCOMPARE(bar->value(), 564);
-    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(60, 9));
-    QCOMPARE(bar->value(), 0);
-
-    // Dragging the handle by a quarter of the free groove scrolls a quarter of the range.
-    const QPoint grip = bar->handleGeometry().center().toPoint();
-    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
-    QMouseEvent move(QEvent::MouseMove, grip + QPoint(94, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    QApplication::sendEvent(bar, &move);
-    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, grip + QPoint(94, 0));
-    QVERIFY2(qAbs(bar->value() - 282) <= 4, qPrintable(QString::number(bar->value())));
-
-    // The arrows page too.
-    bar->setValue(0);
-    QTest::mouseClick(bar->rightButton(), Qt::LeftButton);
-    QCOMPARE(bar->value(), 564);
-    QTest::mouseClick(bar->leftButton(), Qt::LeftButton);
-    QCOMPARE(bar->value(), 0);
-}
-
-void TestWindow::scrollBarWithoutRange()
-{
-    HorizontalScrollBar bar(nullptr);
-    bar.resize(620, 18);
-    bar.show();
-    bar.setRange(0, 0);
-    bar.setPageStep(564);
-    QCOMPARE(bar.handleGeometry().width(), 0.0);
-    QTest::mouseClick(bar.rightButton(), Qt::LeftButton);
-    QCOMPARE(bar.value(), 0);
-    QTest::mouseClick(bar.leftButton(), Qt::LeftButton);
-    QCOMPARE(bar.value(), 0);
-    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 9));
-    QCOMPARE(bar.value(), 0);
-    // A disabled arrow paints nothing; an enabled one its arrow.
-    QVERIFY(countColor(grabbed(bar.leftButton()), QColor(138, 138, 138)) > 10);
-    bar.leftButton()->setEnabled(false);
-    QVERIFY(allTransparent(grabbed(bar.leftButton())));
 }
 
 void TestWindow::overlayShowsMessages()
@@ -827,7 +706,7 @@ void TestWindow::dropLoadsTheFile()
 {
     Window w;
     w.show();
-    const QString path = m_dir.path() + QStringLiteral("/Dropped Pad.QLB");
+    const QString path = m_environment.path() + QStringLiteral("/Dropped Pad.QLB");
     QVERIFY(w.model->saveLibrary(path));
     w.messages()->showMessage(MessageView::Error, QStringLiteral("old"), QString(), QStringLiteral("OK"));
 
@@ -842,7 +721,7 @@ void TestWindow::dropLoadsTheFile()
     QVERIFY(!w.messages()->isVisible());
 
     // A file that cannot be loaded: said plainly, and the drop is not taken.
-    const QString broken = m_dir.path() + QStringLiteral("/broken.QLB");
+    const QString broken = m_environment.path() + QStringLiteral("/broken.QLB");
     QFile file(broken);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("not a library");
@@ -862,7 +741,7 @@ void TestWindow::openFileRefusedWhileBusyOrModal()
 {
     Window w;
     w.show();
-    const QString path = m_dir.path() + QStringLiteral("/Handed.QLB");
+    const QString path = m_environment.path() + QStringLiteral("/Handed.QLB");
     QVERIFY(w.model->saveLibrary(path));
 
     w.model->setIntCurrent(kCommunicationState, 2);

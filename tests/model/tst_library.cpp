@@ -3,11 +3,12 @@
 #include "instrument/VirtualInstrumentDriver.h"
 #include "model/LibraryFile.h"
 #include "model/ModelMemAPI.h"
-#include "tests/support/FileSizeLimit.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "protocol/InstrumentProtocol.h"
 #include "protocol/ModelCommunicationManager.h"
 #include "protocol/PerformanceBulkPreparation.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -160,20 +161,15 @@ private slots:
     void loadSendsToNamedInstrument();
 
 private:
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_environment.filePath(name); }
     std::unique_ptr<ModelMemAPI> onlineModel(VirtualInstrumentDriver **driver, const QByteArray &performance);
 
-    QTemporaryDir m_cacheHome;
-    QTemporaryDir m_dir;
+    TestEnvironment m_environment;
 };
 
 void TestLibrary::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_cacheHome.isValid());
-    // Exported songs go to the cache folder; this one is the test's own.
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cacheHome.path()));
-    QVERIFY(m_dir.isValid());
+    QVERIFY(m_environment.setUp());
 }
 
 void TestLibrary::init()
@@ -181,7 +177,8 @@ void TestLibrary::init()
     QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
     settings.clear();
     settings.sync();
-    for (const QFileInfo &entry : QDir(m_dir.path()).entryInfoList(QDir::Files | QDir::System | QDir::Hidden))
+    for (const QFileInfo &entry :
+         QDir(m_environment.path()).entryInfoList(QDir::Files | QDir::System | QDir::Hidden))
         QFile::remove(entry.filePath());
 }
 
@@ -493,7 +490,7 @@ void TestLibrary::failedWriteKeepsEarlierFile()
     }
     QVERIFY(!saved);
     QCOMPARE(readFile(file), earlier);
-    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+    QCOMPARE(QDir(m_environment.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("keep.QLB")});
 
     // Without the limit the same save goes through.
@@ -508,10 +505,10 @@ void TestLibrary::saveRefusals()
     QVERIFY(!model->saveLibrary(path(QStringLiteral("missing-folder/a.QLB"))));
     QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing-folder"))));
     // A folder of that name is not a file to replace.
-    QVERIFY(QDir(m_dir.path()).mkdir(QStringLiteral("folder.QLB")));
+    QVERIFY(QDir(m_environment.path()).mkdir(QStringLiteral("folder.QLB")));
     QVERIFY(!model->saveLibrary(path(QStringLiteral("folder.QLB"))));
     QVERIFY(!model->loadLibrary(path(QStringLiteral("folder.QLB"))));
-    QVERIFY(QDir(m_dir.path()).rmdir(QStringLiteral("folder.QLB")));
+    QVERIFY(QDir(m_environment.path()).rmdir(QStringLiteral("folder.QLB")));
 
     if (geteuid() == 0)
         QSKIP("permissions do not bind the superuser");

@@ -1,5 +1,6 @@
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -28,7 +29,10 @@ public:
         if (onConnection)
             onConnection();
     }
-    void communicationStateChanged(int state) override { calls << QStringLiteral("communication %1").arg(state); }
+    void communicationStateChanged(int state) override
+    {
+        calls << QStringLiteral("communication %1").arg(state);
+    }
     void statusMessageResultChanged(int r) override { calls << QStringLiteral("status %1").arg(r); }
     void firmwareVersionChanged(const QString &text) override { calls << QStringLiteral("firmware ") + text; }
     void generalEditFlagForAppChanged(int v) override { calls << QStringLiteral("edit %1").arg(v); }
@@ -84,16 +88,12 @@ private slots:
     void forwardingWithoutManager();
 
 private:
-    QTemporaryDir m_cacheHome;
+    TestEnvironment m_environment;
 };
 
 void TestModel::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    // The model empties its song export folder, which lives in the runtime folder.
-    QVERIFY(m_cacheHome.isValid());
-    // Exported songs go to the cache folder; this one is the test's own.
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cacheHome.path()));
+    QVERIFY(m_environment.setUp());
 }
 
 void TestModel::init()
@@ -396,7 +396,8 @@ void TestModel::settingDefaults()
 {
     auto model = makeModel();
     bool found = false;
-    QCOMPARE(model->settingDefault(QStringLiteral("DeviceName"), &found).toString(), QStringLiteral("VESPERA"));
+    QCOMPARE(model->settingDefault(QStringLiteral("DeviceName"), &found).toString(),
+             QStringLiteral("VESPERA"));
     QVERIFY(found);
     QCOMPARE(model->settingDefault(QStringLiteral("AutomaticSendReceiveState"), &found).toInt(), 1);
     QVERIFY(!model->settingDefault(QStringLiteral("WindowPosition"), &found).isValid());

@@ -7,6 +7,8 @@
 #include "model/ResultCodes.h"
 #include "protocol/InstrumentMessages.h"
 #include "protocol/ModelCommunicationManager.h"
+#include "songsmf/SongList.h"
+#include "tests/support/TestEnvironment.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -120,15 +122,12 @@ private slots:
     void damagedPerformanceIsNotSent();
 
 private:
-    QTemporaryDir m_cacheHome;
+    TestEnvironment m_environment;
 };
 
 void TestCommunication::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_cacheHome.isValid());
-    // Exported songs go to the cache folder; this one is the test's own.
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_cacheHome.path()));
+    QVERIFY(m_environment.setUp());
 }
 
 void TestCommunication::init()
@@ -284,7 +283,8 @@ void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable_data()
         << QStringLiteral("corrupt") << int(ModelCommunicationManager::kDamagedMessage);
     QTest::newRow("song block dropped")
         << QStringLiteral("drop-song-block") << int(ModelCommunicationManager::kDamagedMessage);
-    QTest::newRow("footer dropped") << QStringLiteral("drop-footer") << int(ModelCommunicationManager::kNoAnswer);
+    QTest::newRow("footer dropped") << QStringLiteral("drop-footer")
+                                    << int(ModelCommunicationManager::kNoAnswer);
 }
 
 void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable()
@@ -343,7 +343,7 @@ void TestCommunication::songListAndExport()
     QCOMPARE(rig.result(), 0);
     const QString path = rig.model->lastExportPath();
     QVERIFY(path.endsWith(QStringLiteral("/Sunday Waltz.mid")));
-    QVERIFY(path.startsWith(m_cacheHome.path()));
+    QVERIFY(path.startsWith(m_environment.cacheFolder()));
 
     QString python = QStringLiteral("/usr/bin/python3");
     if (!QFileInfo(python).isExecutable())

@@ -1,4 +1,4 @@
-#include "SongFixtures.h"
+#include "tests/support/SongFixtures.h"
 
 #include "songsmf/ControlChangeSmfEvent.h"
 #include "songsmf/File.h"

@@ -1,14 +1,15 @@
 #include "app/ImageResources.h"
 #include "app/MainTabView.h"
-#include "app/MessageView.h"
 #include "app/ModelEditor.h"
 #include "model/ModelMemAPI.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/TestEnvironment.h"
 #include "views/DaisyButton.h"
 #include "views/FileNameLineEdit.h"
 #include "views/FileSystemModel.h"
 #include "views/FileTreeView.h"
 #include "views/FileView.h"
+#include "views/MessageView.h"
 #include "views/nativeedit/InputTextSupport.h"
 #include "views/nativeedit/NativeEdit.h"
 #include "views/nativeedit/NativeTextEdit.h"
@@ -131,15 +132,13 @@ private slots:
     void loadFromOutsideEndsTheEdit();
 
 private:
-    QTemporaryDir m_dir;
+    TestEnvironment m_environment;
     QString m_folder;
 };
 
 void TestFilePage::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_dir.isValid());
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.filePath(QStringLiteral("cache"))));
+    QVERIFY(m_environment.setUp());
     qRegisterMetaType<MessageView::Result>();
     ImageResources::registerImages();
 }
@@ -156,7 +155,7 @@ void TestFilePage::init()
     // No instrument: loads and saves never wait for one.
     settings.setValue(QStringLiteral("AutomaticSendReceiveState"), 0);
     static int n = 0;
-    m_folder = m_dir.filePath(QStringLiteral("case%1").arg(++n));
+    m_folder = m_environment.filePath(QStringLiteral("case%1").arg(++n));
     QVERIFY(QDir().mkpath(m_folder));
     settings.setValue(QStringLiteral("WorkingDirectory"), m_folder);
 }

@@ -1,7 +1,6 @@
 #include "app/ConnectionStateWidget.h"
 #include "app/ImageResources.h"
 #include "app/MainTabView.h"
-#include "app/MessageView.h"
 #include "app/ModelEditor.h"
 #include "instrument/DemoSongs.h"
 #include "instrument/SongDataWriter.h"
@@ -9,10 +8,13 @@
 #include "instrument/VirtualInstrumentDriver.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
+#include "songsmf/SongList.h"
+#include "tests/support/TestEnvironment.h"
 #include "views/DaisyButton.h"
 #include "views/DeviceListBackgroundView.h"
 #include "views/DeviceListWidget.h"
 #include "views/DeviceSelector.h"
+#include "views/MessageView.h"
 #include "views/PerformanceRecallView.h"
 #include "views/PerformanceSendReceiveButton.h"
 #include "views/SettingsView.h"
@@ -197,14 +199,12 @@ private slots:
     void setupDropDownKeys();
 
 private:
-    QTemporaryDir m_dir;
+    TestEnvironment m_environment;
 };
 
 void TestPages::initTestCase()
 {
-    QStandardPaths::setTestModeEnabled(true);
-    QVERIFY(m_dir.isValid());
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(m_dir.path()));
+    QVERIFY(m_environment.setUp());
     ImageResources::registerImages();
 }
 
@@ -250,7 +250,7 @@ void TestPages::recallAfterReceiveAndSave()
 
     // Saved in a library: no longer marked.
     rig.model->setIntCurrent(kAutomaticSendReceive, 0);
-    QVERIFY(rig.model->saveLibrary(m_dir.path() + QStringLiteral("/Received.QLB")));
+    QVERIFY(rig.model->saveLibrary(m_environment.path() + QStringLiteral("/Received.QLB")));
     QCOMPARE(page->dateLabel()->text(), date);
     QCOMPARE(page->receivedAtLabel()->text(), QStringLiteral("Received at"));
 }

@@ -1,7 +1,11 @@
 #include "app/ImageResources.h"
 #include "views/DaisyButton.h"
+#include "views/HorizontalScrollBar.h"
+#include "views/HorizontalScrollBarButton.h"
 #include "views/TextLabel.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStandardPaths>
 #include <QTest>
@@ -23,6 +27,15 @@ bool allTransparent(const QImage &image)
             if (qAlpha(image.pixel(x, y)) != 0)
                 return false;
     return true;
+}
+
+int countColor(const QImage &image, const QColor &color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == color ? 1 : 0;
+    return n;
 }
 
 // A double-resolution picture of one colour, so the painted button tells which was drawn.
@@ -55,7 +68,7 @@ private slots:
     void daisyPixmapChoice();
     void daisyColourButtons_data();
     void daisyColourButtons();
-    void daisyWithoutPicturesOrStyle();
+    void daisyWithoutPictures();
     void daisyComesBackUnpressed();
     void daisyFontStyle();
     void buttonPicturesExist_data();
@@ -63,6 +76,11 @@ private slots:
     void labelBackground();
     void labelMargin_data();
     void labelMargin();
+
+    void scrollBarGeometry_data();
+    void scrollBarGeometry();
+    void scrollBarMouse();
+    void scrollBarWithoutRange();
 };
 
 void TestViews::initTestCase()
@@ -121,7 +139,7 @@ void TestViews::daisyColourButtons()
     QFETCH(int, style);
     QFETCH(bool, down);
     QFETCH(QColor, fill);
-    DaisyButton button(nullptr, style);
+    DaisyButton button(nullptr, DaisyButton::Style(style));
     button.resize(94, 40);
     button.setText(QStringLiteral("OK"));
     button.setDown(down);
@@ -144,23 +162,12 @@ void TestViews::daisyColourButtons()
     QVERIFY(found || down);
 }
 
-void TestViews::daisyWithoutPicturesOrStyle()
+void TestViews::daisyWithoutPictures()
 {
     DaisyButton pixmapStyle(nullptr, DaisyButton::PixmapStyle);
     pixmapStyle.resize(96, 42);
     pixmapStyle.setText(QStringLiteral("Name"));
     QVERIFY(allTransparent(painted(&pixmapStyle)));
-
-    DaisyButton unknown(nullptr, 7);
-    unknown.resize(96, 42);
-    unknown.setText(QStringLiteral("Name"));
-    QVERIFY(allTransparent(painted(&unknown)));
-    // With pictures but an unknown style: the picture, and no text.
-    unknown.setPixmaps(solid(Qt::green), solid(Qt::green), solid(Qt::green), solid(Qt::green));
-    const QImage image = painted(&unknown);
-    for (int y = 0; y < 42; ++y)
-        for (int x = 0; x < 96; ++x)
-            QCOMPARE(image.pixelColor(x, y), QColor(Qt::green));
 }
 
 void TestViews::daisyComesBackUnpressed()
@@ -248,6 +255,118 @@ void TestViews::labelMargin()
     const int right = rightmostTextColumn(painted(&label));
     // The text ends just before the margin, whatever the font's side bearing.
     QVERIFY2(right <= 199 - margin && right >= 199 - margin - 3, qPrintable(QString::number(right)));
+}
+
+void TestViews::scrollBarGeometry_data()
+{
+    QTest::addColumn<int>("minimum");
+    QTest::addColumn<int>("maximum");
+    QTest::addColumn<int>("pageStep");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<QRectF>("handle");
+
+    // A 620 by 18 bar: the groove runs from 28 to 592, 564 long.
+    QTest::newRow("start") << 0 << 564 << 564 << 0 << QRectF(28, 3, 282, 12);
+    QTest::newRow("end") << 0 << 564 << 564 << 564 << QRectF(310, 3, 282, 12);
+    QTest::newRow("middle") << 0 << 1128 << 564 << 564 << QRectF(28 + 376.0 / 2, 3, 188, 12);
+    QTest::newRow("offset range") << 100 << 664 << 564 << 382 << QRectF(28 + 282.0 / 2, 3, 282, 12);
+    QTest::newRow("nothing to scroll") << 0 << 0 << 564 << 0 << QRectF(0, 3, 0, 12);
+}
+
+void TestViews::scrollBarGeometry()
+{
+    QFETCH(int, minimum);
+    QFETCH(int, maximum);
+    QFETCH(int, pageStep);
+    QFETCH(int, value);
+    QFETCH(QRectF, handle);
+    HorizontalScrollBar bar(nullptr);
+    bar.resize(620, 18);
+    bar.show();
+    bar.setRange(minimum, maximum);
+    bar.setPageStep(pageStep);
+    bar.setValue(value);
+    const QRectF actual = bar.handleGeometry();
+    QVERIFY2(qAbs(actual.x() - handle.x()) < 0.01 && qAbs(actual.width() - handle.width()) < 0.01 &&
+                 actual.y() == handle.y() && actual.height() == handle.height(),
+             qPrintable(QStringLiteral("%1 %2 %3 %4")
+                            .arg(actual.x())
+                            .arg(actual.y())
+                            .arg(actual.width())
+                            .arg(actual.height())));
+    QCOMPARE(bar.leftButton()->geometry(), QRect(0, 0, 28, 18));
+    QCOMPARE(bar.rightButton()->geometry(), QRect(592, 0, 28, 18));
+
+    if (handle.width() > 0) {
+        const int left = int(handle.left());
+        const int right = int(handle.right());
+        QCOMPARE(bar.hitTest(QPoint(left - 1, 9)),
+                 left - 1 < handle.left() ? QStyle::SC_ScrollBarSubPage : QStyle::SC_ScrollBarSlider);
+        QCOMPARE(bar.hitTest(QPoint(int(handle.center().x()), 9)), QStyle::SC_ScrollBarSlider);
+        QCOMPARE(bar.hitTest(QPoint(right + 1, 9)), QStyle::SC_ScrollBarAddPage);
+    } else {
+        QCOMPARE(bar.hitTest(QPoint(300, 9)), QStyle::SC_ScrollBarAddPage);
+    }
+
+    // The handle is painted where the geometry says, in its colour on the bar's background.
+    const QImage image = painted(&bar);
+    QCOMPARE(image.pixelColor(300, 1), QColor(37, 37, 37));
+    if (handle.width() > 0)
+        QCOMPARE(image.pixelColor(int(handle.center().x()), 9), QColor(138, 138, 138));
+    else
+        QCOMPARE(image.pixelColor(300, 9), QColor(37, 37, 37));
+}
+
+void TestViews::scrollBarMouse()
+{
+    QWidget window;
+    HorizontalScrollBar *bar = new HorizontalScrollBar(&window);
+    bar->setGeometry(0, 0, 620, 18);
+    bar->setRange(0, 1128);
+    bar->setPageStep(564);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    // Right of the handle pages right; left of it pages back.
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(500, 9));
+    QCOMPARE(bar->value(), 564);
+    QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, QPoint(60, 9));
+    QCOMPARE(bar->value(), 0);
+
+    // Dragging the handle by a quarter of the free groove scrolls a quarter of the range.
+    const QPoint grip = bar->handleGeometry().center().toPoint();
+    QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent move(QEvent::MouseMove, grip + QPoint(94, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(bar, &move);
+    QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, grip + QPoint(94, 0));
+    QVERIFY2(qAbs(bar->value() - 282) <= 4, qPrintable(QString::number(bar->value())));
+
+    // The arrows page too.
+    bar->setValue(0);
+    QTest::mouseClick(bar->rightButton(), Qt::LeftButton);
+    QCOMPARE(bar->value(), 564);
+    QTest::mouseClick(bar->leftButton(), Qt::LeftButton);
+    QCOMPARE(bar->value(), 0);
+}
+
+void TestViews::scrollBarWithoutRange()
+{
+    HorizontalScrollBar bar(nullptr);
+    bar.resize(620, 18);
+    bar.show();
+    bar.setRange(0, 0);
+    bar.setPageStep(564);
+    QCOMPARE(bar.handleGeometry().width(), 0.0);
+    QTest::mouseClick(bar.rightButton(), Qt::LeftButton);
+    QCOMPARE(bar.value(), 0);
+    QTest::mouseClick(bar.leftButton(), Qt::LeftButton);
+    QCOMPARE(bar.value(), 0);
+    QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 9));
+    QCOMPARE(bar.value(), 0);
+    // A disabled arrow paints nothing; an enabled one its arrow.
+    QVERIFY(countColor(painted(bar.leftButton()), QColor(138, 138, 138)) > 10);
+    bar.leftButton()->setEnabled(false);
+    QVERIFY(allTransparent(painted(bar.leftButton())));
 }
 
 QTEST_MAIN(TestViews)

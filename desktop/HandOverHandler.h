@@ -1,0 +1,12 @@
+#pragma once
+
+#include "desktop/HandOverMessage.h"
+
+class HandOverTarget;
+
+// What the running instance does with a second start's hand-over: unless a modal window is
+// open, bring the window back and to the front, then open the file it names.
+struct HandOverHandler
+{
+    static void handle(const HandOverMessage &message, HandOverTarget *target);
+};

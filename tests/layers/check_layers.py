@@ -1,0 +1,82 @@
+#!/usr/bin/env python3
+"""Fails on any include between the program's folders that the layers do not allow.
+
+Each folder of the program may include its own headers and those of the folders listed for it
+below, nothing else. A folder missing from the table fails too, so a new folder takes its place
+in the layers on purpose. Tests, benchmarks, fuzzers and tools may include anything.
+
+    check_layers.py [ROOT]
+"""
+import pathlib
+import re
+import sys
+
+# folder -> the folders it may include. The widgets sit on top (app over views); below them
+# the desktop, the model and the link. model and protocol include each other: the model owns
+# the communication manager, and the manager writes the model's parameters.
+ALLOWED = {
+    "app": {"views", "model", "memapi", "desktop", "drivers", "instrument", "usb"},
+    "views": {"model", "protocol", "songsmf", "desktop"},
+    "cli": {"model", "protocol", "songsmf", "desktop", "drivers", "instrument", "usb"},
+    "drivers": {"instrument", "usb", "usb/alsa"},
+    "instrument": {"protocol", "usb"},
+    "model": {"memapi", "protocol", "songsmf", "desktop", "usb"},
+    "protocol": {"model", "usb"},
+    "desktop": set(),
+    "memapi": set(),
+    "songsmf": set(),
+    "usb": set(),
+    "usb/alsa": {"usb"},
+}
+
+# Not part of the program's layers.
+OUTSIDE = {"tests", "bench", "fuzz", "tools", "resources", "cmake", "docs", "scripts", "build"}
+
+INCLUDE = re.compile(r'^\s*#\s*include\s+"([^"]+)"', re.MULTILINE)
+
+
+def folder_of(relative):
+    """The table's folder a file or include path belongs to: the longest key it lies in."""
+    parts = relative.split("/")
+    for length in range(len(parts) - 1, 0, -1):
+        candidate = "/".join(parts[:length])
+        if candidate in ALLOWED:
+            return candidate
+    return None
+
+
+def main():
+    root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parents[2])
+    problems = []
+    for path in sorted(root.rglob("*")):
+        if path.suffix not in (".h", ".cpp") or not path.is_file():
+            continue
+        relative = path.relative_to(root).as_posix()
+        top = relative.split("/")[0]
+        if top in OUTSIDE or top.startswith("build") or top.startswith("."):
+            continue
+        source = folder_of(relative)
+        if source is None:
+            problems.append(f"{relative}: folder {path.parent.relative_to(root).as_posix()} has no place in the layers")
+            continue
+        for included in INCLUDE.findall(path.read_text(encoding="utf-8", errors="replace")):
+            if included.endswith(".moc") or included.startswith("moc_") or included.startswith("qrc_"):
+                continue
+            if "/" not in included:
+                problems.append(f"{relative}: \"{included}\" is not included by its path from the root")
+                continue
+            target = folder_of(included)
+            if target is None:
+                problems.append(f"{relative}: \"{included}\" is outside the program's folders")
+            elif target != source and target not in ALLOWED[source]:
+                problems.append(f"{relative}: {source}/ may not include {target}/ (\"{included}\")")
+    for problem in problems:
+        print(problem)
+    if problems:
+        print(f"{len(problems)} include(s) break the layers")
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

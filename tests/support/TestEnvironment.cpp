@@ -1,0 +1,50 @@
+#include "tests/support/TestEnvironment.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+namespace {
+const QString kFiles = QStringLiteral("files");
+const QString kCache = QStringLiteral("cache");
+const QString kRuntime = QStringLiteral("runtime");
+} // namespace
+
+bool TestEnvironment::setUp()
+{
+    QStandardPaths::setTestModeEnabled(true);
+    if (!m_root.isValid())
+        return false;
+    const QDir root(m_root.path());
+    for (const QString &folder : {kFiles, kCache, kRuntime}) {
+        if (!root.mkpath(folder))
+            return false;
+    }
+    // The runtime folder is used only when it is closed to everyone else.
+    if (!QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
+        return false;
+    // Exported songs go to the cache folder, the instance lock to the runtime folder.
+    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFolder()));
+    qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder()));
+    return true;
+}
+
+QString TestEnvironment::filePath(const QString &name) const
+{
+    return path() + QLatin1Char('/') + name;
+}
+
+QString TestEnvironment::path() const
+{
+    return m_root.filePath(kFiles);
+}
+
+QString TestEnvironment::cacheFolder() const
+{
+    return m_root.filePath(kCache);
+}
+
+QString TestEnvironment::runtimeFolder() const
+{
+    return m_root.filePath(kRuntime);
+}

@@ -1,0 +1,138 @@
+#include "views/MessageView.h"
+
+#include "views/DaisyButton.h"
+#include "views/TextLabel.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace {
+const QColor kVeil(0, 0, 0, 64);
+const QColor kPanelFill(Qt::black);
+const QColor kPanelFrame(70, 70, 70);
+constexpr int kFramePenWidth = 2;
+const QColor kQuestionText(Qt::white);
+const QColor kErrorText(Qt::red);
+
+constexpr int kWidth = 640;
+constexpr int kHeight = 480;
+const QRect kPanel((kWidth - 1 - 399) / 2, (kHeight - 1 - 260) / 2, 400, 261);
+const QRect kLabel(130, kPanel.y() + 30, 380, 120);
+constexpr int kLabelMargin = 4;
+constexpr int kLabelPixelSize = 16;
+constexpr int kButtonWidth = 94;
+constexpr int kButtonHeight = 40;
+constexpr int kButtonPixelSize = 14;
+constexpr int kButtonTop = kPanel.y() + 182;
+constexpr int kCloseLeftOfTwo = kPanel.x() + 67;
+constexpr int kConfirmLeftOfTwo = kPanel.x() + 248;
+constexpr int kCloseLeftAlone = (kWidth - 1 - 93) / 2;
+} // namespace
+
+MessageView::MessageView(QWidget *parent) : QWidget(parent), m_panel(kPanel)
+{
+    setGeometry(0, 0, kWidth, kHeight);
+
+    m_label = new TextLabel(this);
+    m_label->setGeometry(kLabel);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setMargin(kLabelMargin);
+    m_label->setFontStyle(false, kLabelPixelSize, false);
+    m_label->setWordWrap(true);
+
+    m_closeButton = new DaisyButton(this, DaisyButton::GreyStyle);
+    m_closeButton->setGeometry(0, 0, kButtonWidth, kButtonHeight);
+    m_closeButton->setFontStyle(false, kButtonPixelSize);
+    m_confirmButton = new DaisyButton(this, DaisyButton::RedStyle);
+    m_confirmButton->setGeometry(0, 0, kButtonWidth, kButtonHeight);
+    m_confirmButton->setFontStyle(false, kButtonPixelSize);
+
+    connect(m_closeButton, &QPushButton::clicked, this, &MessageView::buttonClicked);
+    connect(m_confirmButton, &QPushButton::clicked, this, &MessageView::buttonClicked);
+}
+
+QString MessageView::text() const
+{
+    return m_label->text();
+}
+
+void MessageView::showMessage(Kind kind, const QString &text, const QString &confirmText,
+                              const QString &closeText)
+{
+    if (closeText.isNull())
+        return;
+    m_label->setTextColor(kind == Question ? kQuestionText : kErrorText);
+    m_label->setText(text);
+    if (!confirmText.isNull())
+        m_confirmButton->setText(confirmText);
+    m_closeButton->setText(closeText);
+    if (!confirmText.isNull()) {
+        m_closeButton->move(kCloseLeftOfTwo, kButtonTop);
+        m_confirmButton->move(kConfirmLeftOfTwo, kButtonTop);
+        m_confirmButton->show();
+    } else {
+        m_closeButton->move(kCloseLeftAlone, kButtonTop);
+        m_confirmButton->hide();
+    }
+    m_shown = true;
+    raise();
+    show();
+}
+
+void MessageView::dismiss()
+{
+    finish(Dismissed);
+}
+
+void MessageView::buttonClicked()
+{
+    finish(sender() == m_confirmButton ? Confirmed : Dismissed);
+}
+
+void MessageView::finish(Result result)
+{
+    m_shown = false;
+    emit dialogDismissed(result);
+    // A receiver that showed a new message keeps the overlay up.
+    if (m_shown)
+        return;
+    hide();
+    if (m_focusBefore)
+        m_focusBefore->setFocus(Qt::OtherFocusReason);
+    m_focusBefore = nullptr;
+}
+
+void MessageView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(rect(), kVeil);
+    painter.fillRect(m_panel, kPanelFill);
+    painter.setPen(QPen(kPanelFrame, kFramePenWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawRect(m_panel);
+}
+
+void MessageView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_focusBefore = QApplication::focusWidget();
+    m_label->setFocus(Qt::OtherFocusReason);
+}
+
+void MessageView::mousePressEvent(QMouseEvent *event)
+{
+    QWidget::mousePressEvent(event);
+    m_pressedOutside = !m_panel.contains(event->pos());
+    event->accept();
+}
+
+void MessageView::mouseReleaseEvent(QMouseEvent *event)
+{
+    QWidget::mouseReleaseEvent(event);
+    const bool pressedOutside = m_pressedOutside;
+    m_pressedOutside = false;
+    if (pressedOutside && !m_panel.contains(event->pos()))
+        finish(Dismissed);
+    event->accept();
+}

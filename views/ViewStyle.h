@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QColor>
+#include <QRect>
+
+// The colours the pages and the shell share, by what they mean, and the place of a page.
+namespace ViewStyle {
+
+// The accent: the checked tab's text, "Not Ready", the tree's highlighted text.
+inline const QColor kAccent(237, 147, 154);
+// Laid over a button, tab or arrow while it is held down.
+inline const QColor kPressedVeil(255, 255, 255, 16);
+// The band behind captions and headers.
+inline const QColor kCaptionGrey(49, 52, 49);
+// Behind the checked tab and the tree's highlighted row.
+inline const QColor kCheckedGrey(66, 69, 66);
+// The ground of the song list and its scroll bar.
+inline const QColor kListGround(37, 37, 37);
+
+// A page's place in the tab view, above the tab bar.
+inline const QRect kPageRect(0, 0, 640, 374);
+
+} // namespace ViewStyle
