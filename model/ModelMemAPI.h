@@ -94,6 +94,10 @@ public:
 
     int lastFileResult() const { return m_lastFileResult; }
 
+    // Whether the caller runs on the thread of the application object, where views hear of
+    // changes.
+    static bool onGuiThread();
+
     // Library files: one performance each. Loading tells every assistant libraryFileLoaded.
     // With Auto Sync on, loading sends the performance to the instrument the file names and
     // saving first fetches the instrument's current performance; both block this thread for
@@ -125,7 +129,6 @@ protected:
 
 private:
     template <typename Call> void forEachAssistant(Call call);
-    static bool onGuiThread();
     bool readLibrary(const QString &path);
     bool writeLibrary(const QString &path);
     void setSynchronousHandling(bool on);

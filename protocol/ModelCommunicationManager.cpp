@@ -14,8 +14,6 @@
 #include "usb/BulkLibTransfer.h"
 #include "usb/IUsbBulkDriver.h"
 
-#include <QCoreApplication>
-#include <QThread>
 
 namespace {
 
@@ -91,12 +89,6 @@ ModelCommunicationManager::~ModelCommunicationManager()
     m_parser.reset();
 }
 
-bool ModelCommunicationManager::onGuiThread()
-{
-    const QCoreApplication *app = QCoreApplication::instance();
-    return app && QThread::currentThread() == app->thread();
-}
-
 // ---- transfers ----
 
 bool ModelCommunicationManager::canStartTransfer()
@@ -157,7 +149,7 @@ bool ModelCommunicationManager::sendPerformance()
     if (prepared != PerformanceBulkPreparation::kPrepared ||
         !ModelMidiDataAnalyzer::isSendablePerformance(reinterpret_cast<const quint8 *>(bytes.constData()),
                                                       bytes.size())) {
-        setCommunicationResult(kResultPerformanceDamaged, onGuiThread());
+        setCommunicationResult(kResultPerformanceDamaged, ModelMemAPI::onGuiThread());
         m_model->setIntCurrent(kAutomaticSendReceive, 0);
         return false;
     }
@@ -425,7 +417,7 @@ void ModelCommunicationManager::receivedFaultyMessage(int code, const std::vecto
 
 bool ModelCommunicationManager::handleSynchronously(int code, const QVariant &value)
 {
-    if (onGuiThread() || !m_synchronousHandling)
+    if (ModelMemAPI::onGuiThread() || !m_synchronousHandling)
         return false;
     successHandling(code, value, true, false);
     m_model->setIntCurrent(kCommunicationState, kCommunicationIdle);
@@ -439,7 +431,7 @@ void ModelCommunicationManager::failTransfer()
     m_sendTimer->disarm();
     communicationTimeout();
     // On the GUI thread the time-out above has reported it already.
-    if (!onGuiThread())
+    if (!ModelMemAPI::onGuiThread())
         emit errorNotification(kResultTransferFailed, m_transferId);
 }
 
@@ -501,7 +493,7 @@ void ModelCommunicationManager::successHandling(int result, QVariant value, bool
     Guard guard(m_lock);
     if (!m_statusPoll || !m_analyser)
         return;
-    const bool gui = onGuiThread();
+    const bool gui = ModelMemAPI::onGuiThread();
     int connection = kOnline;
     switch (result) {
     case kAnalysisFirmwareVersion:
@@ -620,7 +612,7 @@ void ModelCommunicationManager::errorHandling(int result)
 {
     Guard guard(m_lock);
     resetTransfer();
-    if (!onGuiThread())
+    if (!ModelMemAPI::onGuiThread())
         return;
     const bool songResult = result == kResultSongMissing || result == kResultSongUnusable;
     if (songResult || result == kResultTransferFailed) {
@@ -638,7 +630,7 @@ void ModelCommunicationManager::errorHandling(int result)
 void ModelCommunicationManager::communicationTimeout()
 {
     Guard guard(m_lock);
-    const bool gui = onGuiThread();
+    const bool gui = ModelMemAPI::onGuiThread();
     if (!gui && m_synchronousHandling)
         m_model->setIntCurrent(kCommunicationState, kCommunicationIdle);
     if (m_statusPoll)

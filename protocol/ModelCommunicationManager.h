@@ -120,7 +120,6 @@ private:
     bool sendBytes(const QByteArray &bytes);
     // Sends for the running transfer, which fails at once when the bytes cannot be written.
     void sendOrFail(const QByteArray &bytes);
-    static bool onGuiThread();
 
     ModelMemAPI *const m_model;
     std::unique_ptr<BulkLibTransfer> m_transfer;
