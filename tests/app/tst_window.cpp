@@ -7,6 +7,7 @@
 #include "memapi/MemProxy.h"
 #include "model/ModelMemAPI.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WidgetPixels.h"
 #include "views/DaisyButton.h"
 #include "views/FileView.h"
 #include "views/MessageView.h"
@@ -60,33 +61,6 @@ struct Window
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
 };
-
-// Only what the widget paints itself, on a transparent ground.
-QImage grabbed(QWidget *widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
-int countColor(const QImage &image, const QColor &color)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixelColor(x, y) == color ? 1 : 0;
-    return n;
-}
-
-bool allTransparent(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixelColor(x, y).alpha() != 0)
-                return false;
-    return true;
-}
 
 QColor blended(const QColor &below, const QColor &veil)
 {
@@ -337,10 +311,10 @@ void TestWindow::tabButtonPainting()
     button.setLabel(label);
     button.setChecked(checked);
     button.setDown(down);
-    const QImage image = grabbed(&button);
+    const QImage image = WidgetPixels::painted(&button);
 
     if (label.count(QLatin1Char('\n')) >= 2) {
-        QVERIFY(allTransparent(image));
+        QVERIFY(WidgetPixels::allTransparent(image));
         return;
     }
     QColor background = checked ? kCheckedBackground : QColor(0, 0, 0, 0);
@@ -357,8 +331,8 @@ void TestWindow::tabButtonPainting()
     if (!down) {
         const QColor text = checked ? kCheckedText : QColor(Qt::gray);
         const QColor other = checked ? QColor(Qt::gray) : kCheckedText;
-        QVERIFY(countColor(image, text) > 10);
-        QCOMPARE(countColor(image, other), 0);
+        QVERIFY(WidgetPixels::countColor(image, text) > 10);
+        QCOMPARE(WidgetPixels::countColor(image, other), 0);
     }
     if (label.contains(QLatin1Char('\n')) && !label.endsWith(QLatin1Char('\n'))) {
         // Two lines: one above the middle, one below.
@@ -391,11 +365,11 @@ void TestWindow::indicatorColours()
     ConnectionStateWidget *indicator = w.editor()->connectionStateWidget();
     QCOMPARE(indicator->state(), 0);
     indicator->setState(state);
-    const QImage image = grabbed(indicator);
+    const QImage image = WidgetPixels::painted(indicator);
     // The frame, left and right, and the text all in the state's colour.
     QCOMPARE(image.pixelColor(0, 12), color);
     QCOMPARE(image.pixelColor(123, 12), color);
-    QVERIFY(countColor(image, color) > 124 * 2 + 20);
+    QVERIFY(WidgetPixels::countColor(image, color) > 124 * 2 + 20);
     QCOMPARE(image.pixelColor(60, 2).alpha(), 0);
 
     // Through the model: the editor follows kConnectionState.
@@ -436,10 +410,10 @@ void TestWindow::overlayShowsMessages()
     QCOMPARE(close->text(), QStringLiteral("OK"));
     QCOMPARE(close->geometry(), QRect(273, 291, 94, 40));
     QVERIFY(!confirm->isVisible());
-    const QImage image = grabbed(view);
+    const QImage image = WidgetPixels::painted(view);
     QCOMPARE(image.pixelColor(10, 10), QColor(0, 0, 0, 64));
     QCOMPARE(image.pixelColor(200, 120), QColor(0, 0, 0));
-    QVERIFY(countColor(image, QColor(Qt::red)) > 10);
+    QVERIFY(WidgetPixels::countColor(image, QColor(Qt::red)) > 10);
 
     // A question: white text and two buttons.
     view->showMessage(MessageView::Question, QStringLiteral("\"a.QLB\" will be overwritten."),
@@ -448,7 +422,7 @@ void TestWindow::overlayShowsMessages()
     QCOMPARE(close->geometry(), QRect(187, 291, 94, 40));
     QCOMPARE(confirm->geometry(), QRect(368, 291, 94, 40));
     QCOMPARE(confirm->text(), QStringLiteral("Overwrite"));
-    QVERIFY(countColor(grabbed(view), QColor(Qt::white)) > 10);
+    QVERIFY(WidgetPixels::countColor(WidgetPixels::painted(view), QColor(Qt::white)) > 10);
     QCOMPARE(spy.count(), 0); // replacing a message dismisses nothing
 
     QTest::mouseClick(confirm, Qt::LeftButton);
@@ -548,7 +522,7 @@ void TestWindow::overlayWithoutCloseTextShowsNothing()
     view->showMessage(MessageView::Error, QStringLiteral("shown"), QString(), QStringLiteral("OK"));
     view->showMessage(MessageView::Question, QStringLiteral("ignored"), QString(), QString());
     QCOMPARE(view->text(), QStringLiteral("shown"));
-    QCOMPARE(countColor(grabbed(view), QColor(Qt::white)), 0);
+    QCOMPARE(WidgetPixels::countColor(WidgetPixels::painted(view), QColor(Qt::white)), 0);
 }
 
 void TestWindow::busyOverlay_data()

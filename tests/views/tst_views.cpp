@@ -1,4 +1,5 @@
 #include "app/ImageResources.h"
+#include "tests/support/WidgetPixels.h"
 #include "views/DaisyButton.h"
 #include "views/HorizontalScrollBar.h"
 #include "views/HorizontalScrollBarButton.h"
@@ -11,32 +12,6 @@
 #include <QTest>
 
 namespace {
-
-QImage painted(QWidget *widget)
-{
-    QImage image(widget->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
-    return image.convertToFormat(QImage::Format_ARGB32);
-}
-
-bool allTransparent(const QImage &image)
-{
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qAlpha(image.pixel(x, y)) != 0)
-                return false;
-    return true;
-}
-
-int countColor(const QImage &image, const QColor &color)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += image.pixelColor(x, y) == color ? 1 : 0;
-    return n;
-}
 
 // A double-resolution picture of one colour, so the painted button tells which was drawn.
 QPixmap solid(const QColor &color, const QSize &size = QSize(192, 84))
@@ -117,7 +92,7 @@ void TestViews::daisyPixmapChoice()
     button.setPixmaps(solid(QColor(10, 200, 10)), solid(QColor(200, 10, 10)), solid(QColor(10, 10, 200)),
                       solid(QColor(200, 200, 10)));
     button.setDown(down);
-    const QImage image = painted(&button);
+    const QImage image = WidgetPixels::painted(&button);
     // The picture covers the button at twice its resolution.
     QCOMPARE(image.pixelColor(1, 1), shown);
     QCOMPARE(image.pixelColor(95, 41), shown);
@@ -143,7 +118,7 @@ void TestViews::daisyColourButtons()
     button.resize(94, 40);
     button.setText(QStringLiteral("OK"));
     button.setDown(down);
-    const QImage image = painted(&button);
+    const QImage image = WidgetPixels::painted(&button);
     const QColor inside = image.pixelColor(5, 5);
     QVERIFY2(qAbs(inside.red() - fill.red()) <= 1 && qAbs(inside.green() - fill.green()) <= 1 &&
                  qAbs(inside.blue() - fill.blue()) <= 1,
@@ -167,7 +142,7 @@ void TestViews::daisyWithoutPictures()
     DaisyButton pixmapStyle(nullptr, DaisyButton::PixmapStyle);
     pixmapStyle.resize(96, 42);
     pixmapStyle.setText(QStringLiteral("Name"));
-    QVERIFY(allTransparent(painted(&pixmapStyle)));
+    QVERIFY(WidgetPixels::allTransparent(WidgetPixels::painted(&pixmapStyle)));
 }
 
 void TestViews::daisyComesBackUnpressed()
@@ -227,12 +202,12 @@ void TestViews::labelBackground()
     label.resize(100, 24);
     QCOMPARE(label.backgroundColor(), QColor(0, 0, 0, 0));
     QCOMPARE(label.textColor(), QColor(Qt::black));
-    QVERIFY(allTransparent(painted(&label)));
+    QVERIFY(WidgetPixels::allTransparent(WidgetPixels::painted(&label)));
 
     label.setBackgroundColor(QColor(49, 52, 49));
     label.setTextColor(Qt::white);
     label.setText(QStringLiteral("Sort"));
-    const QImage image = painted(&label);
+    const QImage image = WidgetPixels::painted(&label);
     QCOMPARE(image.pixelColor(99, 0), QColor(49, 52, 49));
 }
 
@@ -252,7 +227,7 @@ void TestViews::labelMargin()
     label.setMargin(margin);
     label.setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     label.setText(QStringLiteral("IIII"));
-    const int right = rightmostTextColumn(painted(&label));
+    const int right = rightmostTextColumn(WidgetPixels::painted(&label));
     // The text ends just before the margin, whatever the font's side bearing.
     QVERIFY2(right <= 199 - margin && right >= 199 - margin - 3, qPrintable(QString::number(right)));
 }
@@ -309,7 +284,7 @@ void TestViews::scrollBarGeometry()
     }
 
     // The handle is painted where the geometry says, in its colour on the bar's background.
-    const QImage image = painted(&bar);
+    const QImage image = WidgetPixels::painted(&bar);
     QCOMPARE(image.pixelColor(300, 1), QColor(37, 37, 37));
     if (handle.width() > 0)
         QCOMPARE(image.pixelColor(int(handle.center().x()), 9), QColor(138, 138, 138));
@@ -364,9 +339,9 @@ void TestViews::scrollBarWithoutRange()
     QTest::mouseClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(300, 9));
     QCOMPARE(bar.value(), 0);
     // A disabled arrow paints nothing; an enabled one its arrow.
-    QVERIFY(countColor(painted(bar.leftButton()), QColor(138, 138, 138)) > 10);
+    QVERIFY(WidgetPixels::countColor(WidgetPixels::painted(bar.leftButton()), QColor(138, 138, 138)) > 10);
     bar.leftButton()->setEnabled(false);
-    QVERIFY(allTransparent(painted(bar.leftButton())));
+    QVERIFY(WidgetPixels::allTransparent(WidgetPixels::painted(bar.leftButton())));
 }
 
 QTEST_MAIN(TestViews)
