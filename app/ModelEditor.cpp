@@ -175,7 +175,9 @@ void ModelEditor::communicationStateChanged(int state)
 
 void ModelEditor::communicationResultChanged(int result)
 {
-    if (ResultCodes::isLinkFailure(result))
+    // A damaged performance is refused before it leaves: the link stays up, but the user has
+    // to know nothing was sent.
+    if (ResultCodes::isLinkFailure(result) || ResultCodes::messageIndex(result) == kResultPerformanceDamaged)
         showResultMessage(result);
 }
 
@@ -192,9 +194,10 @@ void ModelEditor::libraryFileLoaded(int result)
     m_tabView->selectPage(0);
 }
 
-bool ModelEditor::acceptsFilesNow()
+bool ModelEditor::acceptsFilesNow() const
 {
-    return !QApplication::activeModalWidget() && model()->communicationState() == kCommunicationIdle;
+    return !QApplication::activeModalWidget() && model()->communicationState() == kCommunicationIdle &&
+           !model()->isLibraryBusy();
 }
 
 void ModelEditor::dragEnterEvent(QDragEnterEvent *event)

@@ -39,6 +39,9 @@ public:
 
     // Where the window manager lets a window place itself; Wayland does not.
     static bool windowsPlaceThemselves();
+    // Whether a dropped or handed-over file can be opened now: no question is open, no
+    // transfer runs and no file is being loaded or saved.
+    bool acceptsFilesNow() const;
 
 public slots:
     // A volume came or went.
@@ -54,7 +57,6 @@ protected:
 
 private:
     void loadBackground();
-    bool acceptsFilesNow();
     void showResultMessage(int result);
     void followScreen(QScreen *screen);
 

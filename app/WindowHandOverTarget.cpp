@@ -1,6 +1,8 @@
 #include "app/WindowHandOverTarget.h"
 
 #include "app/MainWindow.h"
+#include "app/ModelEditor.h"
+#include "desktop/HandOverHandler.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -10,11 +12,24 @@
 namespace {
 // How long the window manager may take to hand the window the focus.
 constexpr int kActivationCheckMs = 500;
+// How often a kept file looks whether the window takes it now.
+constexpr int kRetryMs = 200;
 } // namespace
+
+WindowHandOverTarget::WindowHandOverTarget(MainWindow *window) : m_window(window)
+{
+    m_retryTimer.setInterval(kRetryMs);
+    QObject::connect(&m_retryTimer, &QTimer::timeout, [this] { retry(); });
+}
 
 bool WindowHandOverTarget::modalWidgetActive() const
 {
     return QApplication::activeModalWidget() != nullptr;
+}
+
+bool WindowHandOverTarget::acceptsFiles() const
+{
+    return m_window->editor() && m_window->editor()->acceptsFilesNow();
 }
 
 bool WindowHandOverTarget::isMinimized() const
@@ -54,4 +69,24 @@ void WindowHandOverTarget::activate()
 bool WindowHandOverTarget::openFile(const QString &path)
 {
     return m_window->openFile(path);
+}
+
+void WindowHandOverTarget::keepForLater(const HandOverMessage &message)
+{
+    m_kept = message;
+    m_retryTimer.start();
+}
+
+void WindowHandOverTarget::retry()
+{
+    // The window closed meanwhile (the quit question answered with Quit): the file goes too.
+    if (!m_window->isVisible()) {
+        m_retryTimer.stop();
+        return;
+    }
+    if (modalWidgetActive() || !acceptsFiles())
+        return;
+    m_retryTimer.stop();
+    // Brought to the front again, as if the start happened now.
+    HandOverHandler::handle(m_kept, this);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "desktop/HandOverMessage.h"
 #include "desktop/HandOverTarget.h"
+
+#include <QTimer>
 
 class MainWindow;
 
@@ -8,15 +11,22 @@ class MainWindow;
 class WindowHandOverTarget : public HandOverTarget
 {
 public:
-    explicit WindowHandOverTarget(MainWindow *window) : m_window(window) {}
+    explicit WindowHandOverTarget(MainWindow *window);
 
     bool modalWidgetActive() const override;
+    bool acceptsFiles() const override;
     bool isMinimized() const override;
     void showNormal() override;
     void setUserTime(quint32 time) override;
     void activate() override;
     bool openFile(const QString &path) override;
+    void keepForLater(const HandOverMessage &message) override;
 
 private:
+    void retry();
+
     MainWindow *m_window;
+    HandOverMessage m_kept;
+    // Looks again while a file waits; the window says nothing when it can take files again.
+    QTimer m_retryTimer;
 };

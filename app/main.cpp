@@ -9,6 +9,7 @@
 #include "desktop/InstanceLock.h"
 #include "desktop/QuitSignals.h"
 #include "drivers/UsbDriverFactory.h"
+#include "model/DisplayText.h"
 #include "model/ModelMemAPI.h"
 #include "usb/IUsbBulkDriver.h"
 
@@ -47,15 +48,15 @@ QStringList decodedArguments(int argc, char *argv[])
     return arguments;
 }
 
-int handOver(int argc, char *argv[], const QString &socketPath, const QString &path)
+// True when the running instance answered.
+bool handOver(int argc, char *argv[], const QString &socketPath, const QString &path)
 {
     // No display connection: a second start only talks to the first one.
     QCoreApplication app(argc, argv);
     HandOverMessage message;
     message.path = path;
     message.startupId = qgetenv("DESKTOP_STARTUP_ID");
-    HandOverClient::send(socketPath, message);
-    return 0;
+    return HandOverClient::send(socketPath, message);
 }
 
 QIcon applicationIcon()
@@ -94,6 +95,8 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
     }
     auto model = std::make_unique<ModelMemAPI>(std::move(driver));
     model->completeRegistration();
+    if (!model->settingsProblem().isEmpty())
+        printLine(stderr, QStringLiteral("quorvane: ") + model->settingsProblem());
     auto window = std::make_unique<MainWindow>(model.get());
     if (!options.path.isEmpty())
         window->openFile(options.path);
@@ -140,7 +143,17 @@ int main(int argc, char *argv[])
     InstanceLock lock = InstanceLock::forCurrentUser();
     switch (lock.acquire()) {
     case InstanceLock::State::AlreadyRunning:
-        return handOver(argc, argv, lock.socketPath(), options.path);
+        if (handOver(argc, argv, lock.socketPath(), options.path))
+            return 0;
+        // The running instance ended meanwhile: this start becomes the running one.
+        if (lock.acquire() == InstanceLock::State::Running)
+            return runInstance(argc, argv, options, &lock);
+        printLine(stderr,
+                  options.path.isEmpty()
+                      ? QStringLiteral("quorvane: the running Quorvane does not answer")
+                      : QStringLiteral("quorvane: the running Quorvane does not answer; %1 was not opened")
+                            .arg(DisplayText::printable(options.path)));
+        return 1;
     case InstanceLock::State::Unavailable:
         // A full disk or a folder someone else owns must not keep the user from working;
         // without the lock, later starts open windows of their own.

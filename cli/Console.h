@@ -16,10 +16,6 @@ public:
     // Flushes standard output; false when it or an earlier write failed.
     static bool finishOutput();
 
-    // Text from files or the instrument, safe to print inside a line: control characters
-    // become escapes (\t, \n, \x1b), and the backslash doubles so that no escape is forged.
-    static QString printable(const QString &text);
-
     // A performance name without the spaces (or zero bytes) that pad it to its fixed length.
     static QString withoutPadding(QString name);
 

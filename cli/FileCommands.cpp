@@ -4,6 +4,7 @@
 #include "cli/ExitCode.h"
 #include "cli/InputFile.h"
 #include "cli/SyxSongReader.h"
+#include "model/DisplayText.h"
 #include "model/LibraryFile.h"
 #include "model/ParamIds.h"
 #include "songsmf/File.h"
@@ -39,7 +40,7 @@ int usage(const QString &line)
 
 QString quoted(const QString &path)
 {
-    return QLatin1Char('"') + Console::printable(QDir::toNativeSeparators(path)) + QLatin1Char('"');
+    return QLatin1Char('"') + DisplayText::printable(QDir::toNativeSeparators(path)) + QLatin1Char('"');
 }
 
 // Why no file can be made in the output's folder.
@@ -112,12 +113,12 @@ int FileCommands::info(const CliArguments &args)
         return fail(QStringLiteral("File load error. %1: damaged library data").arg(quoted(path)));
 
     const QHash<ParamId, QVariant> values = LibraryFile::decodeRecords(records);
-    const auto text = [&values](ParamId id) { return Console::printable(values.value(id).toString()); };
+    const auto text = [&values](ParamId id) { return DisplayText::printable(values.value(id).toString()); };
     Console::out(QStringLiteral("format: ") + dotted(values.value(kFileFormatVersion), 4));
     Console::out(QStringLiteral("device: ") + text(kDeviceName));
     Console::out(QStringLiteral("protocol: ") + dotted(values.value(kProtocolVersion), 3));
     Console::out(QStringLiteral("name: ") +
-                 Console::printable(Console::withoutPadding(values.value(kPerformanceName).toString())));
+                 DisplayText::printable(Console::withoutPadding(values.value(kPerformanceName).toString())));
     Console::out(QStringLiteral("date: ") + text(kPerformanceDataAcquisitionDate));
     Console::out(
         QStringLiteral("bulk-bytes: %1").arg(values.value(kPerformanceEditBufferData).toString().size()));

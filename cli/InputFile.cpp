@@ -55,7 +55,9 @@ bool InputFile::open(const QString &path, qint64 maxBytes, QFile *file, QString 
     else if (!S_ISREG(info.st_mode))
         *reason = QStringLiteral("not a regular file");
     else if (info.st_size > maxBytes)
-        *reason = QStringLiteral("too large (more than %1 MB)").arg(maxBytes / (1024 * 1024));
+        *reason = maxBytes >= 1024 * 1024
+                      ? QStringLiteral("too large (more than %1 MB)").arg(maxBytes / (1024 * 1024))
+                      : QStringLiteral("too large (more than %1 kB)").arg(maxBytes / 1024);
     if (!S_ISREG(info.st_mode) || info.st_size > maxBytes) {
         ::close(fd);
         return false;
@@ -72,7 +74,7 @@ bool InputFile::open(const QString &path, qint64 maxBytes, QFile *file, QString 
 
 QString InputFile::libraryProblem(const QString &path)
 {
-    if (!path.endsWith(QLatin1Char('.') + QLatin1String(LibraryFile::kSuffix), Qt::CaseInsensitive))
+    if (!LibraryFile::hasSuffix(path))
         return QStringLiteral("not a library file (the name must end in .%1)")
             .arg(QLatin1String(LibraryFile::kSuffix));
     QFile file;
@@ -85,5 +87,5 @@ QString InputFile::libraryProblem(const QString &path)
     file.seek(0);
     if (!file.read(LibraryFile::kContainerSize).startsWith(QByteArrayLiteral("KORVEL-QBNK\0")))
         return QStringLiteral("not a library file");
-    return QStringLiteral("damaged library data");
+    return QStringLiteral("damaged library data, or no performance in it");
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/LibraryFile.h"
+
 #include <QFile>
 #include <QString>
 
@@ -16,6 +18,6 @@ public:
     // Why a library file cannot be loaded: "" when it can.
     static QString libraryProblem(const QString &path);
 
-    // Library files hold one performance: far below this.
-    static constexpr qint64 kMaxLibraryBytes = 16 * 1024 * 1024;
+    // The bound every reader of library files keeps.
+    static constexpr qint64 kMaxLibraryBytes = LibraryFile::kMaxFileBytes;
 };

@@ -5,7 +5,10 @@
 #include "cli/InputFile.h"
 #include "cli/InstrumentSession.h"
 #include "cli/Interruption.h"
+#include "model/DisplayText.h"
 #include "model/ExportFolder.h"
+#include "model/LibraryFile.h"
+#include "model/LibraryProblem.h"
 #include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
 #include "model/ResultCodes.h"
@@ -16,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -28,25 +33,65 @@ int fail(const QString &line)
 }
 
 // The rule the model applies to library file names, checked before any transfer so that
-// a bad name costs no time.
-bool isLibraryFileName(const QString &path)
+// a bad name costs no time; "" when the name is good.
+QString nameProblem(const QString &path)
 {
-    const QFileInfo info(path);
-    return !info.completeBaseName().isEmpty() &&
-           info.suffix().compare(QLatin1String("QLB"), Qt::CaseInsensitive) == 0;
+    switch (LibraryFile::nameProblem(QFileInfo(path).fileName())) {
+    case LibraryFile::NameProblem::None:
+        return QString();
+    case LibraryFile::NameProblem::Empty:
+    case LibraryFile::NameProblem::WrongSuffix:
+        return QStringLiteral("not a library file name (it must end in .%1)")
+            .arg(QLatin1String(LibraryFile::kSuffix));
+    case LibraryFile::NameProblem::NoBaseName:
+        return QStringLiteral(
+                   "not a library file name (it needs a name before .%1 and may not start with a dot)")
+            .arg(QLatin1String(LibraryFile::kSuffix));
+    case LibraryFile::NameProblem::InvalidCharacters:
+        return QStringLiteral("the name holds a character a library file name may not hold");
+    case LibraryFile::NameProblem::TooLong:
+        return QStringLiteral("the name is too long (at most %1 bytes)").arg(LibraryFile::kMaxNameBytes);
+    }
+    return QString();
+}
+
+// The cause of a failed save, as a line's end.
+QString saveFailure(LibraryProblem problem, const QString &reason)
+{
+    switch (problem) {
+    case LibraryProblem::NoPerformance:
+        return QStringLiteral("there is no performance to save");
+    case LibraryProblem::NotAFile:
+        return QStringLiteral("not a regular file");
+    case LibraryProblem::NotWritable:
+        return QStringLiteral("the file cannot be written to");
+    case LibraryProblem::WriteFailed:
+        // The system's words for a full disk, as the tool says it elsewhere.
+        for (const int full : {ENOSPC, EFBIG, EDQUOT}) {
+            if (reason == QString::fromLocal8Bit(std::strerror(full)))
+                return QStringLiteral("the disk is full");
+        }
+        if (!reason.isEmpty())
+            return QStringLiteral("it could not be written (%1)").arg(reason.toLower());
+        break;
+    default:
+        break;
+    }
+    return QStringLiteral("it could not be written");
 }
 
 QString quoted(const QString &path)
 {
-    return QLatin1Char('"') + Console::printable(QDir::toNativeSeparators(path)) + QLatin1Char('"');
+    return QLatin1Char('"') + DisplayText::printable(QDir::toNativeSeparators(path)) + QLatin1Char('"');
 }
 
 // Why a library file cannot be written at path, checked before the instrument is asked so
 // that a transfer is not made for nothing; "" when it can.
 QString outputProblem(const QString &path)
 {
-    if (!isLibraryFileName(path))
-        return QStringLiteral("not a library file name (it must end in .QLB)");
+    const QString badName = nameProblem(path);
+    if (!badName.isEmpty())
+        return badName;
     const QByteArray name = QFile::encodeName(path);
     struct stat info;
     if (::lstat(name.constData(), &info) == 0) {
@@ -135,10 +180,13 @@ int InstrumentCommands::receive(InstrumentSession &session, const CliArguments &
     ModelMemAPI::PerformanceSummary summary;
     if (!model.currentPerformanceSummary(&summary))
         return fail(QStringLiteral("The instrument sent no performance."));
-    if (!model.saveLibrary(path))
-        return fail(QStringLiteral("File save error. %1: it could not be written").arg(quoted(path)));
-    Console::out(Console::printable(Console::withoutPadding(summary.name)) + QLatin1Char('\t') +
-                 Console::printable(summary.date));
+    LibraryProblem saveProblem = LibraryProblem::None;
+    QString reason;
+    if (!model.saveLibrary(path, &saveProblem, &reason))
+        return fail(
+            QStringLiteral("File save error. %1: %2").arg(quoted(path), saveFailure(saveProblem, reason)));
+    Console::out(DisplayText::printable(Console::withoutPadding(summary.name)) + QLatin1Char('\t') +
+                 DisplayText::printable(summary.date));
     return kExitSuccess;
 }
 
@@ -213,7 +261,7 @@ int InstrumentCommands::songs(InstrumentSession &session, const CliArguments &ar
         Console::out(QStringLiteral("%1\t%2\t%3")
                          .arg(entry.number)
                          .arg(entry.date)
-                         .arg(Console::printable(entry.name)));
+                         .arg(DisplayText::printable(entry.name)));
     return kExitSuccess;
 }
 
@@ -250,7 +298,7 @@ int InstrumentCommands::exportSong(InstrumentSession &session, const CliArgument
         if (!exportOne(session, entry.number, target, &problem)) {
             fail(QStringLiteral("Song %1 (%2): %3")
                      .arg(entry.number)
-                     .arg(Console::printable(entry.name), problem));
+                     .arg(DisplayText::printable(entry.name), problem));
             exitCode = kExitFailure;
         }
     }
@@ -283,7 +331,7 @@ bool InstrumentCommands::exportOne(InstrumentSession &session, int number, const
             break;
         const QString path = target.filePath(name);
         if (QFile::copy(exported, path)) {
-            Console::out(Console::printable(QDir::cleanPath(path)));
+            Console::out(DisplayText::printable(QDir::cleanPath(path)));
             return true;
         }
         if (!QFileInfo::exists(path)) {

@@ -2,7 +2,6 @@
 
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -59,23 +58,22 @@ void HandOverServer::readFrom(QLocalSocket *socket)
         socket->setProperty(kBufferProperty, QVariant());
         answer(socket);
         return;
-    case HandOverMessage::Parse::Complete: {
+    case HandOverMessage::Parse::Complete:
         socket->setProperty(kBufferProperty, QVariant());
-        // The receivers may run a nested event loop, in which the connection may time out.
-        const QPointer<QLocalSocket> guard(socket);
-        disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
-        emit handOverReceived(message);
-        if (guard)
-            answer(socket);
+        // Answered first: a sender that gave up waiting (this instance was stopped, say) has
+        // told its user the file was not opened, and its file must not open later after all.
+        if (answer(socket))
+            emit handOverReceived(message);
         return;
-    }
     }
 }
 
-void HandOverServer::answer(QLocalSocket *socket)
+bool HandOverServer::answer(QLocalSocket *socket)
 {
     disconnect(socket, &QLocalSocket::readyRead, this, nullptr);
     socket->write(&HandOverMessage::kAnswer, 1);
-    socket->flush();
+    // A sender that has gone refuses the answer (EPIPE): nothing reaches it.
+    const bool delivered = socket->flush() && socket->bytesToWrite() == 0;
     socket->disconnectFromServer();
+    return delivered;
 }

@@ -26,14 +26,14 @@ public:
     static constexpr int kReadTimeoutMs = 3000;
 
 signals:
-    // Emitted for every well-formed message; the sender is answered once the receivers
-    // have returned.
+    // Emitted for every well-formed message once its sender took the answer.
     void handOverReceived(const HandOverMessage &message);
 
 private:
     void acceptConnections();
     void readFrom(QLocalSocket *socket);
-    void answer(QLocalSocket *socket);
+    // False when the sender is no longer there to take it.
+    bool answer(QLocalSocket *socket);
 
     QLocalServer *m_server;
     bool m_started = false;

@@ -1,11 +1,11 @@
 #include "model/LibraryFile.h"
 
+#include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
 
 #include <QDataStream>
 #include <QIODevice>
 #include <QtEndian>
-#include <limits>
 
 namespace {
 
@@ -113,6 +113,21 @@ bool recordsWellFormed(const QByteArray &records)
     return true;
 }
 
+// Whether the records carry a performance: its data, name and date, each at least once.
+bool holdsPerformance(const QByteArray &records)
+{
+    bool data = false, name = false, date = false;
+    QDataStream stream(records);
+    LibraryFile::prepareStream(stream);
+    LibraryFile::Record record;
+    while (LibraryFile::readRecord(stream, &record)) {
+        data = data || record.id == kPerformanceEditBufferData;
+        name = name || record.id == kPerformanceName;
+        date = date || record.id == kPerformanceDataAcquisitionDate;
+    }
+    return data && name && date;
+}
+
 bool isIntegerId(ParamId id)
 {
     return id <= kGeneralEditFlagForApp || id == kFileFormatVersion || id == kProtocolVersion;
@@ -129,6 +144,9 @@ bool isStringId(ParamId id)
 bool LibraryFile::read(QIODevice &device, QByteArray *records)
 {
     records->clear();
+    // The size first: a huge file is refused without reading or allocating anything for it.
+    if (!device.isSequential() && device.size() > kMaxFileBytes)
+        return false;
     ContainerReader in(device);
     in.seek(0);
     in.expect(formatName());
@@ -144,10 +162,9 @@ bool LibraryFile::read(QIODevice &device, QByteArray *records)
     in.expect("EBLK");
     const quint32 entryBlockSize = in.number();
     const qint32 entryCount = qint32(in.number());
-    if (!in.ok())
+    // A library without an entry holds no performance.
+    if (!in.ok() || entryCount <= 0)
         return false;
-    if (entryCount <= 0)
-        return true; // no performance in the file: nothing to apply
 
     in.expect("Entr");
     const quint32 entrySize = in.number();
@@ -160,16 +177,37 @@ bool LibraryFile::read(QIODevice &device, QByteArray *records)
     in.seek(qint64(dataBlockOffset) + dataOffset);
     in.expect("Data");
     const quint32 chunkLength = in.number();
-    if (!in.ok() || chunkLength != length || length < 1 || length > quint32(std::numeric_limits<int>::max()))
+    if (!in.ok() || chunkLength != length || length < 1 || length > quint32(kMaxFileBytes))
         return false;
     // A length beyond what the file still holds fails before anything is allocated for it.
     if (!device.isSequential() && qint64(length) > device.size() - device.pos())
         return false;
     QByteArray data;
-    if (!readChunked(device, length, &data) || !recordsWellFormed(data))
+    if (!readChunked(device, length, &data) || !recordsWellFormed(data) || !holdsPerformance(data))
         return false;
     *records = data;
     return true;
+}
+
+bool LibraryFile::hasSuffix(const QString &fileName)
+{
+    return fileName.endsWith(QLatin1Char('.') + QLatin1String(kSuffix), Qt::CaseInsensitive);
+}
+
+LibraryFile::NameProblem LibraryFile::nameProblem(const QString &fileName)
+{
+    if (fileName.isEmpty())
+        return NameProblem::Empty;
+    // ".QLB", " .x.QLB": nothing before the suffix, or a hidden file.
+    if (fileName.trimmed().startsWith(QLatin1Char('.')))
+        return NameProblem::NoBaseName;
+    if (ModelMemAPI::hasInvalidNameChars(fileName))
+        return NameProblem::InvalidCharacters;
+    if (!hasSuffix(fileName))
+        return NameProblem::WrongSuffix;
+    if (fileName.toUtf8().size() > kMaxNameBytes)
+        return NameProblem::TooLong;
+    return NameProblem::None;
 }
 
 bool LibraryFile::write(QIODevice &device, const QByteArray &records)

@@ -15,13 +15,38 @@ class LibraryFile
 {
 public:
     static constexpr const char *kSuffix = "QLB";
+    // The largest file any reader takes, checked before anything is read: a library holds one
+    // performance of at most 320 KiB with its name, date and instrument, so this leaves room
+    // to spare.
+    static constexpr qint64 kMaxFileBytes = 1024 * 1024;
+    // The longest name a save creates and later replaces, in UTF-8 bytes: 255, less what the
+    // safe save adds for its temporary file beside it.
+    static constexpr int kMaxNameBytes = 255 - 7;
+
+    // Why a name cannot be a library file's name, the one rule for the window and the tool.
+    enum class NameProblem {
+        None,
+        Empty,
+        // Nothing before the suffix, or a name that starts with a dot (a hidden file).
+        NoBaseName,
+        // A separator or a character other systems refuse (ModelMemAPI::hasInvalidNameChars).
+        InvalidCharacters,
+        WrongSuffix,
+        TooLong,
+    };
+    // fileName is the name alone, suffix included.
+    static NameProblem nameProblem(const QString &fileName);
+    // Whether the name ends in "." and the suffix, in any case.
+    static bool hasSuffix(const QString &fileName);
     // Parameters whose flags carry this bit never travel in a library file.
     static constexpr qint32 kFlagMask = 0x400;
     // Bytes before the records; a file is kContainerSize + its records long.
     static constexpr int kContainerSize = 128;
 
-    // Reads the container from the device's start. False on any mismatch or short read.
-    // True with *records empty when the file holds no entry (nothing to apply).
+    // Reads the container from the device's start. False on any mismatch or short read, for
+    // a device larger than kMaxFileBytes (before anything is read), and for a file without a
+    // performance: its records must include the performance data, its name and its date, as
+    // every file this program writes does.
     static bool read(QIODevice &device, QByteArray *records);
     // Writes the container around records (at least one byte). False on a short write.
     static bool write(QIODevice &device, const QByteArray &records);

@@ -13,13 +13,19 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegExp>
 #include <QSaveFile>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QThread>
+#include <QTimer>
+#include <cerrno>
+#include <cstring>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace {
 const QString kDeviceNameKey = QStringLiteral("DeviceName");
@@ -35,6 +41,12 @@ QRegExp leadingSpaces()
 {
     return QRegExp(QStringLiteral("^ +"), Qt::CaseSensitive, QRegExp::RegExp);
 }
+
+// Settings files are a few hundred bytes; a copy of a damaged one takes at most this much.
+constexpr qint64 kMaxSettingsCopyBytes = 1024 * 1024;
+
+// How often a wait looks again.
+constexpr int kWaitStepMs = 100;
 
 // A file name must fit the file system's 255 bytes, with room for "_9999.mid".
 constexpr int kMaxFileBaseNameBytes = 240;
@@ -71,7 +83,7 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver, const ExportFol
     for (ParamId id = 0; id <= kGeneralEditFlagForApp; ++id)
         m_excludedIds.append(id);
 
-    m_settings = std::make_unique<QSettings>(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
+    openSettings();
     // Every parameter is declared, so the manager's threads may use the store from here on.
     // They take the manager's lock before the store's; holding the store's lock while calling
     // the manager would take them in the opposite order.
@@ -212,17 +224,49 @@ void ModelMemAPI::notifyParamChanged(ParamId id, bool notifyFlag)
     }
 }
 
+void ModelMemAPI::openSettings()
+{
+    // The file the settings live in, and the organisation's file read beside it. A FIFO there
+    // would block the start for good, and a device or folder behind a link would be replaced
+    // by the settings on their first save.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                           QLatin1Char('/') + ProgramIdentity::kOrganization;
+    const QString file = folder + QLatin1Char('/') + ProgramIdentity::kApplication + QStringLiteral(".conf");
+    for (const QString &path : {file, folder + QStringLiteral(".conf")}) {
+        struct stat info;
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
+            m_settingsProblem =
+                QStringLiteral("The settings file %1 is not a regular file; the settings start from their "
+                               "defaults and are not saved.")
+                    .arg(path);
+            return;
+        }
+    }
+    m_settings = std::make_unique<QSettings>(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
+    // Lines Qt cannot read are dropped when the settings are next written: keep the file as it
+    // was beside it first.
+    if (m_settings->status() == QSettings::FormatError && m_settingsAccess == SettingsAccess::ReadWrite) {
+        QFile original(m_settings->fileName());
+        QSaveFile copy(m_settings->fileName() + QStringLiteral(".bak"));
+        if (original.open(QIODevice::ReadOnly) && copy.open(QIODevice::WriteOnly)) {
+            const QByteArray content = original.read(kMaxSettingsCopyBytes);
+            if (copy.write(content) == content.size())
+                copy.commit();
+        }
+    }
+}
+
 QVariant ModelMemAPI::settingValue(const QString &key) const
 {
     const auto unsaved = m_unsavedSettings.constFind(key);
     if (unsaved != m_unsavedSettings.constEnd())
         return unsaved.value();
-    return m_settings->value(key, settingDefault(key));
+    return m_settings ? m_settings->value(key, settingDefault(key)) : settingDefault(key);
 }
 
 void ModelMemAPI::setSettingValue(const QString &key, const QVariant &value)
 {
-    if (m_settingsAccess == SettingsAccess::ReadOnly)
+    if (m_settingsAccess == SettingsAccess::ReadOnly || !m_settings)
         m_unsavedSettings.insert(key, value);
     else
         m_settings->setValue(key, value);
@@ -284,10 +328,22 @@ template <typename Done> bool ModelMemAPI::waitUntil(Done done, int timeoutMs)
 {
     QElapsedTimer timer;
     timer.start();
+    const bool events = onGuiThread();
     while (!done()) {
-        if (timer.elapsed() >= timeoutMs)
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0)
             return false;
-        QThread::msleep(100);
+        const int step = int(qMin<qint64>(kWaitStepMs, left));
+        if (!events) {
+            QThread::msleep(step);
+            continue;
+        }
+        // The window keeps painting and the link's answers arrive; clicks and keys wait, so
+        // nothing the user does starts over what waits here.
+        QEventLoop loop;
+        QTimer::singleShot(step, &loop, &QEventLoop::quit);
+        if (loop.exec(QEventLoop::ExcludeUserInputEvents) != 0)
+            return done(); // the program is quitting: no more waiting
     }
     return true;
 }
@@ -441,62 +497,143 @@ void ModelMemAPI::setSynchronousHandling(bool on)
         m_manager->setSynchronousHandling(on);
 }
 
-bool ModelMemAPI::loadLibrary(const QString &path)
+namespace {
+
+// Clears the flag when the operation that set it ends, however it ends.
+class BusyFlag
 {
-    const bool loaded = readLibrary(path);
+public:
+    explicit BusyFlag(bool &flag) : m_flag(flag) { m_flag = true; }
+    ~BusyFlag() { m_flag = false; }
+    BusyFlag(const BusyFlag &) = delete;
+    BusyFlag &operator=(const BusyFlag &) = delete;
+
+private:
+    bool &m_flag;
+};
+
+void setProblem(LibraryProblem *out, LibraryProblem problem)
+{
+    if (out)
+        *out = problem;
+}
+
+} // namespace
+
+bool ModelMemAPI::loadLibrary(const QString &path, LibraryProblem *problem)
+{
+    if (m_libraryBusy) {
+        setProblem(problem, LibraryProblem::Busy);
+        return false;
+    }
+    LibraryProblem outcome;
+    {
+        const BusyFlag busy(m_libraryBusy);
+        outcome = readLibrary(path);
+    }
+    setProblem(problem, outcome);
+    const bool loaded = outcome == LibraryProblem::None;
     const int result = loaded ? m_lastFileResult : kFileLoadFailed;
     forEachAssistant([result](ModelMemAPIAssistant *a) { a->libraryFileLoaded(result); });
     return loaded;
 }
 
-bool ModelMemAPI::readLibrary(const QString &path)
+LibraryProblem ModelMemAPI::readLibrary(const QString &path)
 {
-    if (!QFileInfo::exists(path))
-        return false;
+    if (!QFileInfo::exists(path)) {
+        // A name read from bytes the encoding does not know holds U+FFFD and names nothing.
+        return path.contains(QChar::ReplacementCharacter) ? LibraryProblem::UndecodableName
+                                                          : LibraryProblem::NotFound;
+    }
     const QFileInfo info(resolvedPath(path));
     // A library is a regular file: a pipe or device of that name could block the reader.
-    if (!info.isFile() || !info.isReadable() || !hasLibrarySuffix(info))
-        return false;
+    if (!info.isFile())
+        return LibraryProblem::NotAFile;
+    if (!hasLibrarySuffix(info))
+        return LibraryProblem::InvalidName;
+    if (info.size() > LibraryFile::kMaxFileBytes)
+        return LibraryProblem::TooLarge;
     QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    if (!info.isReadable() || !file.open(QIODevice::ReadOnly))
+        return LibraryProblem::Unreadable;
     QByteArray records;
     const bool read = LibraryFile::read(file, &records);
     file.close();
     if (!read)
-        return false;
-    if (records.isEmpty())
-        return true; // a file without an entry changes nothing
+        return LibraryProblem::Damaged;
 
     QDataStream stream(records);
     LibraryFile::prepareStream(stream);
     prepareLoad(stream, LibraryFile::kFlagMask, {});
     loadCurrentValues(stream, LibraryFile::kFlagMask, {});
     finishLoad(stream, LibraryFile::kFlagMask, {});
-    return true;
+    return LibraryProblem::None;
 }
 
-bool ModelMemAPI::saveLibrary(const QString &path)
+bool ModelMemAPI::saveLibrary(const QString &path, LibraryProblem *problem, QString *reason)
 {
+    if (m_libraryBusy) {
+        setProblem(problem, LibraryProblem::Busy);
+        return false;
+    }
+    const BusyFlag busy(m_libraryBusy);
+    const auto fail = [problem](LibraryProblem why) {
+        setProblem(problem, why);
+        return false;
+    };
+    if (LibraryFile::nameProblem(QFileInfo(path).fileName()) != LibraryFile::NameProblem::None)
+        return fail(LibraryProblem::InvalidName);
     const QString target = QFileInfo::exists(path) ? resolvedPath(path) : path;
     const QFileInfo info(target);
-    // The name before its first dot must not be empty: ".QLB" alone is no name.
-    if (target.isEmpty() || info.baseName().isEmpty() || !hasLibrarySuffix(info))
-        return false;
-    if (info.exists() && (!info.isFile() || !info.isWritable()))
-        return false;
-    return writeLibrary(target);
+    if (!hasLibrarySuffix(info))
+        return fail(LibraryProblem::InvalidName);
+    if (info.exists() && !info.isFile())
+        return fail(LibraryProblem::NotAFile);
+    if (info.exists() && !info.isWritable())
+        return fail(LibraryProblem::NotWritable);
+
+    const LibraryProblem fetched = fetchForSave();
+    if (fetched != LibraryProblem::None)
+        return fail(fetched);
+    // A file without a performance would only take the place of one.
+    if (getStrCurrent(kPerformanceEditBufferData).isEmpty())
+        return fail(LibraryProblem::NoPerformance);
+    const LibraryProblem written = writeLibrary(target, reason);
+    setProblem(problem, written);
+    return written == LibraryProblem::None;
 }
 
-bool ModelMemAPI::writeLibrary(const QString &path)
+LibraryProblem ModelMemAPI::fetchForSave()
+{
+    // With Auto Sync the file keeps what the instrument holds now.
+    if (connectionState() != kOnline || !isAutomaticSendReceive() || !m_manager)
+        return LibraryProblem::None;
+    ModelCommunicationManager *manager = m_manager.get();
+    setSynchronousHandling(true);
+    waitWhileCommunicating(5000);
+    const quint64 before = manager->receivedPerformanceCount();
+    if (manager->requestPerformance()) {
+        waitUntil([manager] { return manager->isPendingStepDone(kAnalysisPerformanceHeader); }, 1000);
+        waitUntil([manager] { return manager->isPendingStepDone(kAnalysisPerformanceFooter); }, 5000);
+    }
+    setSynchronousHandling(false);
+    // Asked for and not received (no answer, a damaged one, the link gone): what the program
+    // holds is not what the user meant to save.
+    return manager->receivedPerformanceCount() != before ? LibraryProblem::None : LibraryProblem::FetchFailed;
+}
+
+LibraryProblem ModelMemAPI::writeLibrary(const QString &path, QString *reason)
 {
     // Written beside the target and put in its place only when complete, so a failed save
     // leaves an earlier file as it was.
     QSaveFile file(path);
     // Unbuffered: Qt 5's commit ignores a failure of its final flush, so every write must
     // reach the file while its outcome can still be checked.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        return false;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+        if (reason)
+            *reason = file.errorString();
+        return LibraryProblem::WriteFailed;
+    }
     QByteArray records;
     {
         QDataStream stream(&records, QIODevice::WriteOnly);
@@ -505,11 +642,22 @@ bool ModelMemAPI::writeLibrary(const QString &path)
         saveCurrentValues(stream, LibraryFile::kFlagMask, {});
         finishSave(stream, LibraryFile::kFlagMask, {});
     }
+    errno = 0;
     if (!LibraryFile::write(file, records)) {
+        // Qt words a failed write of a safe save only as "Unknown error"; the system's cause
+        // (a full disk, say) is still in errno.
+        const int error = errno;
+        if (reason)
+            *reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
         file.cancelWriting();
-        return false;
+        return LibraryProblem::WriteFailed;
     }
-    return file.commit();
+    if (!file.commit()) {
+        if (reason)
+            *reason = file.errorString();
+        return LibraryProblem::WriteFailed;
+    }
+    return LibraryProblem::None;
 }
 
 void ModelMemAPI::loadCurrentValues(QDataStream &stream, qint32 flagMask, QList<ParamId>)
@@ -602,7 +750,11 @@ void ModelMemAPI::finishLoad(QDataStream &, qint32, QList<ParamId>)
             if (!formatOk || !isAutomaticSendReceive()) {
                 sent = true; // nothing to send
             } else if (waitUntil([this] { return connectionState() == kOnline; }, 1000)) {
-                manager->sendPerformance();
+                bool damaged = false;
+                manager->sendPerformance(&damaged);
+                // Refused before anything left: the load says so (the send turned Auto Sync off).
+                if (damaged)
+                    m_lastFileResult = kResultPerformanceDamaged;
                 sent = true;
             }
         }
@@ -615,22 +767,12 @@ void ModelMemAPI::finishLoad(QDataStream &, qint32, QList<ParamId>)
 
 void ModelMemAPI::prepareSave(QDataStream &, qint32, QList<ParamId>)
 {
+    // The instrument's performance was fetched before the file was opened (fetchForSave), so
+    // that a failed fetch leaves the file and the unsaved-changes mark alone.
     m_lastFileResult = kFileNoMessage;
     setIntCurrent(kGeneralEditFlagForApp, 0);
     m_suppressEditMark = true;
     setIntCurrent(kFileFormatVersion, currentFileFormatVersion());
-
-    // With Auto Sync the file keeps what the instrument holds now.
-    if (connectionState() == kOnline && isAutomaticSendReceive() && m_manager) {
-        ModelCommunicationManager *manager = m_manager.get();
-        setSynchronousHandling(true);
-        waitWhileCommunicating(5000);
-        if (manager->requestPerformance()) {
-            waitUntil([manager] { return manager->isPendingStepDone(kAnalysisPerformanceHeader); }, 1000);
-            waitUntil([manager] { return manager->isPendingStepDone(kAnalysisPerformanceFooter); }, 5000);
-        }
-        setSynchronousHandling(false);
-    }
 }
 
 void ModelMemAPI::finishSave(QDataStream &, qint32, QList<ParamId>)

@@ -2,6 +2,7 @@
 
 #include "memapi/MemAPI.h"
 #include "model/ExportFolder.h"
+#include "model/LibraryProblem.h"
 #include "model/ModelParameters.h"
 #include "model/ParamIds.h"
 
@@ -100,11 +101,19 @@ public:
 
     // Library files: one performance each. Loading tells every assistant libraryFileLoaded.
     // With Auto Sync on, loading sends the performance to the instrument the file names and
-    // saving first fetches the instrument's current performance; both block this thread for
-    // a few seconds at most while the manager's threads finish the transfer.
-    bool loadLibrary(const QString &path);
+    // saving first fetches the instrument's current performance; both wait a few seconds at
+    // most for the instrument while this thread's events (but not the user's input) go on.
+    // Either refuses while the other (or itself) is still running.
+    bool loadLibrary(const QString &path, LibraryProblem *problem = nullptr);
     // A save replaces an existing file only once everything is written; a link is followed.
-    bool saveLibrary(const QString &path);
+    // It writes only a performance it has: nothing when there is none, or when the fetch
+    // with Auto Sync failed. *reason is the system's word on a failed write.
+    bool saveLibrary(const QString &path, LibraryProblem *problem = nullptr, QString *reason = nullptr);
+    bool isLibraryBusy() const { return m_libraryBusy; }
+
+    // Why the saved settings are not used (their file is not a regular file), or empty. The
+    // model then starts from the defaults and keeps every change in memory.
+    const QString &settingsProblem() const { return m_settingsProblem; }
 
     // Songs: the instrument's list and the export of one song into a Standard MIDI File.
     // The communication manager hands over decoded blocks; all of these hold the store's lock.
@@ -129,10 +138,13 @@ protected:
 
 private:
     template <typename Call> void forEachAssistant(Call call);
-    bool readLibrary(const QString &path);
-    bool writeLibrary(const QString &path);
+    LibraryProblem readLibrary(const QString &path);
+    LibraryProblem fetchForSave();
+    LibraryProblem writeLibrary(const QString &path, QString *reason);
+    void openSettings();
     void setSynchronousHandling(bool on);
-    // Tests, sleeping 100 ms between tests, until done() or timeoutMs have passed.
+    // Tests every 100 ms until done() or timeoutMs have passed. On the GUI thread the events
+    // go on meanwhile, all but the user's input, which waits until the end.
     template <typename Done> static bool waitUntil(Done done, int timeoutMs);
 
     std::unique_ptr<ModelCommunicationManager> m_manager;
@@ -148,4 +160,6 @@ private:
     std::atomic<bool> m_suppressEditMark{false};
     QString m_lastExportPath;
     int m_lastFileResult = 12; // no message
+    bool m_libraryBusy = false;
+    QString m_settingsProblem;
 };

@@ -14,7 +14,6 @@
 #include "usb/BulkLibTransfer.h"
 #include "usb/IUsbBulkDriver.h"
 
-
 namespace {
 
 using Guard = std::lock_guard<std::recursive_mutex>;
@@ -133,8 +132,10 @@ bool ModelCommunicationManager::requestPerformance()
     return true;
 }
 
-bool ModelCommunicationManager::sendPerformance()
+bool ModelCommunicationManager::sendPerformance(bool *damaged)
 {
+    if (damaged)
+        *damaged = false;
     Guard guard(m_lock);
     if (!canStartTransfer())
         return false;
@@ -149,6 +150,8 @@ bool ModelCommunicationManager::sendPerformance()
     if (prepared != PerformanceBulkPreparation::kPrepared ||
         !ModelMidiDataAnalyzer::isSendablePerformance(reinterpret_cast<const quint8 *>(bytes.constData()),
                                                       bytes.size())) {
+        if (damaged)
+            *damaged = true;
         setCommunicationResult(kResultPerformanceDamaged, ModelMemAPI::onGuiThread());
         m_model->setIntCurrent(kAutomaticSendReceive, 0);
         return false;
@@ -561,6 +564,7 @@ void ModelCommunicationManager::takePerformance(bool dataWritten, bool gui)
         m_model->setStrCurrent(kPerformanceEditBufferData, m_analyser->performanceText());
         m_model->setIntCurrent(kPerformanceDataEditFlag, 1);
         m_model->setIntCurrent(kGeneralEditFlagForApp, 1);
+        ++m_receivedPerformances;
     }
     if (!gui)
         return;

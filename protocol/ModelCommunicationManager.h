@@ -31,9 +31,10 @@ public:
     ModelCommunicationManager(ModelMemAPI *model, std::unique_ptr<IUsbBulkDriver> driver);
     ~ModelCommunicationManager() override;
 
-    // Each starts a transfer and refuses unless the link is online and idle.
+    // Each starts a transfer and refuses unless the link is online and idle. A send also
+    // refuses a damaged performance, with *damaged set.
     bool requestPerformance();
-    bool sendPerformance();
+    bool sendPerformance(bool *damaged = nullptr);
     bool requestSongList();
     bool requestSongData(int songNumber);
 
@@ -56,6 +57,9 @@ public:
     // Bytes of the performance or song received so far by the running transfer.
     qint64 receivedBytes();
     bool isFirmwareVersionReceived();
+    // Counts the performances received and stored, so that a caller can tell whether the one
+    // it asked for arrived.
+    quint64 receivedPerformanceCount() const { return m_receivedPerformances; }
 
     // Set by the model while it blocks the GUI thread waiting for a transfer: worker threads
     // then complete the transfer themselves.
@@ -139,6 +143,7 @@ private:
     quint64 m_transferId = 0;
     quint64 m_sessionId = 0;
     std::atomic<bool> m_synchronousHandling{false};
+    std::atomic<quint64> m_receivedPerformances{0};
     bool m_noDevice = true;
     // The port of the chosen instrument was opened and has not been seen closed since.
     bool m_portOpen = false;

@@ -2,7 +2,11 @@
 
 #include "desktop/MountedDrives.h"
 #include "desktop/ProgramIdentity.h"
+#include "model/DisplayText.h"
+#include "model/LibraryFile.h"
+#include "model/LibraryProblem.h"
 #include "model/ModelMemAPI.h"
+#include "model/ResultCodes.h"
 #include "views/DaisyButton.h"
 #include "views/FileNameLineEdit.h"
 #include "views/FileSystemModel.h"
@@ -26,8 +30,36 @@ constexpr int kCaptionPixelSize = 16;
 constexpr int kButtonPixelSize = 19;
 constexpr int kDrivePollMs = 100;
 constexpr int kDrivePollTicks = 5;
-const QString kLibrarySuffix = QStringLiteral("QLB");
+const QString kLibrarySuffix = QLatin1String(LibraryFile::kSuffix);
 const QString kWorkingDirectoryKey = QStringLiteral("WorkingDirectory");
+
+// Why a load failed, as a second line below "File load error.".
+QString loadCause(LibraryProblem problem)
+{
+    switch (problem) {
+    case LibraryProblem::NotFound:
+        return QStringLiteral("The file does not exist.");
+    case LibraryProblem::NotAFile:
+        return QStringLiteral("It is a folder or a special file, not a library file.");
+    case LibraryProblem::InvalidName:
+        return QStringLiteral("Its name does not end in .%1.").arg(QLatin1String(LibraryFile::kSuffix));
+    case LibraryProblem::TooLarge:
+        return QStringLiteral("It is too large to be a library file.");
+    case LibraryProblem::Unreadable:
+        return QStringLiteral("It cannot be read.");
+    case LibraryProblem::Damaged:
+        return QStringLiteral("It is not a library file, or it is damaged.");
+    case LibraryProblem::Busy:
+        return QStringLiteral("Another file is being loaded or saved.");
+    default:
+        return QString();
+    }
+}
+
+QString withCause(const QString &message, const QString &cause)
+{
+    return cause.isEmpty() ? message : message + QLatin1Char('\n') + cause;
+}
 
 TextLabel *makeCaption(QWidget *parent, const QRect &geometry, const QString &text)
 {
@@ -195,7 +227,9 @@ void FileView::showError(const QString &text)
 
 void FileView::setWindowTitleFrom(const QString &fileName)
 {
-    window()->setWindowTitle(fileName + QStringLiteral(" - ") + ProgramIdentity::kApplication);
+    // A name may hold a line break or other control characters: the title shows them escaped.
+    window()->setWindowTitle(DisplayText::printable(fileName) + QStringLiteral(" - ") +
+                             ProgramIdentity::kApplication);
 }
 
 void FileView::rememberFolder(const QString &folder)
@@ -277,10 +311,7 @@ void FileView::executeButtonClicked()
 
 bool FileView::isValidName(const QString &name) const
 {
-    if (name.isEmpty() || name.trimmed().startsWith(QLatin1Char('.')) ||
-        ModelMemAPI::hasInvalidNameChars(name))
-        return false;
-    return name.toUtf8().size() <= kMaxNameBytes;
+    return LibraryFile::nameProblem(name) == LibraryFile::NameProblem::None;
 }
 
 void FileView::runAction(const QFileInfo &file, const QString &name)
@@ -309,6 +340,12 @@ void FileView::runAction(const QFileInfo &file, const QString &name)
     }
     if (!QFileInfo(target.absolutePath()).isDir()) {
         showError(QStringLiteral("Folder not found."));
+        return;
+    }
+    if (target.exists() && !target.isFile()) {
+        // A folder or FIFO of that name is nothing to overwrite (a link counts as its target).
+        showError(
+            QStringLiteral("\"%1\" is not a library file and cannot be replaced.").arg(target.fileName()));
         return;
     }
     if (target.exists()) {
@@ -343,37 +380,67 @@ void FileView::closeOpenEdits()
 bool FileView::load(const QString &path)
 {
     closeOpenEdits();
+    LibraryProblem problem = LibraryProblem::None;
     bool loaded;
     {
         // With Auto Sync the load waits for the instrument for a few seconds at most.
         const WaitCursor wait(m_model->isAutomaticSendReceive() && m_model->connectionState() == kOnline);
-        loaded = m_model->loadLibrary(path);
+        loaded = m_model->loadLibrary(path, &problem);
     }
     if (!loaded) {
-        showError(QStringLiteral("File load error."));
+        if (problem == LibraryProblem::UndecodableName)
+            showError(
+                QStringLiteral("The name of this file cannot be read in the system's character encoding."));
+        else
+            showError(withCause(QStringLiteral("File load error."), loadCause(problem)));
         return false;
     }
-    const QFileInfo stored(onDiskSpelling(QFileInfo(path).absoluteFilePath()));
-    ensureContent();
-    m_nameField->setText(stored.fileName());
-    m_locationField->setText(stored.absolutePath());
-    m_tree->selectPath(stored.absoluteFilePath());
-    rememberFolder(m_locationField->text());
-    setWindowTitleFrom(stored.fileName());
+    showStored(path);
     return true;
 }
 
 void FileView::save(const QString &path)
 {
+    LibraryProblem problem = LibraryProblem::None;
+    QString reason;
     bool saved;
     {
         const WaitCursor wait(m_model->isAutomaticSendReceive() && m_model->connectionState() == kOnline);
-        saved = m_model->saveLibrary(path);
+        saved = m_model->saveLibrary(path, &problem, &reason);
     }
     if (!saved) {
-        showError(QStringLiteral("File save error."));
+        showError(saveFailure(problem, reason, path));
         return;
     }
+    showStored(path);
+}
+
+QString FileView::saveFailure(LibraryProblem problem, const QString &reason, const QString &path)
+{
+    switch (problem) {
+    case LibraryProblem::NoPerformance:
+        return QStringLiteral(
+            "There is no performance to save.\nReceive one from the instrument or load a file first.");
+    case LibraryProblem::FetchFailed:
+        // The fetch with Auto Sync: its own message; nothing was written.
+        return withCause(ModelParameters::resultMessage(kResultFailed),
+                         QStringLiteral("The instrument's performance did not arrive; nothing was saved."));
+    case LibraryProblem::InvalidName:
+        return QStringLiteral("Invalid file name.");
+    case LibraryProblem::NotAFile:
+        return QStringLiteral("\"%1\" is not a library file and cannot be replaced.")
+            .arg(QFileInfo(path).fileName());
+    case LibraryProblem::NotWritable:
+        return withCause(QStringLiteral("File save error."),
+                         QStringLiteral("The file cannot be written to."));
+    default:
+        return withCause(QStringLiteral("File save error."),
+                         reason.isEmpty() ? QString() : reason + QLatin1Char('.'));
+    }
+}
+
+void FileView::showStored(const QString &path)
+{
     // The names as the folder stores them: a file system that ignores case keeps the
     // spelling of the file that was overwritten.
     const QFileInfo stored(onDiskSpelling(QFileInfo(path).absoluteFilePath()));
@@ -395,9 +462,8 @@ QString FileView::onDiskSpelling(const QString &path)
         const QString &part = parts.at(i);
         if (part.isEmpty())
             break;
+        // A folder that can be entered but not listed shows no entries: the part stays as given.
         const QStringList matches = spellingsOf(result, part);
-        if (matches.isEmpty())
-            return QString();
         if (!result.endsWith(QLatin1Char('/')))
             result += QLatin1Char('/');
         result += matches.size() == 1 ? matches.first() : part;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/LibraryProblem.h"
 #include "views/MessageView.h"
 
 #include <QBasicTimer>
@@ -45,10 +46,6 @@ public:
     DaisyButton *actionButton();
     FileTreeView *treeView();
 
-    // The longest name the file system takes for a library, in UTF-8 bytes: 255, less what
-    // the safe save adds to the name for its temporary file.
-    static constexpr int kMaxNameBytes = 255 - 7;
-
 public slots:
     void treeViewItemSelectionChanged(const QModelIndex &current, const QModelIndex &previous);
     void treeViewItemClicked(const QModelIndex &index);
@@ -67,6 +64,9 @@ private:
     void takeItem(const QModelIndex &index);
     void runAction(const QFileInfo &file, const QString &name);
     void save(const QString &path);
+    static QString saveFailure(LibraryProblem problem, const QString &reason, const QString &path);
+    // Fields, tree and title follow a file just loaded or saved.
+    void showStored(const QString &path);
     bool isValidName(const QString &name) const;
     QString typedFolder(const QString &location) const;
     void showError(const QString &text);

@@ -6,6 +6,7 @@
 #include "app/ModelEditor.h"
 #include "memapi/MemProxy.h"
 #include "model/ModelMemAPI.h"
+#include "tests/support/LibraryFixtures.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WidgetPixels.h"
 #include "views/DaisyButton.h"
@@ -681,7 +682,7 @@ void TestWindow::dropLoadsTheFile()
     Window w;
     w.show();
     const QString path = m_environment.path() + QStringLiteral("/Dropped Pad.QLB");
-    QVERIFY(w.model->saveLibrary(path));
+    QVERIFY(LibraryFixtures::writeLibrary(path));
     w.messages()->showMessage(MessageView::Error, QStringLiteral("old"), QString(), QStringLiteral("OK"));
 
     // A drop goes where the drag entered and was accepted.
@@ -707,7 +708,8 @@ void TestWindow::dropLoadsTheFile()
     QApplication::sendEvent(w.editor(), &brokenDrop);
     QVERIFY(!brokenDrop.isAccepted());
     QVERIFY(w.messages()->isVisible());
-    QCOMPARE(w.messages()->text(), QStringLiteral("File load error."));
+    QCOMPARE(w.messages()->text(),
+             QStringLiteral("File load error.\nIt is not a library file, or it is damaged."));
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Dropped Pad.QLB - Quorvane"));
 }
 
@@ -716,7 +718,7 @@ void TestWindow::openFileRefusedWhileBusyOrModal()
     Window w;
     w.show();
     const QString path = m_environment.path() + QStringLiteral("/Handed.QLB");
-    QVERIFY(w.model->saveLibrary(path));
+    QVERIFY(LibraryFixtures::writeLibrary(path));
 
     w.model->setIntCurrent(kCommunicationState, 2);
     QVERIFY(!w.window->openFile(path));

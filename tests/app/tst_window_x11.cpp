@@ -13,6 +13,9 @@
 #include <QWidget>
 #include <QX11Info>
 
+#include <csignal>
+#include <sys/types.h>
+
 using namespace X11Session;
 
 class TestWindowX11 : public QObject
@@ -30,6 +33,7 @@ private slots:
     void terminateQuitsInOrder();
     void secondStartRestoresAndActivates();
     void quitQuestion();
+    void undeliveredHandOverFails();
 
 private:
     // openbox on the test's display, for the cases that need a window manager; it stays
@@ -221,8 +225,9 @@ void TestWindowX11::quitQuestion()
     UserFolders user;
     const QString library = user.path("files") + QStringLiteral("/Lead.QLB");
     const QString other = user.path("files") + QStringLiteral("/Other.QLB");
-    QVERIFY(user.makeLibrary(library));
-    QVERIFY(user.makeLibrary(other));
+    const QString third = user.path("files") + QStringLiteral("/Third.QLB");
+    for (const QString &file : {library, other, third})
+        QVERIFY(user.makeLibrary(file));
     // An instrument that refuses what it is sent: loading with Auto Sync sends the file, the
     // refusal switches Auto Sync off, and that change is unsaved.
     const QString instrument = user.path("files") + QStringLiteral("/refusing");
@@ -247,38 +252,81 @@ void TestWindowX11::quitQuestion()
     sendDeleteWindow(window);
     QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()).size(), 2, kWaitMs);
 
-    // A second start while the question is open changes nothing, and still ends.
+    // A second start while the question is open ends at once; its file waits for the answer.
     auto whileAsking = user.start(QStringLiteral(QUORVANE), {other});
     QVERIFY(finishes(whileAsking.get(), &exitCode, 5000));
     QCOMPARE(exitCode, 0);
-
-    // "Cancel" is the default: Return keeps the window.
-    WId question = 0;
-    for (const WId w : visibleWindowsOf(program->processId()))
-        if (w != window)
-            question = w;
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(question)});
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"),
-                                    QString::number(question), QStringLiteral("Return")});
-    QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()).size(), 1, kWaitMs);
-    QVERIFY(program->state() == QProcess::Running);
     QTest::qWait(500);
     QCOMPARE(windowName(window), QStringLiteral("Lead.QLB - Quorvane"));
 
-    // Asked again, "Quit" ends the program.
+    // "Cancel" is the default: Return keeps the window, and the waiting file opens.
+    const auto answer = [&](const QStringList &keys) {
+        WId question = 0;
+        for (const WId w : visibleWindowsOf(program->processId()))
+            if (w != window)
+                question = w;
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(question)});
+        run(QStringLiteral("xdotool"),
+            QStringList{QStringLiteral("key"), QStringLiteral("--window"), QString::number(question)} + keys);
+    };
+    answer({QStringLiteral("Return")});
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()).size(), 1, kWaitMs);
+    QVERIFY(program->state() == QProcess::Running);
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Other.QLB - Quorvane"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, kWaitMs);
+
+    // Something unsaved again (the Auto Sync switch), asked again, another file handed over
+    // meanwhile: "Quit" ends the program, and that file goes with it.
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+         QStringLiteral("582"), QStringLiteral("382"), QStringLiteral("click"), QStringLiteral("1")});
+    QTest::qWait(300);
     sendDeleteWindow(window);
     QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()).size(), 2, kWaitMs);
-    for (const WId w : visibleWindowsOf(program->processId()))
-        if (w != window)
-            question = w;
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(question)});
-    run(QStringLiteral("xdotool"),
-        {QStringLiteral("key"), QStringLiteral("--window"), QString::number(question), QStringLiteral("Tab"),
-         QStringLiteral("space")});
+    auto dropped = user.start(QStringLiteral(QUORVANE), {third});
+    QVERIFY(finishes(dropped.get(), &exitCode, 5000));
+    QCOMPARE(exitCode, 0);
+    answer({QStringLiteral("Tab"), QStringLiteral("space")});
     QVERIFY(finishes(program.get(), &exitCode));
     QCOMPARE(exitCode, 0);
+}
+
+void TestWindowX11::undeliveredHandOverFails()
+{
+    UserFolders user;
+    const QString file = user.path("files") + QStringLiteral("/Lost.QLB");
+    QVERIFY(user.makeLibrary(file));
+    auto program = user.start(QStringLiteral(QUORVANE), {});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+
+    // The running instance stops answering: the second start says so and fails.
+    QVERIFY(::kill(pid_t(program->processId()), SIGSTOP) == 0);
+    auto second = user.start(QStringLiteral(QUORVANE), {file});
+    int exitCode = -1;
+    const bool ended = finishes(second.get(), &exitCode, 10000);
+    ::kill(pid_t(program->processId()), SIGCONT);
+    QVERIFY(ended);
+    QCOMPARE(exitCode, 1);
+    const QString error = QString::fromLocal8Bit(second->readAllStandardError()).trimmed();
+    QCOMPARE(error,
+             QStringLiteral("quorvane: the running Quorvane does not answer; %1 was not opened").arg(file));
+    QCOMPARE(visibleWindowsOf(second->processId()).size(), 0);
+
+    // Its socket gone (removed by hand): the same, without a window of its own either.
+    const QStringList sockets =
+        QDir(user.path("runtime") + QStringLiteral("/Korvel/Quorvane")).entryList(QDir::System | QDir::Files);
+    for (const QString &name : sockets) {
+        if (!name.endsWith(QLatin1String(".lock")))
+            QFile::remove(user.path("runtime") + QStringLiteral("/Korvel/Quorvane/") + name);
+    }
+    auto third = user.start(QStringLiteral(QUORVANE), {file});
+    QVERIFY(finishes(third.get(), &exitCode, 10000));
+    QCOMPARE(exitCode, 1);
+    QVERIFY(third->readAllStandardError().contains("does not answer"));
+    QCOMPARE(windowName(window), QStringLiteral("Quorvane"));
+    quitInOrder(program.get());
 }
 
 QTEST_MAIN(TestWindowX11)

@@ -124,6 +124,7 @@ private slots:
     void progressOnATerminalOnly();
     void libraryFileFailures_data();
     void libraryFileFailures();
+    void receiveOnAFullDisk();
 
     void settingsNeverWritten();
     void sameFileRefused_data();
@@ -691,7 +692,8 @@ void TestCli::progressOnATerminalOnly()
     // bytes received show, and the line is erased at the end.
     const QString option = instrument("rate=3000\n");
     const QString file = m_work + QStringLiteral("/Slow.QLB");
-    const QString command = QStringLiteral(QUORVANE_CLI) + QLatin1Char(' ') + option + QStringLiteral(" receive ") + file;
+    const QString command =
+        QStringLiteral(QUORVANE_CLI) + QLatin1Char(' ') + option + QStringLiteral(" receive ") + file;
     QProcess *process = start({QStringLiteral("-qec"), command, QStringLiteral("/dev/null")});
     process->setProgram(QStringLiteral("script"));
     process->start();
@@ -717,29 +719,53 @@ void TestCli::libraryFileFailures_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("error");
     // The program's text, then the file and what happened to it.
-    const QByteArray good = libraryFile({{kPerformanceName, QStringLiteral("Good")}});
+    const QByteArray good =
+        libraryFile({{kPerformanceName, QStringLiteral("Good")},
+                     {kPerformanceDataAcquisitionDate, QStringLiteral("2024/05/01 10:00")},
+                     {kPerformanceEditBufferData, QStringLiteral("\xF0\xF7")}});
     QTest::newRow("info, missing") << QStringLiteral("info") << QStringLiteral("none.QLB") << QByteArray()
                                    << QStringLiteral("File load error. \"none.QLB\": no such file");
     QTest::newRow("info, not a library")
         << QStringLiteral("info") << QStringLiteral("x.QLB") << QByteArray("KORVEL-QBMK")
         << QStringLiteral("File load error. \"x.QLB\": not a library file");
-    QTest::newRow("info, cut short") << QStringLiteral("info") << QStringLiteral("x.QLB")
-                                     << good.left(good.size() - 3)
-                                     << QStringLiteral("File load error. \"x.QLB\": damaged library data");
+    QTest::newRow("info, cut short")
+        << QStringLiteral("info") << QStringLiteral("x.QLB") << good.left(good.size() - 3)
+        << QStringLiteral("File load error. \"x.QLB\": damaged library data, or no performance in it");
+    QTest::newRow("info, no performance")
+        << QStringLiteral("info") << QStringLiteral("x.QLB")
+        << libraryFile({{kPerformanceName, QStringLiteral("Only A Name")}})
+        << QStringLiteral("File load error. \"x.QLB\": damaged library data, or no performance in it");
+    QTest::newRow("info, too large") << QStringLiteral("info") << QStringLiteral("x.QLB")
+                                     << good + QByteArray(1024 * 1024, '\0')
+                                     << QStringLiteral(
+                                            "File load error. \"x.QLB\": too large (more than 1 MB)");
     QTest::newRow("info, suffix")
         << QStringLiteral("info") << QStringLiteral("x.txt") << QByteArray("x")
         << QStringLiteral("File load error. \"x.txt\": not a library file (the name must end in .QLB)");
     QTest::newRow("send, missing") << QStringLiteral("send") << QStringLiteral("none.QLB") << QByteArray()
                                    << QStringLiteral("File load error. \"none.QLB\": no such file");
-    QTest::newRow("send, damaged") << QStringLiteral("send") << QStringLiteral("x.QLB")
-                                   << good.left(good.size() - 3)
-                                   << QStringLiteral("File load error. \"x.QLB\": damaged library data");
+    QTest::newRow("send, damaged")
+        << QStringLiteral("send") << QStringLiteral("x.QLB") << good.left(good.size() - 3)
+        << QStringLiteral("File load error. \"x.QLB\": damaged library data, or no performance in it");
     QTest::newRow("receive, suffix")
         << QStringLiteral("receive") << QStringLiteral("x.txt") << QByteArray()
         << QStringLiteral("File save error. \"x.txt\": not a library file name (it must end in .QLB)");
     QTest::newRow("receive, no base name")
         << QStringLiteral("receive") << QStringLiteral(".QLB") << QByteArray()
-        << QStringLiteral("File save error. \".QLB\": not a library file name (it must end in .QLB)");
+        << QStringLiteral(
+               "File save error. \".QLB\": not a library file name (it needs a name before .QLB and may "
+               "not start with a dot)");
+    // Refused before the transfer, not after it: the model's rule is the tool's.
+    QTest::newRow("receive, hidden name")
+        << QStringLiteral("receive") << QStringLiteral(".x.QLB") << QByteArray()
+        << QStringLiteral(
+               "File save error. \".x.QLB\": not a library file name (it needs a name before .QLB and may "
+               "not start with a dot)");
+    QTest::newRow("receive, name too long to replace later")
+        << QStringLiteral("receive") << QString(247, QLatin1Char('n')) + QStringLiteral(".QLB")
+        << QByteArray()
+        << QStringLiteral("File save error. \"%1.QLB\": the name is too long (at most 248 bytes)")
+               .arg(QString(247, QLatin1Char('n')));
 }
 
 void TestCli::libraryFileFailures()
@@ -754,6 +780,21 @@ void TestCli::libraryFileFailures()
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.err, error);
     QVERIFY(result.out.isEmpty());
+}
+
+void TestCli::receiveOnAFullDisk()
+{
+    const QString file = m_work + QStringLiteral("/Full.QLB");
+    Run result;
+    {
+        // The child inherits the limit: its writes past 256 bytes fail as on a full disk.
+        const FileSizeLimit limit(256);
+        result = run({QStringLiteral("receive"), instrument(QByteArray()), file});
+    }
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, QStringLiteral("File save error. \"%1\": the disk is full").arg(file));
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(entries(m_work), QStringList());
 }
 
 void TestCli::settingsNeverWritten()
@@ -1004,7 +1045,8 @@ void TestCli::controlCharactersEscaped()
     const QString file = m_work + QStringLiteral("/crafted.QLB");
     QVERIFY(writeFile(file, libraryFile({{kPerformanceName, QStringLiteral("Pad\tOne\x1b[2J   ")},
                                          {kDeviceName, QStringLiteral("X\nname: forged")},
-                                         {kPerformanceDataAcquisitionDate, QStringLiteral("a\\b\r")}})));
+                                         {kPerformanceDataAcquisitionDate, QStringLiteral("a\\b\r")},
+                                         {kPerformanceEditBufferData, QStringLiteral("\xF0\xF7")}})));
     Run result = run({QStringLiteral("info"), file});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out.size(), 6);

@@ -35,10 +35,16 @@ class FakeTarget : public HandOverTarget
 {
 public:
     bool modal = false;
+    bool busy = false;
     bool minimized = false;
     QStringList calls;
 
     bool modalWidgetActive() const override { return modal; }
+    bool acceptsFiles() const override { return !busy; }
+    void keepForLater(const HandOverMessage &message) override
+    {
+        calls << QStringLiteral("keep ") + message.path;
+    }
     bool isMinimized() const override { return minimized; }
     void showNormal() override { calls << QStringLiteral("showNormal"); }
     void setUserTime(quint32 time) override { calls << QStringLiteral("time %1").arg(time); }
@@ -364,34 +370,43 @@ void TestDesktop::badMessagesAreAnsweredAndIgnored()
 void TestDesktop::handlerSteps_data()
 {
     QTest::addColumn<bool>("modal");
+    QTest::addColumn<bool>("busy");
     QTest::addColumn<bool>("minimized");
     QTest::addColumn<QString>("path");
     QTest::addColumn<QByteArray>("startupId");
     QTest::addColumn<QStringList>("calls");
 
-    QTest::newRow("no path") << false << false << QString() << QByteArray()
+    QTest::newRow("no path") << false << false << false << QString() << QByteArray()
                              << QStringList{QStringLiteral("activate")};
-    QTest::newRow("path") << false << false << QStringLiteral("/a.QLB") << QByteArray()
+    QTest::newRow("path") << false << false << false << QStringLiteral("/a.QLB") << QByteArray()
                           << QStringList{QStringLiteral("activate"), QStringLiteral("open /a.QLB")};
     QTest::newRow("minimized: restored before the file opens")
-        << false << true << QStringLiteral("/a.QLB") << QByteArray()
+        << false << false << true << QStringLiteral("/a.QLB") << QByteArray()
         << QStringList{QStringLiteral("showNormal"), QStringLiteral("activate"),
                        QStringLiteral("open /a.QLB")};
-    QTest::newRow("user time first") << false << false << QString() << QByteArray("s_TIME99")
+    QTest::newRow("user time first") << false << false << false << QString() << QByteArray("s_TIME99")
                                      << QStringList{QStringLiteral("time 99"), QStringLiteral("activate")};
-    QTest::newRow("modal question open: nothing")
-        << true << true << QStringLiteral("/a.QLB") << QByteArray("s_TIME99") << QStringList();
+    QTest::newRow("modal question open: the file waits, nothing else")
+        << true << false << true << QStringLiteral("/a.QLB") << QByteArray("s_TIME99")
+        << QStringList{QStringLiteral("keep /a.QLB")};
+    QTest::newRow("modal question open, no file: nothing")
+        << true << false << false << QString() << QByteArray() << QStringList();
+    QTest::newRow("transfer running: to the front, the file waits")
+        << false << true << false << QStringLiteral("/a.QLB") << QByteArray()
+        << QStringList{QStringLiteral("activate"), QStringLiteral("keep /a.QLB")};
 }
 
 void TestDesktop::handlerSteps()
 {
     QFETCH(bool, modal);
+    QFETCH(bool, busy);
     QFETCH(bool, minimized);
     QFETCH(QString, path);
     QFETCH(QByteArray, startupId);
     QFETCH(QStringList, calls);
     FakeTarget target;
     target.modal = modal;
+    target.busy = busy;
     target.minimized = minimized;
     HandOverMessage message;
     message.path = path;

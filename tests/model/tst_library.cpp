@@ -2,12 +2,15 @@
 #include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentDriver.h"
 #include "model/LibraryFile.h"
+#include "model/LibraryProblem.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
+#include "model/ResultCodes.h"
 #include "protocol/InstrumentProtocol.h"
 #include "protocol/ModelCommunicationManager.h"
 #include "protocol/PerformanceBulkPreparation.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LibraryFixtures.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -26,6 +29,8 @@
 #include <unistd.h>
 
 namespace {
+
+using namespace LibraryFixtures;
 
 class LoadListener : public ModelMemAPIAssistant
 {
@@ -57,45 +62,11 @@ QString text(const QByteArray &bytes)
     return QString::fromLatin1(bytes.constData(), bytes.size());
 }
 
-QByteArray littleEndian(qint32 value)
-{
-    char bytes[4];
-    qToLittleEndian(value, bytes);
-    return QByteArray(bytes, 4);
-}
-
 QByteArray bigEndian(quint32 value)
 {
     char bytes[4];
     qToBigEndian(value, bytes);
     return QByteArray(bytes, 4);
-}
-
-QByteArray record(qint32 id, const QByteArray &payload)
-{
-    return littleEndian(id) + littleEndian(payload.size()) + payload;
-}
-
-QByteArray intRecord(qint32 id, qint32 value)
-{
-    return record(id, littleEndian(value));
-}
-
-QByteArray container(const QByteArray &records)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    LibraryFile::write(buffer, records);
-    return buffer.data();
-}
-
-// The records of a file naming no instrument, holding a performance called name.
-QByteArray namedRecords(const QByteArray &name, qint32 format = 0x01000000, qint32 protocol = 0x01030000)
-{
-    return intRecord(kFileFormatVersion, format) + intRecord(kProtocolVersion, protocol) +
-           record(kDeviceName, "Nowhere") + record(kPerformanceName, name) +
-           record(kPerformanceDataAcquisitionDate, "2024/05/01 10:00") +
-           record(kPerformanceEditBufferData, buildPerformance(name, 2, 10));
 }
 
 bool writeFile(const QString &path, const QByteArray &bytes)
@@ -140,13 +111,17 @@ private slots:
 
     void roundTripKeepsEveryByte();
     void containerLayout();
-    void emptyPerformanceSize();
+    void saveWithoutPerformanceIsRefused();
+    void earlierEmptyLibraryStillLoads();
+    void nameRule_data();
+    void nameRule();
     void suffixRules_data();
     void suffixRules();
     void loadFailures_data();
     void loadFailures();
-    void noEntryAppliesNothing_data();
-    void noEntryAppliesNothing();
+    void libraryWithoutPerformanceIsRefused_data();
+    void libraryWithoutPerformanceIsRefused();
+    void oversizedLibraryIsRefusedUnread();
     void versionsOfTheFile_data();
     void versionsOfTheFile();
     void recordsSkipped();
@@ -157,6 +132,8 @@ private slots:
 
     void saveFetchesFromInstrument_data();
     void saveFetchesFromInstrument();
+    void failedFetchKeepsTheFile();
+    void damagedPerformanceIsReported();
     void loadSendsToNamedInstrument_data();
     void loadSendsToNamedInstrument();
 
@@ -240,14 +217,78 @@ void TestLibrary::containerLayout()
     QCOMPARE(values.value(kFileFormatVersion).toInt(), 0x01000000);
 }
 
-void TestLibrary::emptyPerformanceSize()
+void TestLibrary::saveWithoutPerformanceIsRefused()
 {
+    // Nothing received or loaded: the file that is there stays, and no new one appears.
+    const QString existing = path(QStringLiteral("existing.QLB"));
+    const QByteArray earlier = container(namedRecords("Earlier"));
+    QVERIFY(writeFile(existing, earlier));
     auto model = makeModel();
-    QVERIFY(model->saveLibrary(path(QStringLiteral("empty.QLB"))));
-    const QByteArray file = readFile(path(QStringLiteral("empty.QLB")));
-    // Two integer records, four string heads and the device name.
+    model->setIntCurrent(kGeneralEditFlagForApp, 1);
+    for (const QString &name : {QStringLiteral("existing.QLB"), QStringLiteral("new.QLB")}) {
+        LibraryProblem problem = LibraryProblem::None;
+        QVERIFY(!model->saveLibrary(path(name), &problem));
+        QCOMPARE(problem, LibraryProblem::NoPerformance);
+    }
+    QCOMPARE(readFile(existing), earlier);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("new.QLB"))));
+    QCOMPARE(model->generalEditFlagForApp(), 1); // still unsaved
+}
+
+void TestLibrary::earlierEmptyLibraryStillLoads()
+{
+    // What an earlier version wrote when it had no performance: the records are there, empty.
+    const QByteArray records = intRecord(kFileFormatVersion, 0x01000000) + intRecord(kProtocolVersion, 0) +
+                               record(kDeviceName, "No Assign") + record(kPerformanceName, "") +
+                               record(kPerformanceDataAcquisitionDate, "") +
+                               record(kPerformanceEditBufferData, "");
+    const QByteArray file = container(records);
     QCOMPARE(file.size(), 128 + 2 * 12 + 4 * 8 + int(qstrlen("No Assign")));
-    QCOMPARE(file.mid(112, 4).toHex(), QByteArray("00000010"));
+    QVERIFY(writeFile(path(QStringLiteral("empty.QLB")), file));
+    auto model = makeModel();
+    LibraryFixtures::givePerformance(model.get(), "Before");
+    QVERIFY(model->loadLibrary(path(QStringLiteral("empty.QLB"))));
+    QVERIFY(model->getStrCurrent(kPerformanceEditBufferData).isEmpty());
+    QVERIFY(model->getStrCurrent(kPerformanceName).isEmpty());
+}
+
+void TestLibrary::nameRule_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("problem");
+    const auto row = [](const char *tag, const QString &name, LibraryFile::NameProblem problem) {
+        QTest::newRow(tag) << name << int(problem);
+    };
+    using P = LibraryFile::NameProblem;
+    row("plain", QStringLiteral("Pad.QLB"), P::None);
+    row("lower-case suffix", QStringLiteral("Pad.qlb"), P::None);
+    row("two dots", QStringLiteral("Pad.v2.QLB"), P::None);
+    row("empty", QString(), P::Empty);
+    row("only the suffix", QStringLiteral(".QLB"), P::NoBaseName);
+    row("hidden", QStringLiteral(".x.QLB"), P::NoBaseName);
+    row("spaces, then a dot", QStringLiteral("   .x.QLB"), P::NoBaseName);
+    row("slash", QStringLiteral("a/b.QLB"), P::InvalidCharacters);
+    row("colon", QStringLiteral("a:b.QLB"), P::InvalidCharacters);
+    row("yen sign", QStringLiteral("a\u00A5b.QLB"), P::InvalidCharacters);
+    row("no suffix", QStringLiteral("Pad"), P::WrongSuffix);
+    row("suffix then more", QStringLiteral("x.QLB.bak"), P::WrongSuffix);
+    row("longest that fits", QString(244, QLatin1Char('a')) + QStringLiteral(".QLB"), P::None);
+    row("one byte more", QString(245, QLatin1Char('a')) + QStringLiteral(".QLB"), P::TooLong);
+    row("long in UTF-8", QString(82, QChar(0x30DC)) + QStringLiteral(".QLB"), P::TooLong);
+}
+
+void TestLibrary::nameRule()
+{
+    QFETCH(QString, name);
+    QFETCH(int, problem);
+    QCOMPARE(int(LibraryFile::nameProblem(name)), problem);
+    // The model keeps the same rule: a name the rule refuses is never written.
+    auto model = makeModel();
+    LibraryFixtures::givePerformance(model.get());
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return;
+    QCOMPARE(model->saveLibrary(path(name)), problem == int(LibraryFile::NameProblem::None));
+    QCOMPARE(QFileInfo::exists(path(name)), problem == int(LibraryFile::NameProblem::None));
 }
 
 void TestLibrary::suffixRules_data()
@@ -275,7 +316,7 @@ void TestLibrary::suffixRules()
     QFETCH(bool, saves);
     QFETCH(bool, loads);
     auto model = makeModel();
-    model->setStrCurrent(kPerformanceName, QStringLiteral("Suffix"));
+    LibraryFixtures::givePerformance(model.get(), "Suffix");
     QCOMPARE(model->saveLibrary(path(name)), saves);
     QCOMPARE(QFileInfo::exists(path(name)), saves);
 
@@ -360,32 +401,94 @@ void TestLibrary::loadFailures()
     QVERIFY(records.isEmpty());
 }
 
-void TestLibrary::noEntryAppliesNothing_data()
+void TestLibrary::libraryWithoutPerformanceIsRefused_data()
 {
-    QTest::addColumn<quint32>("count");
-    QTest::newRow("0") << 0u;
-    QTest::newRow("-1") << 0xFFFFFFFFu;
-    QTest::newRow("most negative") << 0x80000000u;
+    QTest::addColumn<QByteArray>("file");
+    const auto withCount = [](quint32 count) {
+        QByteArray file = container(namedRecords("Nothing"));
+        file.replace(88, 4, bigEndian(count));
+        return file;
+    };
+    QTest::newRow("no entry") << withCount(0);
+    QTest::newRow("entry count -1") << withCount(0xFFFFFFFFu);
+    QTest::newRow("most negative entry count") << withCount(0x80000000u);
+    QTest::newRow("only a name") << container(record(kPerformanceName, "Only A Name"));
+    QTest::newRow("name and date, no data") << container(
+        record(kPerformanceName, "No Data") + record(kPerformanceDataAcquisitionDate, "2024/05/01"));
+    QTest::newRow("data without name and date")
+        << container(record(kPerformanceEditBufferData, buildPerformance("Nameless", 2, 10)));
+    QTest::newRow("zero records") << container(QByteArray(64 * 1024, '\0'));
 }
 
-void TestLibrary::noEntryAppliesNothing()
+void TestLibrary::libraryWithoutPerformanceIsRefused()
 {
-    QFETCH(quint32, count);
+    QFETCH(QByteArray, file);
+    QVERIFY(writeFile(path(QStringLiteral("none.QLB")), file));
     auto model = makeModel();
     LoadListener listener(model.get());
-    // A newer file first, so the previous result is one worth passing on.
-    QVERIFY(writeFile(path(QStringLiteral("newer.QLB")), container(namedRecords("Newer", 0x02000000))));
-    QVERIFY(model->loadLibrary(path(QStringLiteral("newer.QLB"))));
+    LibraryFixtures::givePerformance(model.get(), "Kept");
     model->setIntCurrent(kGeneralEditFlagForApp, 1);
-
-    QByteArray file = container(namedRecords("Nothing"));
-    file.replace(88, 4, bigEndian(count));
-    file.replace(92, 4, "junk"); // not looked at any more
-    QVERIFY(writeFile(path(QStringLiteral("none.QLB")), file));
-    QVERIFY(model->loadLibrary(path(QStringLiteral("none.QLB"))));
-    QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("Newer"));
+    model->setIntCurrent(kPerformanceDataEditFlag, 1);
+    LibraryProblem problem = LibraryProblem::None;
+    QVERIFY(!model->loadLibrary(path(QStringLiteral("none.QLB")), &problem));
+    QCOMPARE(problem, LibraryProblem::Damaged);
+    QCOMPARE(listener.results, QList<int>{0x1000D});
+    // The performance and the marks are as they were.
+    QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("Kept"));
     QCOMPARE(model->generalEditFlagForApp(), 1);
-    QCOMPARE(listener.results, (QList<int>{15, 15}));
+    QCOMPARE(model->performanceDataEditFlag(), 1);
+}
+
+namespace {
+
+// A device that says it is huge and counts what is read from it.
+class HugeDevice : public QIODevice
+{
+public:
+    qint64 bytesRead = 0;
+    qint64 size() const override { return qint64(2) << 30; }
+    bool isSequential() const override { return false; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        const qint64 n = qMin<qint64>(maxSize, 4096);
+        memset(data, 0, size_t(n));
+        bytesRead += n;
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+};
+
+} // namespace
+
+void TestLibrary::oversizedLibraryIsRefusedUnread()
+{
+    // The bound is applied before anything is read or allocated.
+    HugeDevice device;
+    QVERIFY(device.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    QByteArray records;
+    QVERIFY(!LibraryFile::read(device, &records));
+    QCOMPARE(device.bytesRead, 0);
+
+    // A 2 GB file (sparse) whose lengths agree with its size: refused as too large, unread.
+    const QString huge = path(QStringLiteral("huge.QLB"));
+    const qint64 length = (qint64(2) << 30) - LibraryFile::kContainerSize;
+    QByteArray head = container(namedRecords("Huge")).left(LibraryFile::kContainerSize);
+    head.replace(100, 4, bigEndian(quint32(length)));
+    head.replace(124, 4, bigEndian(quint32(length)));
+    QVERIFY(writeFile(huge, head));
+    QVERIFY(QFile::resize(huge, LibraryFile::kContainerSize + length));
+    auto model = makeModel();
+    LibraryFixtures::givePerformance(model.get(), "Kept");
+    LibraryProblem problem = LibraryProblem::None;
+    QVERIFY(!model->loadLibrary(huge, &problem));
+    QCOMPARE(problem, LibraryProblem::TooLarge);
+    QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("Kept"));
+    QFile::remove(huge);
+
+    // The largest library the program writes is well within the bound.
+    QVERIFY(LibraryFile::kContainerSize + kMaxPerformanceBytes + 4096 < LibraryFile::kMaxFileBytes);
 }
 
 void TestLibrary::versionsOfTheFile_data()
@@ -436,6 +539,7 @@ void TestLibrary::recordsSkipped()
                                record(kProtocolVersion, QByteArray(8, '\x01')) +
                                record(kProtocolVersion, "") + intRecord(kFileFormatVersion, 0x01000001) +
                                record(kPerformanceName, QByteArray("Cut\0here", 8)) +
+                               record(kPerformanceDataAcquisitionDate, "2024/05/01 10:00") +
                                record(kPerformanceEditBufferData, QByteArray("\xF0\0\x7F\xF7", 4)) +
                                intRecord(kProtocolVersion, 0x01020000);
     QVERIFY(writeFile(path(QStringLiteral("skip.QLB")), container(records)));
@@ -459,6 +563,7 @@ void TestLibrary::decodeWithoutModel()
     const QByteArray records = intRecord(kFileFormatVersion, 0x01000000) +
                                intRecord(kProtocolVersion, 0x01030000) + record(kDeviceName, "VESPERA") +
                                record(kPerformanceName, "Ümlaut") +
+                               record(kPerformanceDataAcquisitionDate, "2024/05/01") +
                                record(kPerformanceEditBufferData, "\xF0\xE9\xF7") + record(77, "x");
     QBuffer buffer;
     buffer.setData(container(records));
@@ -467,7 +572,7 @@ void TestLibrary::decodeWithoutModel()
     QVERIFY(LibraryFile::read(buffer, &read));
     QCOMPARE(read, records);
     const QHash<ParamId, QVariant> values = LibraryFile::decodeRecords(read);
-    QCOMPARE(values.size(), 5);
+    QCOMPARE(values.size(), 6);
     QCOMPARE(values.value(kProtocolVersion).toInt(), 0x01030000);
     QCOMPARE(values.value(kDeviceName).toString(), QStringLiteral("VESPERA"));
     // The instrument pads its names to 20 characters.
@@ -670,6 +775,65 @@ void TestLibrary::loadSendsToNamedInstrument()
     QTRY_COMPARE(model->communicationState(), 0);
     QCOMPARE(model->getIntCurrent(kCommunicationResult), 0);
     QCOMPARE(model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), taken);
+}
+
+void TestLibrary::failedFetchKeepsTheFile()
+{
+    VirtualInstrumentDriver *driver = nullptr;
+    auto model = onlineModel(&driver, buildPerformance("On The Instrument", 4, 40));
+    QCOMPARE(model->connectionState(), int(kOnline));
+    model->setIntCurrent(kAutomaticSendReceive, 1);
+    LibraryFixtures::givePerformance(model.get(), "In The Program");
+    model->setIntCurrent(kGeneralEditFlagForApp, 1);
+    const QString file = path(QStringLiteral("kept.QLB"));
+    const QByteArray earlier = container(namedRecords("Earlier"));
+    QVERIFY(writeFile(file, earlier));
+
+    // The instrument's answer arrives damaged: the fetch fails, and with it the save.
+    driver->instrument().corruptBulkDumpFromNow(1);
+    LibraryProblem problem = LibraryProblem::None;
+    QVERIFY(!model->saveLibrary(file, &problem));
+    QCOMPARE(problem, LibraryProblem::FetchFailed);
+    QCOMPARE(readFile(file), earlier);
+    QCOMPARE(QDir(m_environment.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("kept.QLB")});
+    QCOMPARE(model->generalEditFlagForApp(), 1);
+    QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("In The Program"));
+
+    // The next save, with the instrument answering, goes through.
+    QTRY_COMPARE(model->connectionState(), int(kOnline));
+    QVERIFY(model->saveLibrary(file, &problem));
+    QCOMPARE(fileValues(file).value(kPerformanceName).toString().trimmed(),
+             QStringLiteral("On The Instrument"));
+}
+
+void TestLibrary::damagedPerformanceIsReported()
+{
+    // One byte of a data block flipped: its checksum no longer matches.
+    QByteArray damaged = buildPerformance("Damaged", 4, 40);
+    damaged[40] = char(damaged.at(40) ^ 0x01);
+    const QByteArray records = intRecord(kFileFormatVersion, 0x01000000) +
+                               intRecord(kProtocolVersion, 0x01030000) + record(kDeviceName, "VESPERA") +
+                               record(kPerformanceName, "Damaged") +
+                               record(kPerformanceDataAcquisitionDate, "2024/05/01 10:00") +
+                               record(kPerformanceEditBufferData, damaged);
+    QVERIFY(writeFile(path(QStringLiteral("damaged.QLB")), container(records)));
+
+    const QByteArray onInstrument = demoPerformance();
+    VirtualInstrumentDriver *driver = nullptr;
+    auto model = onlineModel(&driver, onInstrument);
+    QCOMPARE(model->connectionState(), int(kOnline));
+    model->setIntCurrent(kAutomaticSendReceive, 1);
+    LoadListener listener(model.get());
+    QVERIFY(model->loadLibrary(path(QStringLiteral("damaged.QLB"))));
+    // Loaded, but the send was refused: the load says so, and Auto Sync is off.
+    QCOMPARE(model->lastFileResult(), int(kResultPerformanceDamaged));
+    QCOMPARE(listener.results, QList<int>{kResultPerformanceDamaged});
+    QCOMPARE(ModelParameters::resultMessage(kResultPerformanceDamaged),
+             QStringLiteral("The performance is damaged and was not sent."));
+    QCOMPARE(model->getIntCurrent(kAutomaticSendReceive), 0);
+    QCOMPARE(model->communicationState(), 0);
+    QCOMPARE(driver->instrument().performance(), onInstrument);
 }
 
 QTEST_GUILESS_MAIN(TestLibrary)

@@ -3,6 +3,7 @@
 #include "app/ModelEditor.h"
 #include "model/ModelMemAPI.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LibraryFixtures.h"
 #include "tests/support/TestEnvironment.h"
 #include "views/DaisyButton.h"
 #include "views/FileNameLineEdit.h"
@@ -57,6 +58,8 @@ struct Rig
     {
         model = std::make_unique<ModelMemAPI>();
         model->completeRegistration();
+        // Something to save, as after a receive.
+        LibraryFixtures::givePerformance(model.get());
         window = std::make_unique<QWidget>();
         window->setWindowTitle(QStringLiteral("Quorvane"));
         window->resize(640, 480);
@@ -309,7 +312,7 @@ void TestFilePage::storedSpellingIsShown()
     // Names stored as "MixedCase.QLB" in a folder "Bank" are shown so, however typed.
     const QString bank = m_folder + QStringLiteral("/Bank");
     QVERIFY(QDir().mkpath(bank));
-    QVERIFY(ModelMemAPI().saveLibrary(bank + QStringLiteral("/MixedCase.QLB")));
+    QVERIFY(LibraryFixtures::writeLibrary(bank + QStringLiteral("/MixedCase.QLB")));
     QCOMPARE(FileView::onDiskSpelling(bank + QStringLiteral("/MixedCase.QLB")),
              bank + QStringLiteral("/MixedCase.QLB"));
     QCOMPARE(FileView::onDiskSpelling(bank + QStringLiteral("/missing.QLB")),
@@ -334,7 +337,11 @@ void TestFilePage::failedSaveKeepsTheOldFile()
         QTest::mouseClick(rig.messages()->findChildren<DaisyButton *>().at(1), Qt::LeftButton); // Overwrite
     }
     QVERIFY(rig.messages()->isVisible());
-    QCOMPARE(rig.messages()->text(), QStringLiteral("File save error."));
+    // The Part's message, and the system's cause on the line below it.
+    const QStringList lines = rig.messages()->text().split(QLatin1Char('\n'));
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(0), QStringLiteral("File save error."));
+    QVERIFY(!lines.at(1).isEmpty());
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList{QStringLiteral("Keep.QLB")});
     QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
@@ -346,7 +353,8 @@ void TestFilePage::failedLoadIsReported()
     QVERIFY(writeFile(path, "KORVEL-QBNK but nothing more"));
     Rig rig;
     rig.act(3, m_folder, QStringLiteral("Broken.QLB"));
-    QCOMPARE(rig.messages()->text(), QStringLiteral("File load error."));
+    QCOMPARE(rig.messages()->text(),
+             QStringLiteral("File load error.\nIt is not a library file, or it is damaged."));
     QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
 }
 
@@ -412,7 +420,7 @@ void TestFilePage::startingFolderInView()
 
 void TestFilePage::treeShowsLibrariesAndUsefulLinks()
 {
-    QVERIFY(ModelMemAPI().saveLibrary(m_folder + QStringLiteral("/Lib.QLB")));
+    QVERIFY(LibraryFixtures::writeLibrary(m_folder + QStringLiteral("/Lib.QLB")));
     QVERIFY(writeFile(m_folder + QStringLiteral("/notes.txt")));
     QVERIFY(writeFile(m_folder + QStringLiteral("/lower.qlb")));
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/Folder")));
@@ -466,7 +474,7 @@ void TestFilePage::returnTogglesAFolder()
 
 void TestFilePage::rightDoubleClickDoesNothing()
 {
-    QVERIFY(ModelMemAPI().saveLibrary(m_folder + QStringLiteral("/Twice.QLB")));
+    QVERIFY(LibraryFixtures::writeLibrary(m_folder + QStringLiteral("/Twice.QLB")));
     Rig rig;
     rig.tabs()->selectPage(3);
     FileTreeView *tree = rig.tree();
@@ -528,7 +536,7 @@ void TestFilePage::selectingInACollapsedFolder()
         QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/D%1").arg(i, 2, 10, QLatin1Char('0'))));
     const QString deep = m_folder + QStringLiteral("/D35/inside");
     QVERIFY(QDir().mkpath(deep));
-    QVERIFY(ModelMemAPI().saveLibrary(deep + QStringLiteral("/Found.QLB")));
+    QVERIFY(LibraryFixtures::writeLibrary(deep + QStringLiteral("/Found.QLB")));
     Rig rig;
     rig.tabs()->selectPage(3);
     FileTreeView *tree = rig.tree();
@@ -716,7 +724,7 @@ void TestFilePage::editorFollowsItsOwner()
 void TestFilePage::loadFromOutsideEndsTheEdit()
 {
     const QString path = m_folder + QStringLiteral("/Outside.QLB");
-    QVERIFY(ModelMemAPI().saveLibrary(path));
+    QVERIFY(LibraryFixtures::writeLibrary(path));
     Rig rig;
     rig.tabs()->selectPage(4);
     FileNameLineEdit *field = rig.page()->nameField();

@@ -1,0 +1,27 @@
+#pragma once
+
+// Why a library file could not be loaded or saved.
+enum class LibraryProblem {
+    None,
+    // Another load or save is still running.
+    Busy,
+    NotFound,
+    // The name holds bytes the system's character encoding cannot read, so it cannot be
+    // opened under the name it was given.
+    UndecodableName,
+    // A folder, a FIFO, a device (or a link to one) under a library file's name.
+    NotAFile,
+    // The name breaks the library file name rule (LibraryFile::nameProblem).
+    InvalidName,
+    TooLarge,
+    // It cannot be opened or read.
+    Unreadable,
+    // Not a library file, or one without a performance.
+    Damaged,
+    NotWritable,
+    // Nothing was received or loaded that could be saved.
+    NoPerformance,
+    // With Auto Sync the save fetches the instrument's performance first, and that failed.
+    FetchFailed,
+    WriteFailed,
+};
