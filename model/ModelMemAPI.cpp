@@ -244,7 +244,8 @@ void ModelMemAPI::openSettings()
     }
     m_settings = std::make_unique<QSettings>(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
     // Lines Qt cannot read are dropped when the settings are next written: keep the file as it
-    // was beside it first.
+    // was beside it first. (QSettings reads the file on its first use.)
+    m_settings->allKeys();
     if (m_settings->status() == QSettings::FormatError && m_settingsAccess == SettingsAccess::ReadWrite) {
         QFile original(m_settings->fileName());
         QSaveFile copy(m_settings->fileName() + QStringLiteral(".bak"));

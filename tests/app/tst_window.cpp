@@ -10,6 +10,7 @@
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WidgetPixels.h"
 #include "views/DaisyButton.h"
+#include "views/FileNameLineEdit.h"
 #include "views/FileView.h"
 #include "views/MessageView.h"
 
@@ -28,6 +29,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -147,6 +149,8 @@ private slots:
     void dropAcceptance();
     void dropLoadsTheFile();
     void openFileRefusedWhileBusyOrModal();
+    void readersKeepThePerformance_data();
+    void readersKeepThePerformance();
     void paramIdAt();
 
     void windowPositionRestored_data();
@@ -568,6 +572,9 @@ void TestWindow::communicationResults_data()
     QTest::newRow("time out") << 0x10002 << QStringLiteral("Time out error.");
     QTest::newRow("song unusable with link drop") << 0x10004 << QStringLiteral("Song import error.");
     QTest::newRow("plain failure code 2") << 2 << QString();
+    // Refused before it left: the link is fine, but the user must know nothing was sent.
+    QTest::newRow("damaged performance")
+        << 3 << QStringLiteral("The performance is damaged and was not sent.");
     QTest::newRow("song unusable") << 4 << QString();
     QTest::newRow("success") << 0 << QString();
 }
@@ -732,6 +739,85 @@ void TestWindow::openFileRefusedWhileBusyOrModal()
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Quorvane"));
     QVERIFY(w.window->openFile(path));
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Handed.QLB - Quorvane"));
+}
+
+void TestWindow::readersKeepThePerformance_data()
+{
+    QTest::addColumn<QString>("reader");
+    QTest::addColumn<QString>("kind");
+    for (const char *reader : {"load page", "drop", "hand-over"}) {
+        for (const char *kind : {"2 GB", "no entry", "only a name", "zero records", "flipped byte", "folder",
+                                 "FIFO", "looping link", "missing"}) {
+            QTest::newRow(
+                qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(reader), QLatin1String(kind))))
+                << QString::fromLatin1(reader) << QString::fromLatin1(kind);
+        }
+    }
+}
+
+void TestWindow::readersKeepThePerformance()
+{
+    QFETCH(QString, reader);
+    QFETCH(QString, kind);
+    using namespace LibraryFixtures;
+    const QString folder = m_environment.filePath(QStringLiteral("crafted"));
+    QDir(folder).removeRecursively();
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/Crafted.QLB");
+    const auto write = [&path](const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    QByteArray good = container(namedRecords("Crafted"));
+    if (kind == QLatin1String("2 GB")) {
+        QVERIFY(write(good));
+        QVERIFY(QFile::resize(path, qint64(2) << 30));
+    } else if (kind == QLatin1String("no entry")) {
+        QVERIFY(write(good.replace(88, 4, QByteArray(4, '\0'))));
+    } else if (kind == QLatin1String("only a name")) {
+        QVERIFY(write(container(record(kPerformanceName, "Only A Name"))));
+    } else if (kind == QLatin1String("zero records")) {
+        QVERIFY(write(container(QByteArray(4096, '\0'))));
+    } else if (kind == QLatin1String("flipped byte")) {
+        good[20] = char(good.at(20) ^ 0x20);
+        QVERIFY(write(good));
+    } else if (kind == QLatin1String("folder")) {
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("FIFO")) {
+        QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+    } else if (kind == QLatin1String("looping link")) {
+        QVERIFY(QFile::link(folder + QStringLiteral("/Other.QLB"), path));
+        QVERIFY(QFile::link(path, folder + QStringLiteral("/Other.QLB")));
+    }
+
+    Window w;
+    w.show();
+    LibraryFixtures::givePerformance(w.model.get(), "Current");
+    w.window->setWindowTitle(QStringLiteral("Current.QLB - Quorvane"));
+    if (reader == QLatin1String("load page")) {
+        w.tabs()->selectPage(3);
+        FileView *page = w.tabs()->fileView();
+        page->locationField()->setText(folder);
+        page->nameField()->setText(QStringLiteral("Crafted.QLB"));
+        QTest::mouseClick(page->actionButton(), Qt::LeftButton);
+    } else if (reader == QLatin1String("drop")) {
+        QVERIFY(dragIsAccepted(w.editor(), path)); // by its name; the content decides on the drop
+        QMimeData data;
+        data.setUrls({QUrl::fromLocalFile(path)});
+        QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w.editor(), &drop);
+        QVERIFY(!drop.isAccepted());
+    } else {
+        QVERIFY(!w.window->openFile(path));
+    }
+    // Refused, said so, and everything as it was.
+    QVERIFY(w.messages()->isVisible());
+    QVERIFY2(w.messages()->text().startsWith(QLatin1String("File load error.")) ||
+                 w.messages()->text() == QLatin1String("File not found."),
+             qPrintable(w.messages()->text()));
+    QCOMPARE(w.model->getStrCurrent(kPerformanceName), QStringLiteral("Current"));
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Current.QLB - Quorvane"));
+    QDir(folder).removeRecursively();
 }
 
 void TestWindow::paramIdAt()

@@ -2,16 +2,24 @@
 #include "model/ModelMemAPIAssistant.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+#include <QTimer>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -84,6 +92,11 @@ private slots:
     void assistantsAddedTwiceAndRemovedDuringDispatch();
     void settingDefaults();
     void waitWhileCommunicating();
+    void waitKeepsEventsGoing();
+    void settingsThatAreNoFile_data();
+    void settingsThatAreNoFile();
+    void settingsThroughALinkToAFile();
+    void unreadableSettingsLinesAreKept();
     void performanceSummary();
     void forwardingWithoutManager();
 
@@ -433,6 +446,156 @@ void TestModel::waitWhileCommunicating()
     });
     QVERIFY(model->waitWhileCommunicating(10000));
     worker.join();
+}
+
+void TestModel::waitKeepsEventsGoing()
+{
+    // A wait on the GUI thread lets the event loop go on: what was queued runs meanwhile.
+    auto model = makeModel();
+    model->setIntCurrent(kCommunicationState, 2);
+    bool ran = false;
+    QTimer::singleShot(0, [&ran] { ran = true; });
+    QVERIFY(!model->waitWhileCommunicating(300));
+    QVERIFY(ran);
+    model->setIntCurrent(kCommunicationState, 0);
+}
+
+namespace {
+
+QString settingsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Korvel");
+}
+
+QString settingsFile()
+{
+    return settingsFolder() + QStringLiteral("/Quorvane.conf");
+}
+
+// Builds a model on a thread of its own, so that a model that would block (in open() on a
+// FIFO) fails the test instead of hanging it; the FIFO is then opened to let it go.
+bool modelStarts(const QString &fifo, QString *problem)
+{
+    std::atomic<bool> done{false};
+    std::thread starting([&] {
+        ModelMemAPI model;
+        model.completeRegistration();
+        *problem = model.settingsProblem();
+        model.setSettingValue(QStringLiteral("WorkingDirectory"), QStringLiteral("/somewhere"));
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    const bool started = done;
+    if (!started && !fifo.isEmpty()) {
+        const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    starting.join();
+    return started;
+}
+
+} // namespace
+
+void TestModel::settingsThatAreNoFile_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<bool>("organisation"); // the organisation's file beside the folder
+    QTest::newRow("FIFO") << QStringLiteral("fifo") << false;
+    QTest::newRow("folder") << QStringLiteral("folder") << false;
+    QTest::newRow("link to a FIFO") << QStringLiteral("link to fifo") << false;
+    QTest::newRow("link to a folder") << QStringLiteral("link to folder") << false;
+    QTest::newRow("the organisation's file a FIFO") << QStringLiteral("fifo") << true;
+}
+
+void TestModel::settingsThatAreNoFile()
+{
+    QFETCH(QString, what);
+    QFETCH(bool, organisation);
+    QVERIFY(QDir().mkpath(settingsFolder()));
+    QFile::remove(settingsFile());
+    const QString path = organisation ? settingsFolder() + QStringLiteral(".conf") : settingsFile();
+    const QString target = m_environment.filePath(QStringLiteral("elsewhere"));
+    const QString real = what.startsWith(QLatin1String("link")) ? target : path;
+    QString fifo;
+    if (what.endsWith(QLatin1String("fifo"))) {
+        QVERIFY(::mkfifo(QFile::encodeName(real).constData(), 0600) == 0);
+        fifo = real;
+    } else {
+        QVERIFY(QDir().mkpath(real));
+    }
+    if (real != path)
+        QVERIFY(QFile::link(real, path));
+
+    QString problem;
+    const bool started = modelStarts(fifo, &problem);
+    // Neither read nor written: what is there is still what it was.
+    const QFileInfo after(real);
+    const bool intact = fifo.isEmpty() ? after.isDir() : after.exists() && !after.isFile() && !after.isDir();
+    if (QFileInfo(path).isSymLink())
+        QFile::remove(path);
+    QFile::remove(real);
+    QDir().rmdir(real);
+    QVERIFY2(started, "the model blocked on its settings file");
+    QVERIFY(problem.contains(path));
+    QVERIFY(intact);
+}
+
+void TestModel::settingsThroughALinkToAFile()
+{
+    // Settings kept in a dotfiles folder, linked into place: read and written through the link.
+    QVERIFY(QDir().mkpath(settingsFolder()));
+    QFile::remove(settingsFile());
+    const QString dotfile = m_environment.filePath(QStringLiteral("Quorvane.conf"));
+    QFile file(dotfile);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nDeviceName=Elsewhere\n");
+    file.close();
+    QVERIFY(QFile::link(dotfile, settingsFile()));
+    {
+        auto model = makeModel();
+        QVERIFY(model->settingsProblem().isEmpty());
+        QCOMPARE(model->settingValue(QStringLiteral("DeviceName")).toString(), QStringLiteral("Elsewhere"));
+        model->setSettingValue(QStringLiteral("WorkingDirectory"), QStringLiteral("/music"));
+    }
+    QVERIFY(QFileInfo(settingsFile()).isSymLink());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(file.readAll().contains("WorkingDirectory=/music"));
+    file.close();
+    QFile::remove(settingsFile());
+    QFile::remove(dotfile);
+}
+
+void TestModel::unreadableSettingsLinesAreKept()
+{
+    QVERIFY(QDir().mkpath(settingsFolder()));
+    const QByteArray original = "a line of notes\n[General]\nDeviceName=VESPERA\n%%%\n";
+    QFile file(settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(original);
+    file.close();
+    {
+        auto model = makeModel();
+        QVERIFY(model->settingsProblem().isEmpty());
+        QVERIFY(QFile::exists(settingsFile() + QStringLiteral(".bak")));
+        model->setSettingValue(QStringLiteral("WorkingDirectory"), QStringLiteral("/music"));
+    }
+    // Rewritten without the lines Qt could not read, which wait in the copy.
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray rewritten = file.readAll();
+    file.close();
+    QVERIFY(rewritten.contains("WorkingDirectory=/music"));
+    QVERIFY(!rewritten.contains("a line of notes"));
+    QFile copy(settingsFile() + QStringLiteral(".bak"));
+    QVERIFY(copy.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), original);
+    copy.close();
+    QFile::remove(copy.fileName());
+    QFile::remove(settingsFile());
 }
 
 void TestModel::performanceSummary()

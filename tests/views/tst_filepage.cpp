@@ -1,10 +1,13 @@
 #include "app/ImageResources.h"
 #include "app/MainTabView.h"
 #include "app/ModelEditor.h"
+#include "instrument/VirtualInstrument.h"
+#include "instrument/VirtualInstrumentDriver.h"
 #include "model/ModelMemAPI.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LibraryFixtures.h"
 #include "tests/support/TestEnvironment.h"
+#include "usb/IUsbBulkDriver.h"
 #include "views/DaisyButton.h"
 #include "views/FileNameLineEdit.h"
 #include "views/FileSystemModel.h"
@@ -29,6 +32,8 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -54,9 +59,9 @@ struct Rig
     std::unique_ptr<QWidget> window;
     ModelEditor *editor = nullptr;
 
-    Rig()
+    explicit Rig(std::unique_ptr<IUsbBulkDriver> driver = nullptr)
     {
-        model = std::make_unique<ModelMemAPI>();
+        model = std::make_unique<ModelMemAPI>(std::move(driver));
         model->completeRegistration();
         // Something to save, as after a receive.
         LibraryFixtures::givePerformance(model.get());
@@ -112,6 +117,12 @@ private slots:
     void storedSpellingIsShown();
     void failedSaveKeepsTheOldFile();
     void failedLoadIsReported();
+    void saveWithoutPerformanceSaysSo();
+    void nameTakenByAFolder();
+    void failedFetchSaysWhyAndKeepsTheFile();
+    void undecodableNameSaysWhy();
+    void controlCharactersInTheTitle();
+    void unlistableFolderKeepsThePath();
     void tildeAndRelativeLocations();
     void startingFolder_data();
     void startingFolder();
@@ -356,6 +367,118 @@ void TestFilePage::failedLoadIsReported()
     QCOMPARE(rig.messages()->text(),
              QStringLiteral("File load error.\nIt is not a library file, or it is damaged."));
     QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
+}
+
+void TestFilePage::saveWithoutPerformanceSaysSo()
+{
+    Rig rig;
+    rig.model->setStrCurrent(kPerformanceEditBufferData, QString());
+    rig.act(4, m_folder, QStringLiteral("Nothing"));
+    QCOMPARE(rig.messages()->text(),
+             QStringLiteral(
+                 "There is no performance to save.\nReceive one from the instrument or load a file first."));
+    QVERIFY(QDir(m_folder).entryList(QDir::Files).isEmpty());
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
+}
+
+void TestFilePage::nameTakenByAFolder()
+{
+    // Not asked to "overwrite" what no save could replace.
+    QVERIFY(QDir(m_folder).mkdir(QStringLiteral("Taken.QLB")));
+    Rig rig;
+    rig.act(4, m_folder, QStringLiteral("Taken"));
+    QCOMPARE(rig.messages()->text(),
+             QStringLiteral("\"Taken.QLB\" is not a library file and cannot be replaced."));
+    QCOMPARE(rig.messages()->findChildren<DaisyButton *>().at(1)->isVisible(), false); // no Overwrite
+    QVERIFY(QFileInfo(m_folder + QStringLiteral("/Taken.QLB")).isDir());
+}
+
+void TestFilePage::failedFetchSaysWhyAndKeepsTheFile()
+{
+    auto driver = std::make_unique<VirtualInstrumentDriver>(VirtualInstrumentContent::builtIn());
+    VirtualInstrumentDriver *instrument = driver.get();
+    QSettings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"))
+        .setValue(QStringLiteral("AutomaticSendReceiveState"), 1);
+    Rig rig(std::move(driver));
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->connectionState(), int(kOnline), kWaitMs);
+    QVERIFY(rig.model->isAutomaticSendReceive());
+    const QString path = m_folder + QStringLiteral("/Kept.QLB");
+    QVERIFY(LibraryFixtures::writeLibrary(path, "Kept"));
+    const QByteArray before = readAll(path);
+
+    // The instrument's performance arrives damaged.
+    instrument->instrument().corruptBulkDumpFromNow(1);
+    rig.act(4, m_folder, QStringLiteral("Kept"));
+    QTest::mouseClick(rig.messages()->findChildren<DaisyButton *>().at(1), Qt::LeftButton); // Overwrite
+    QTRY_VERIFY_WITH_TIMEOUT(rig.messages()->text().startsWith(QLatin1String("Time out error.")), kWaitMs);
+    QCOMPARE(readAll(path), before);
+    QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Kept.QLB")});
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
+}
+
+void TestFilePage::undecodableNameSaysWhy()
+{
+    // What a name becomes when its bytes are not valid in the locale's encoding.
+    Rig rig;
+    QVERIFY(!rig.page()->load(m_folder + QStringLiteral("/caf\uFFFD/x.QLB")));
+    QCOMPARE(rig.messages()->text(),
+             QStringLiteral("The name of this file cannot be read in the system's character encoding."));
+}
+
+void TestFilePage::controlCharactersInTheTitle()
+{
+    const QString path = m_folder + QStringLiteral("/Line\nBreak\x1b.QLB");
+    QVERIFY(LibraryFixtures::writeLibrary(path));
+    Rig rig;
+    QVERIFY(rig.editor->openFile(path));
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Line\\nBreak\\x1b.QLB - Quorvane"));
+}
+
+void TestFilePage::unlistableFolderKeepsThePath()
+{
+    // A folder that can be entered but not listed (mode 0711), as seen by a user other than
+    // its owner: the spelling of what lies below cannot be looked up, and stays as given.
+    QTemporaryDir root(QDir::tempPath() + QStringLiteral("/unlistable-XXXXXX"));
+    QVERIFY(root.isValid());
+    QVERIFY(QFile::setPermissions(root.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                   QFile::ReadOther | QFile::ExeOther));
+    const QString closed = root.path() + QStringLiteral("/Closed");
+    QVERIFY(QDir().mkpath(closed));
+    QVERIFY(::chmod(QFile::encodeName(closed).constData(), 0711) == 0);
+    const QString file = closed + QStringLiteral("/Pad.QLB");
+    QVERIFY(LibraryFixtures::writeLibrary(file));
+    QVERIFY(::chmod(QFile::encodeName(file).constData(), 0644) == 0);
+
+    QString spelled;
+    if (::geteuid() != 0) {
+        spelled = FileView::onDiskSpelling(file);
+    } else {
+        // The superuser lists every folder: the look-up runs as nobody in a child.
+        int pipeFds[2];
+        QVERIFY(::pipe(pipeFds) == 0);
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::close(pipeFds[0]);
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(2);
+            const QByteArray out = FileView::onDiskSpelling(file).toUtf8();
+            const bool written = ::write(pipeFds[1], out.constData(), size_t(out.size())) == out.size();
+            ::_exit(written ? 0 : 3);
+        }
+        ::close(pipeFds[1]);
+        QByteArray out;
+        char buffer[512];
+        ssize_t n;
+        while ((n = ::read(pipeFds[0], buffer, sizeof buffer)) > 0)
+            out.append(buffer, int(n));
+        ::close(pipeFds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        QVERIFY(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        spelled = QString::fromUtf8(out);
+    }
+    QCOMPARE(spelled, file);
 }
 
 void TestFilePage::tildeAndRelativeLocations()
