@@ -6,8 +6,8 @@
 #include <QCloseEvent>
 
 namespace {
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kWidth = MainWindow::kSize.width();
+constexpr int kHeight = MainWindow::kSize.height();
 } // namespace
 
 MainWindow::MainWindow(ModelMemAPI *model) : QWidget(nullptr)

@@ -11,6 +11,9 @@ class MainWindow : public QWidget
     Q_OBJECT
 
 public:
+    // The window's size: the editor's, without a menu bar.
+    static constexpr QSize kSize{640, 480};
+
     explicit MainWindow(ModelMemAPI *model);
     ~MainWindow() override;
 

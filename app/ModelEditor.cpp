@@ -1,5 +1,6 @@
 #include "app/ModelEditor.h"
 
+#include "app/BusyOverlay.h"
 #include "app/ConnectionStateWidget.h"
 #include "app/MainTabView.h"
 #include "desktop/MountTableWatcher.h"
@@ -89,7 +90,7 @@ ModelEditor::ModelEditor(void *host, ModelMemAPI *model) : Editor(host), ModelMe
     m_messageView = new MessageView(this);
     m_messageView->hide();
 
-    m_busyOverlay = new QWidget(this);
+    m_busyOverlay = new BusyOverlay(this, [this] { return progressText(); });
     m_busyOverlay->setGeometry(0, 0, kWidth, kHeight);
     m_busyOverlay->hide();
 
@@ -123,8 +124,34 @@ bool ModelEditor::windowsPlaceThemselves()
 
 void ModelEditor::showResultMessage(int result)
 {
-    m_messageView->showMessage(MessageView::Error, ModelParameters::resultMessage(result), QString(),
+    // The Part's message, then what the link saw and what the failure changed, a line each.
+    QStringList lines{ModelParameters::resultMessage(result)};
+    if (ResultCodes::isLinkFailure(result) && result != kFileLoadFailed) {
+        const QString cause = model()->lastFailureCause();
+        if (!cause.isEmpty())
+            lines << cause;
+    }
+    if ((ResultCodes::isLinkFailure(result) ||
+         ResultCodes::messageIndex(result) == kResultPerformanceDamaged) &&
+        model()->autoSyncTurnedOffByLastFailure())
+        lines << QStringLiteral("Auto Sync is now off.");
+    m_messageView->showMessage(MessageView::Error, lines.join(QLatin1Char('\n')), QString(),
                                QStringLiteral("OK"));
+}
+
+QString ModelEditor::progressText() const
+{
+    const ModelMemAPI::TransferProgress progress = model()->transferProgress();
+    const auto kilobytes = [](qint64 bytes) { return QString::number((bytes + 512) / 1024); };
+    if (model()->communicationState() == kPerformanceSend) {
+        if (progress.total <= 0)
+            return QStringLiteral("Sending...");
+        return QStringLiteral("Sending... %1 kB of %2 kB")
+            .arg(kilobytes(progress.done), kilobytes(progress.total));
+    }
+    if (progress.done > 0)
+        return QStringLiteral("Receiving... %1 kB").arg(kilobytes(progress.done));
+    return QStringLiteral("Receiving...");
 }
 
 void ModelEditor::loadBackground()
@@ -165,12 +192,7 @@ void ModelEditor::connectionStateChanged(int)
 
 void ModelEditor::communicationStateChanged(int state)
 {
-    if (isTransferState(state)) {
-        m_busyOverlay->raise();
-        m_busyOverlay->show();
-    } else {
-        m_busyOverlay->hide();
-    }
+    m_busyOverlay->setBusy(isTransferState(state));
 }
 
 void ModelEditor::communicationResultChanged(int result)

@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 
+class BusyOverlay;
 class ConnectionStateWidget;
 class MainTabView;
 class MessageView;
@@ -35,7 +36,7 @@ public:
     MainTabView *tabView() const { return m_tabView; }
     MessageView *messageView() const { return m_messageView; }
     ConnectionStateWidget *connectionStateWidget() const { return m_connectionStateWidget; }
-    QWidget *busyOverlay() const { return m_busyOverlay; }
+    BusyOverlay *busyOverlay() const { return m_busyOverlay; }
 
     // Where the window manager lets a window place itself; Wayland does not.
     static bool windowsPlaceThemselves();
@@ -58,12 +59,14 @@ protected:
 private:
     void loadBackground();
     void showResultMessage(int result);
+    // "Receiving... 12 kB", "Sending... 4 kB of 7 kB".
+    QString progressText() const;
     void followScreen(QScreen *screen);
 
     MainTabView *m_tabView = nullptr;
     MessageView *m_messageView = nullptr;
     ConnectionStateWidget *m_connectionStateWidget = nullptr;
-    QWidget *m_busyOverlay = nullptr;
+    BusyOverlay *m_busyOverlay = nullptr;
     QPixmap m_background;
     MountTableWatcher *m_mountTableWatcher = nullptr;
     bool m_watchingScreens = false;

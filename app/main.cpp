@@ -2,6 +2,7 @@
 #include "app/ImageResources.h"
 #include "app/MainWindow.h"
 #include "app/ProgramOptions.h"
+#include "app/ScreenScale.h"
 #include "app/WindowHandOverTarget.h"
 #include "desktop/HandOverClient.h"
 #include "desktop/HandOverHandler.h"
@@ -85,6 +86,7 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
 
     ImageResources::registerImages();
     QGuiApplication::setWindowIcon(applicationIcon());
+    ScreenScale::fitWindow(MainWindow::kSize);
 
     QString error;
     std::unique_ptr<IUsbBulkDriver> driver = createUsbDriver(options.virtualInstrument, &error);

@@ -116,17 +116,6 @@ QString outputProblem(const QString &path)
     return QString();
 }
 
-// A song's name as a file name: control characters go the way of the other characters a
-// file name must not hold.
-QString withoutControlCharacters(QString name)
-{
-    for (QChar &c : name) {
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    }
-    return name;
-}
-
 // A command leaves Auto Sync to the window: it sends and fetches only what it is asked to.
 // The session's model keeps the switch to itself.
 void autoSyncOff(ModelMemAPI &model)
@@ -320,7 +309,7 @@ bool InstrumentCommands::exportOne(InstrumentSession &session, int number, const
     }
 
     const QString exported = model.lastExportPath();
-    QString baseName = withoutControlCharacters(QFileInfo(exported).fileName());
+    QString baseName = QFileInfo(exported).fileName();
     baseName.chop(int(qstrlen(".mid")));
     const ExportFolder targetFolder(target.path(), {});
     // Another program may take a free name between the look and the copy; copying never

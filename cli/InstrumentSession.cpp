@@ -196,22 +196,9 @@ QString InstrumentSession::transferProblem(int result)
     QString text = message.isEmpty() ? QStringLiteral("The transfer failed.") : message;
     if (result != kResultFailed || !m_model->manager())
         return text;
-    switch (m_model->manager()->lastFailureCause()) {
-    case ModelCommunicationManager::kNoAnswer:
-        return text + QStringLiteral(" The instrument did not answer.");
-    case ModelCommunicationManager::kDamagedMessage:
-        return text + QStringLiteral(" The instrument sent a damaged message.");
-    case ModelCommunicationManager::kWriteRefused:
-        return text + QStringLiteral(" The instrument refused the write.");
-    case ModelCommunicationManager::kAnswersOutOfOrder:
-        return text + QStringLiteral(" The instrument's answers came out of order.");
-    case ModelCommunicationManager::kWriteFailed:
-        return text + QStringLiteral(" The request could not be written to the instrument.");
-    case ModelCommunicationManager::kPortClosed:
-        return text + QStringLiteral(" The connection to the instrument closed.");
-    case ModelCommunicationManager::kNoCause:
-        break;
-    }
+    const QString cause = m_model->lastFailureCause();
+    if (!cause.isEmpty())
+        text += QLatin1Char(' ') + cause;
     return text;
 }
 

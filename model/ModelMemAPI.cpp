@@ -354,6 +354,44 @@ bool ModelMemAPI::waitWhileCommunicating(int timeoutMs)
     return waitUntil([this] { return getIntCurrent(kCommunicationState) == 0; }, timeoutMs);
 }
 
+ModelMemAPI::TransferProgress ModelMemAPI::transferProgress() const
+{
+    TransferProgress progress;
+    if (!m_manager)
+        return progress;
+    progress.total = m_manager->sendSize();
+    progress.done = progress.total > 0 ? m_manager->sentBytes() : m_manager->receivedBytes();
+    return progress;
+}
+
+QString ModelMemAPI::lastFailureCause() const
+{
+    if (!m_manager)
+        return QString();
+    switch (m_manager->lastFailureCause()) {
+    case ModelCommunicationManager::kNoAnswer:
+        return QStringLiteral("The instrument did not answer.");
+    case ModelCommunicationManager::kDamagedMessage:
+        return QStringLiteral("The instrument sent a damaged message.");
+    case ModelCommunicationManager::kWriteRefused:
+        return QStringLiteral("The instrument refused the write.");
+    case ModelCommunicationManager::kAnswersOutOfOrder:
+        return QStringLiteral("The instrument's answers came out of order.");
+    case ModelCommunicationManager::kWriteFailed:
+        return QStringLiteral("The request could not be written to the instrument.");
+    case ModelCommunicationManager::kPortClosed:
+        return QStringLiteral("The connection to the instrument closed.");
+    case ModelCommunicationManager::kNoCause:
+        break;
+    }
+    return QString();
+}
+
+bool ModelMemAPI::autoSyncTurnedOffByLastFailure() const
+{
+    return m_manager && m_manager->autoSyncTurnedOff();
+}
+
 QString ModelMemAPI::firmwareVersionString()
 {
     return intToNumString(kFirmwareVersion, getIntCurrent(kFirmwareVersion));
@@ -424,8 +462,13 @@ QString ModelMemAPI::songFileBaseName(const QString &songName, int songNumber) c
     if (name.isEmpty())
         return QStringLiteral("NewSong%1").arg(int(quint8(songNumber)) + 1);
     // Separators are replaced and a leading dot too, so the name stays inside the folder and
-    // visible; it is cut to what a file name can hold.
+    // visible; control characters (a bell, an escape sequence) too, so the name prints and
+    // shows as it is; it is cut to what a file name can hold.
     name.replace(invalidNameChars(), QStringLiteral("_"));
+    for (QChar &c : name) {
+        if (c.category() == QChar::Other_Control)
+            c = QLatin1Char('_');
+    }
     return truncatedToUtf8Bytes(name, kMaxFileBaseNameBytes);
 }
 

@@ -36,6 +36,14 @@ public:
         QString date;
     };
 
+    // How far the running transfer is: bytes done and, for a send, the bytes in all (a
+    // received performance announces no size: total 0).
+    struct TransferProgress
+    {
+        qint64 done = 0;
+        qint64 total = 0;
+    };
+
     // Whether changed settings are saved. ReadOnly starts from the saved settings and keeps
     // every change in memory, for a one-off run that must leave the window's choices alone
     // however it ends and whatever runs beside it.
@@ -83,6 +91,12 @@ public:
     bool requestSongData(int songNumber);
     // Sleeps in 100 ms steps until no transfer runs; false when timeoutMs passed first.
     bool waitWhileCommunicating(int timeoutMs);
+    TransferProgress transferProgress() const;
+    // What the link saw end its latest failed transfer, in a sentence ("The instrument sent a
+    // damaged message."); empty when it saw nothing in particular.
+    QString lastFailureCause() const;
+    // Whether the latest failed or refused send turned Auto Sync off.
+    bool autoSyncTurnedOffByLastFailure() const;
 
     int communicationState() { return getIntCurrent(kCommunicationState); }
     int connectionState() { return getIntCurrent(kConnectionState); }

@@ -115,6 +115,7 @@ void ModelCommunicationManager::beginTransfer(int state)
     resetTransfer();
     ++m_transferId;
     m_failureCause = kNoCause;
+    m_autoSyncTurnedOff = false;
     m_model->setIntCurrent(kCommunicationState, state);
 }
 
@@ -152,11 +153,14 @@ bool ModelCommunicationManager::sendPerformance(bool *damaged)
                                                       bytes.size())) {
         if (damaged)
             *damaged = true;
+        m_failureCause = kNoCause;
+        switchAutoSyncOffAfterSend();
         setCommunicationResult(kResultPerformanceDamaged, ModelMemAPI::onGuiThread());
-        m_model->setIntCurrent(kAutomaticSendReceive, 0);
         return false;
     }
     beginTransfer(kPerformanceSend);
+    m_sendStart = m_transfer->bytesWritten();
+    m_sendSize = bytes.size();
     m_pendingRequests.insert(kAnalysisWriteAcknowledge, kFinal);
     m_statusPoll->setInterval(kSendTimeoutMs);
     m_sendTimer->arm();
@@ -272,6 +276,33 @@ qint64 ModelCommunicationManager::receivedBytes()
     default:
         return 0;
     }
+}
+
+qint64 ModelCommunicationManager::sentBytes()
+{
+    Guard guard(m_lock);
+    if (!m_transfer || m_model->getIntCurrent(kCommunicationState) != kPerformanceSend)
+        return 0;
+    return qBound<qint64>(0, m_transfer->bytesWritten() - m_sendStart, m_sendSize);
+}
+
+qint64 ModelCommunicationManager::sendSize()
+{
+    Guard guard(m_lock);
+    return m_model->getIntCurrent(kCommunicationState) == kPerformanceSend ? m_sendSize : 0;
+}
+
+bool ModelCommunicationManager::autoSyncTurnedOff()
+{
+    Guard guard(m_lock);
+    return m_autoSyncTurnedOff;
+}
+
+void ModelCommunicationManager::switchAutoSyncOffAfterSend()
+{
+    // Before the result is announced, so that its message can say so.
+    m_autoSyncTurnedOff = m_model->getIntCurrent(kAutomaticSendReceive) == 1;
+    m_model->setIntCurrent(kAutomaticSendReceive, 0);
 }
 
 bool ModelCommunicationManager::isFirmwareVersionReceived()
@@ -588,8 +619,6 @@ bool ModelCommunicationManager::takeSongList()
         return true;
     resetTransfer();
     setCommunicationResult(kResultSongUnusable, true);
-    if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
-        m_model->setIntCurrent(kAutomaticSendReceive, 0);
     setCommunicationState(kCommunicationIdle, true);
     return false;
 }
@@ -620,9 +649,9 @@ void ModelCommunicationManager::errorHandling(int result)
         return;
     const bool songResult = result == kResultSongMissing || result == kResultSongUnusable;
     if (songResult || result == kResultTransferFailed) {
-        setCommunicationResult(result == kResultTransferFailed ? kResultFailed : result, true);
         if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
-            m_model->setIntCurrent(kAutomaticSendReceive, 0);
+            switchAutoSyncOffAfterSend();
+        setCommunicationResult(result == kResultTransferFailed ? kResultFailed : result, true);
     } else {
         setCommunicationResult(kResultFailed, true);
     }
@@ -644,9 +673,9 @@ void ModelCommunicationManager::communicationTimeout()
     resetTransfer();
     if (!gui)
         return;
-    setCommunicationResult(kResultFailed, true);
     if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
-        m_model->setIntCurrent(kAutomaticSendReceive, 0);
+        switchAutoSyncOffAfterSend();
+    setCommunicationResult(kResultFailed, true);
     if (!m_noDevice)
         updateConnectionState(kNotReady);
     setCommunicationState(kCommunicationIdle, true);

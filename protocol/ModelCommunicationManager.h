@@ -56,6 +56,11 @@ public:
     FailureCause lastFailureCause();
     // Bytes of the performance or song received so far by the running transfer.
     qint64 receivedBytes();
+    // Bytes of the running send that have left, and its size; 0 and 0 when none runs.
+    qint64 sentBytes();
+    qint64 sendSize();
+    // Whether the latest failed send turned Auto Sync off (it was on).
+    bool autoSyncTurnedOff();
     bool isFirmwareVersionReceived();
     // Counts the performances received and stored, so that a caller can tell whether the one
     // it asked for arrived.
@@ -150,4 +155,9 @@ private:
     FailureCause m_failureCause = kNoCause;
     // Sets the cause unless one is known already for this transfer.
     void noteFailure(FailureCause cause);
+    // A send failed or was refused: Auto Sync goes off, and that is remembered for the message.
+    void switchAutoSyncOffAfterSend();
+    bool m_autoSyncTurnedOff = false;
+    qint64 m_sendStart = 0;
+    qint64 m_sendSize = 0;
 };

@@ -232,6 +232,7 @@ bool BulkLibTransfer::send(const quint8 *data, int length)
         return false;
     if (!m_port->write(data, quint32(first)))
         return false;
+    m_bytesWritten += first;
     return length == first || m_outputThread->queue(data + first, length - first);
 }
 
@@ -240,7 +241,10 @@ bool BulkLibTransfer::writePort(const quint8 *data, int length)
     if (m_closing)
         return false;
     Guard guard(m_deviceLock);
-    return m_port && m_port->write(data, quint32(length));
+    if (!m_port || !m_port->write(data, quint32(length)))
+        return false;
+    m_bytesWritten += length;
+    return true;
 }
 
 void BulkLibTransfer::checkDevices()

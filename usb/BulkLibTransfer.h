@@ -42,6 +42,8 @@ public:
     // thread, in order. All or nothing: false, with nothing sent, without an open port, when
     // the rest does not fit the output ring or the first write fails.
     bool send(const quint8 *data, int length);
+    // Bytes handed to the port since the link was made, for a transfer's progress.
+    qint64 bytesWritten() const { return m_bytesWritten; }
 
     bool writePort(const quint8 *data, int length) override;
     void checkDevices() override;
@@ -85,4 +87,5 @@ private:
     // Set from the port's own thread when it stopped delivering; the device-event thread then
     // closes the port.
     std::atomic<bool> m_portEnded{false};
+    std::atomic<qint64> m_bytesWritten{0};
 };

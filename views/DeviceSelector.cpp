@@ -16,6 +16,7 @@ constexpr int kArrowBoxWidth = 30;
 constexpr int kArrowBoxRight = 35;
 constexpr int kArrowBoxMargin = 5;
 const QColor kText(Qt::white);
+const QColor kAbsentText(116, 116, 116);
 constexpr int kTextLeft = 12;
 constexpr int kTextRight = 40;
 constexpr int kPixelSize = 19;
@@ -71,11 +72,20 @@ void DeviceSelector::setItems(const QStringList &names, int currentIndex)
     update();
 }
 
+void DeviceSelector::setAbsentText(const QString &text)
+{
+    m_absentText = text;
+    update();
+}
+
 void DeviceSelector::showList(bool show)
 {
     if (!show) {
+        const bool wasShown = isListShown();
         m_list->hide();
         m_background->close();
+        if (wasShown)
+            emit listShown(false);
         return;
     }
     m_list->setCurrentRow(m_currentIndex);
@@ -83,6 +93,7 @@ void DeviceSelector::showList(bool show)
     m_list->move(m_background->mapFrom(window(), mapTo(window(), rect().bottomLeft() + QPoint(0, 1))));
     m_list->show();
     m_list->setFocus(Qt::PopupFocusReason);
+    emit listShown(true);
 }
 
 void DeviceSelector::choose(int row)
@@ -127,9 +138,9 @@ void DeviceSelector::paintEvent(QPaintEvent *)
     painter.drawPolygon(
         QPolygon({QPoint(boxLeft + 7, 10), QPoint(boxLeft + 23, 10), QPoint(boxLeft + 15, 24)}));
 
-    const QString text = currentText();
+    const QString text = m_currentIndex < 0 ? m_absentText : currentText();
     if (!text.isEmpty()) {
-        painter.setPen(kText);
+        painter.setPen(m_currentIndex < 0 ? kAbsentText : kText);
         painter.drawText(QRect(kTextLeft, 0, w - kTextLeft - kTextRight, h), Qt::AlignLeft | Qt::AlignVCenter,
                          text);
     }

@@ -18,6 +18,8 @@ public:
     ~DeviceSelector() override;
 
     void setItems(const QStringList &names, int currentIndex);
+    // Shown, dimmed, while no row is current: the chosen instrument that is no longer there.
+    void setAbsentText(const QString &text);
     void showList(bool show);
     // The user chose row: tell unless it is the current one (or alwaysNotify), then close.
     void choose(int row);
@@ -32,6 +34,8 @@ public:
 
 signals:
     void selectionChanged(int index);
+    // The list opened or closed.
+    void listShown(bool shown);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -43,5 +47,6 @@ private:
     DeviceListWidget *m_list;
     QWidget *m_page;
     int m_currentIndex = -1;
+    QString m_absentText;
     bool m_alwaysNotify = false;
 };

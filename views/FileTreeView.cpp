@@ -1,12 +1,17 @@
 #include "views/FileTreeView.h"
 
+#include "model/LibraryFile.h"
 #include "views/FileSystemModel.h"
 #include "views/ViewStyle.h"
 
+#include <QDateTime>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
 #include <QTimerEvent>
 
@@ -14,11 +19,41 @@ namespace {
 constexpr int kPixelSize = 12;
 constexpr int kSizeColumnWidth = 60;
 constexpr int kDateColumnWidth = 130;
-constexpr int kOtherColumnsWidth = 190;
+// Room beside a date's text: the cell's margins and the gap to the next column.
+constexpr int kDatePadding = 16;
+constexpr int kNameColumn = 0;
+constexpr int kSizeColumn = 1;
 constexpr int kTypeColumn = 2;
+constexpr int kDateColumn = 3;
 constexpr int kRevealDelayMs = 200;
 constexpr int kSettleMs = 2000;
-const QString kLibrarySuffix = QStringLiteral("QLB");
+const QString kLibrarySuffix = QLatin1String(LibraryFile::kSuffix);
+
+// A file name as a name filter that matches only itself.
+QString literalPattern(const QString &name)
+{
+    QString pattern;
+    for (const QChar c : name) {
+        if (c == QLatin1Char('*') || c == QLatin1Char('?') || c == QLatin1Char('['))
+            pattern += QLatin1Char('[') + c + QLatin1Char(']');
+        else
+            pattern += c;
+    }
+    return pattern;
+}
+
+// The widest date and time the model shows in this locale, with room around it: the
+// column shows them whole whatever the locale's format.
+int dateColumnWidth(const QFontMetrics &metrics)
+{
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month) {
+        const QDateTime sample(QDate(2026, month, 28), QTime(23, 58, 58));
+        widest =
+            qMax(widest, metrics.horizontalAdvance(QLocale::system().toString(sample, QLocale::ShortFormat)));
+    }
+    return qMax(kDateColumnWidth, widest + kDatePadding);
+}
 // The window's dark colours; the current item as a checked tab.
 const QColor kBase(20, 21, 20);
 const QColor kText(222, 224, 222);
@@ -63,7 +98,15 @@ void FileTreeView::setUpModel()
     m_model->setFilter(QDir::AllDirs | QDir::Files | QDir::NoDotAndDotDot);
     m_model->setNameFilterDisables(false);
     setModel(m_model);
+    m_loadedFolders.clear();
     connect(m_model, &QFileSystemModel::directoryLoaded, this, &FileTreeView::directoryLoaded);
+    // New name filters show and hide rows anew: the entries left out are looked at again.
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, [this] {
+        for (const QString &folder : qAsConst(m_loadedFolders))
+            hideUnwanted(m_model->index(folder));
+    });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &parent) { hideUnwanted(parent); });
 }
 
 QString FileTreeView::currentPath() const
@@ -71,16 +114,55 @@ QString FileTreeView::currentPath() const
     return m_model->filePath(currentIndex());
 }
 
-bool FileTreeView::hidesLink(const QModelIndex &index) const
+bool FileTreeView::hidesEntry(const QModelIndex &index) const
 {
     const QFileInfo info = m_model->fileInfo(index);
     if (!info.isSymLink())
-        return false;
+        return info.isFile() && !LibraryFile::hasSuffix(info.fileName());
     // A link leads somewhere useful or is left out: a folder, or a library file.
     const QFileInfo target(info.symLinkTarget());
     if (!target.exists())
         return true;
-    return target.isFile() && target.suffix().compare(kLibrarySuffix, Qt::CaseInsensitive) != 0;
+    return target.isFile() && !LibraryFile::hasSuffix(target.fileName());
+}
+
+void FileTreeView::hideUnwanted(const QModelIndex &parent)
+{
+    if (!parent.isValid() || !m_model->hasChildren(parent))
+        return;
+    const int rows = m_model->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        if (hidesEntry(m_model->index(row, 0, parent)))
+            setRowHidden(row, parent, true);
+    }
+}
+
+void FileTreeView::admitLinks(const QString &folder)
+{
+    QStringList filters = m_model->nameFilters();
+    const int before = filters.size();
+    // The folder's entry types come with its listing: only the links are looked at closer.
+    QDirIterator it(folder, QDir::Files | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        it.next();
+        const QFileInfo info = it.fileInfo();
+        if (!info.isSymLink() || LibraryFile::hasSuffix(it.fileName()))
+            continue;
+        const QFileInfo target(info.symLinkTarget());
+        const QString pattern = literalPattern(it.fileName());
+        if (target.isFile() && LibraryFile::hasSuffix(target.fileName()) && !filters.contains(pattern))
+            filters << pattern;
+    }
+    if (filters.size() != before)
+        m_model->setNameFilters(filters);
+}
+
+void FileTreeView::setColumnWidths(const QList<int> &widths)
+{
+    for (int column = 0; column < widths.size(); ++column) {
+        if (column != kTypeColumn)
+            setColumnWidth(column, widths.at(column));
+    }
 }
 
 void FileTreeView::keepOpen(const QStringList &folders, const QString &current)
@@ -143,15 +225,9 @@ void FileTreeView::directoryLoaded(const QString &path)
                 scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
         });
     }
-    const QModelIndex parent = m_model->index(path);
-    if (!parent.isValid() || !m_model->hasChildren(parent))
-        return;
-    const int rows = m_model->rowCount(parent);
-    for (int row = 0; row < rows; ++row) {
-        const QModelIndex child = m_model->index(row, 0, parent);
-        if (hidesLink(child))
-            setRowHidden(row, parent, true);
-    }
+    m_loadedFolders.insert(path);
+    hideUnwanted(m_model->index(path));
+    admitLinks(path);
 }
 
 void FileTreeView::keyPressEvent(QKeyEvent *event)
@@ -187,9 +263,16 @@ void FileTreeView::showEvent(QShowEvent *event)
 {
     QTreeView::showEvent(event);
     if (!m_shown) {
-        setColumnWidth(1, kSizeColumnWidth);
-        setColumnWidth(3, kDateColumnWidth);
-        setColumnWidth(0, width() - verticalScrollBar()->width() - kOtherColumnsWidth);
+        const int dateWidth = dateColumnWidth(fontMetrics());
+        setColumnWidth(kSizeColumn, kSizeColumnWidth);
+        setColumnWidth(kDateColumn, dateWidth);
+        // The header may hold a column wider than asked (its smallest section).
+        const int sizeWidth = columnWidth(kSizeColumn);
+        // The name takes what is left of the view beside the vertical scroll bar, so that the
+        // columns need no horizontal one.
+        const int room =
+            width() - 2 * frameWidth() - style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+        setColumnWidth(kNameColumn, room - sizeWidth - dateWidth);
         expand(currentIndex());
         scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
         // Rows still arriving in the folders above it push it down: it goes back to the top
@@ -232,12 +315,18 @@ void FileTreeView::rebuild()
     m_savedVertical = verticalScrollBar()->value();
     m_keepCurrentAtTop = QDeadlineTimer(0); // the position kept now is the user's
     const QString current = currentPath();
+    // A new model resets the columns: the widths the user left stay.
+    QList<int> widths;
+    for (int column = 0; column < header()->count(); ++column)
+        widths << columnWidth(column);
 
-    disconnect(m_model, &QFileSystemModel::directoryLoaded, this, &FileTreeView::directoryLoaded);
+    disconnect(m_model, nullptr, this, nullptr);
     setModel(nullptr);
     delete m_model;
     setUpModel();
     hideColumn(kTypeColumn);
+    if (m_shown)
+        setColumnWidths(widths);
 
     keepOpen(expanded, current);
     if (isVisible()) {

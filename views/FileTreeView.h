@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QSet>
 #include <QTreeView>
 
 class FileSystemModel;
@@ -40,7 +41,13 @@ protected:
 
 private:
     void setUpModel();
-    bool hidesLink(const QModelIndex &index) const;
+    // Entries the tree leaves out: links that lead nowhere useful, and files that are not
+    // library files (they pass the name filters only through a link's name).
+    bool hidesEntry(const QModelIndex &index) const;
+    void hideUnwanted(const QModelIndex &parent);
+    // Links to library files whose own names lack the suffix get a name filter of their own.
+    void admitLinks(const QString &folder);
+    void setColumnWidths(const QList<int> &widths);
     // Folders that must end up open, and the item that must end up current: the model loads
     // their surroundings in the background, and rows arriving around an open folder can close
     // it again, so they are applied anew until every folder above them has loaded.
@@ -57,6 +64,8 @@ private:
     bool m_restorePending = false;
     int m_revealTimer = 0;
     QStringList m_pendingOpen;
+    // Folders whose entries have loaded, looked at again when the name filters change.
+    QSet<QString> m_loadedFolders;
     QString m_pendingCurrent;
     bool m_restoreAfterLoad = false;
     // While running, the current item goes back to the top as folders above it load.

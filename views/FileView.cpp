@@ -114,8 +114,9 @@ private:
 FileView::FileView(QWidget *parent, ModelMemAPI *model, MessageView *messageView)
     : QWidget(parent), m_model(model), m_messageView(messageView)
 {
+    m_driveSource = [] { return MountedDrives::current(QDir::homePath()); };
     setGeometry(ViewStyle::kPageRect);
-    m_drives = MountedDrives::current(QDir::homePath());
+    m_drives = m_driveSource();
 
     // The folder last used, else the documents folder, else home (Linux often has no
     // documents folder).
@@ -471,6 +472,12 @@ QString FileView::onDiskSpelling(const QString &path)
     return result;
 }
 
+void FileView::setDriveSource(std::function<QSet<QString>()> source)
+{
+    m_driveSource = std::move(source);
+    m_drives = m_driveSource();
+}
+
 void FileView::watchDrives()
 {
     m_driveTimer.start(kDrivePollMs, Qt::CoarseTimer, this);
@@ -484,9 +491,14 @@ void FileView::timerEvent(QTimerEvent *event)
         return;
     }
     ++m_pollTicks;
-    const QSet<QString> drives = MountedDrives::current(QDir::homePath());
-    if (drives == m_drives && m_pollTicks <= kDrivePollTicks)
+    const QSet<QString> drives = m_driveSource();
+    if (drives == m_drives) {
+        // The mount table changed, the drives did not (a tmpfs, a container's mount): the
+        // tree stays as the user left it, and the poll ends after its fifth tick.
+        if (m_pollTicks >= kDrivePollTicks)
+            m_driveTimer.stop();
         return;
+    }
     if (m_tree) {
         disconnect(m_tree->selectionModel(), &QItemSelectionModel::currentChanged, this,
                    &FileView::treeViewItemSelectionChanged);

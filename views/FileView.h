@@ -8,6 +8,8 @@
 #include <QSet>
 #include <QWidget>
 
+#include <functional>
+
 class DaisyButton;
 class FileNameLineEdit;
 class FileTreeView;
@@ -31,8 +33,11 @@ public:
     Mode mode() const { return m_mode; }
     // Loads a library file; also the end of a hand-over, a drop and the command line.
     bool load(const QString &path);
-    // Drives may have come or gone: the tree is rebuilt once the list settles.
+    // Drives may have come or gone: the tree is rebuilt when the list of drives changed within
+    // the poll's five ticks.
     void watchDrives();
+    // Where the drives come from (the mount table; tests give their own).
+    void setDriveSource(std::function<QSet<QString>()> source);
     // Builds the page's widgets and starts the folder tree loading, ahead of its first show.
     void prepare() { ensureContent(); }
     void reshowTree();
@@ -84,6 +89,7 @@ private:
     QString m_startFolder;
     Mode m_mode = LoadMode;
     QString m_pendingPath;
+    std::function<QSet<QString>()> m_driveSource;
     QSet<QString> m_drives;
     QBasicTimer m_driveTimer;
     int m_pollTicks = 0;

@@ -42,9 +42,9 @@ SettingsView::SettingsView(QWidget *parent, ModelMemAPI *model, void *host, QWid
 
     m_deviceSelector = new DeviceSelector(this, popupParent);
     m_deviceSelector->setGeometry(kSelectorGeometry);
-    TextLabel *caption =
+    m_firmwareCaption =
         makeLabel(this, kFirmwareCaptionGeometry, Qt::AlignLeft | Qt::AlignVCenter, kWhite, kPixelSize);
-    caption->setText(QStringLiteral("Firmware Version"));
+    m_firmwareCaption->setText(QStringLiteral("Firmware Version"));
     m_firmwareValue =
         makeLabel(this, kFirmwareValueGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kPixelSize);
     m_firmwareValue->setMargin(kValueMargin);
@@ -67,6 +67,12 @@ SettingsView::SettingsView(QWidget *parent, ModelMemAPI *model, void *host, QWid
     m_deviceSelector->setAlwaysNotify(state != kOnline);
     connect(m_deviceSelector, &DeviceSelector::selectionChanged, this, &SettingsView::deviceSelectionChanged,
             Qt::DirectConnection);
+    // The open list covers the firmware line but for a strip of its black box: the line
+    // steps aside while the list is open.
+    connect(m_deviceSelector, &DeviceSelector::listShown, this, [this](bool shown) {
+        m_firmwareCaption->setVisible(!shown);
+        m_firmwareValue->setVisible(!shown);
+    });
 }
 
 SettingsView::~SettingsView()
@@ -76,12 +82,20 @@ SettingsView::~SettingsView()
 
 QString SettingsView::legalNotice()
 {
-    return QStringLiteral("\u00A9 The Quorvane developers \u00B7 GPL-3.0-or-later");
+    // A bullet: the program's font sets a middle dot flush against the word after it.
+    return QStringLiteral("\u00A9 The Quorvane developers \u2022 GPL-3.0-or-later");
 }
 
 void SettingsView::reloadSelector()
 {
-    m_deviceSelector->setItems(model()->deviceNames(), model()->currentDeviceIndex());
+    const QStringList names = model()->deviceNames();
+    const int index = model()->currentDeviceIndex();
+    m_deviceSelector->setItems(names, index);
+    // The chosen instrument went away (unplugged): its name stays in the box, dimmed, instead
+    // of an empty box, until another is chosen.
+    const QString chosen = model()->getStrCurrent(kDeviceName);
+    const bool absent = (index < 0 || index >= names.size()) && !names.contains(chosen);
+    m_deviceSelector->setAbsentText(absent ? chosen : QString());
 }
 
 void SettingsView::showMessageFor(int connectionState)
@@ -148,11 +162,13 @@ void SettingsView::showEvent(QShowEvent *event)
     m_firmwareValue->setFocus(Qt::OtherFocusReason);
 }
 
-void SettingsView::changeEvent(QEvent *event)
+bool SettingsView::event(QEvent *event)
 {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && m_repaintTimer == 0)
+    // The window's activation reaches a child widget as WindowActivate (ActivationChange goes
+    // to the top-level window only).
+    if (event->type() == QEvent::WindowActivate && m_repaintTimer == 0)
         m_repaintTimer = startTimer(0);
+    return QWidget::event(event);
 }
 
 void SettingsView::timerEvent(QTimerEvent *event)

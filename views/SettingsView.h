@@ -34,7 +34,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
@@ -44,6 +44,7 @@ private:
 
     void *m_host;
     DeviceSelector *m_deviceSelector;
+    TextLabel *m_firmwareCaption;
     TextLabel *m_firmwareValue;
     TextLabel *m_messageLabel;
     bool m_selectionInProgress = false;

@@ -9,6 +9,7 @@
 #include "views/SongItemListView.h"
 #include "views/SongItemWidget.h"
 #include "views/SortSelector.h"
+#include "views/TextLabel.h"
 #include "views/ViewStyle.h"
 
 #include <QApplication>
@@ -34,6 +35,7 @@ constexpr int kUpdateHeight = 61;
 constexpr int kUpdateTop = 301;
 constexpr int kUpdatePixelSize = 15;
 constexpr qreal kDragOpacity = 0.7;
+constexpr int kEmptyLinePixelSize = 16;
 } // namespace
 
 SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView *messageView)
@@ -44,6 +46,15 @@ SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView 
 
     m_list = new SongItemListView(this, kScrollBarHeight);
     m_list->setGeometry(kListGeometry);
+
+    // An online instrument without songs says so instead of showing an empty strip.
+    m_emptyLine = new TextLabel(m_list->contentWidget());
+    m_emptyLine->setGeometry(0, 0, kListGeometry.width(), kListGeometry.height() - kScrollBarHeight);
+    m_emptyLine->setAlignment(Qt::AlignCenter);
+    m_emptyLine->setTextColor(ViewStyle::kSongText);
+    m_emptyLine->setFontStyle(false, kEmptyLinePixelSize, false);
+    m_emptyLine->setText(QStringLiteral("No songs on the instrument."));
+    m_emptyLine->hide();
 
     m_sortSelector = new SortSelector(this);
     m_sortSelector->setGeometry(kSortGeometry);
@@ -108,6 +119,7 @@ void SongImportView::refreshTiles()
     if (n >= 1)
         width = qMax(width, tile(n - 1)->geometry().right() + 1 + kTileMargin);
     content->resize(width, content->height());
+    m_emptyLine->setVisible(online && n == 0);
 }
 
 void SongImportView::sortButtonClicked(int type)

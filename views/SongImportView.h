@@ -11,6 +11,7 @@ class QDrag;
 class SongItemListView;
 class SongItemWidget;
 class SortSelector;
+class TextLabel;
 
 // The "Song Import" page: the instrument's songs as tiles, sorted by name, date or number.
 // Pressing a tile fetches that song; once it is converted into a Standard MIDI File, moving
@@ -40,6 +41,8 @@ public:
     SongItemWidget *tile(int index);
     SortSelector *sortSelector() const { return m_sortSelector; }
     DaisyButton *updateButton() const { return m_updateButton; }
+    // "No songs on the instrument.", shown in the list while it is online and empty.
+    TextLabel *emptyListLine() const { return m_emptyLine; }
     bool isSongFileReady() const { return m_songFileReady; }
     bool isWaitCursorShown() const { return m_waitCursorShown; }
 
@@ -69,6 +72,7 @@ private:
     SongItemListView *m_list;
     SongItemWidget *m_tiles[kTileCount] = {};
     SortSelector *m_sortSelector;
+    TextLabel *m_emptyLine;
     DaisyButton *m_updateButton;
     int m_pressedTile = -1;
     QPoint m_pressPosition;

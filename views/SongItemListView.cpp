@@ -44,7 +44,9 @@ void SongItemListView::setListEnabled(bool enabled)
 void SongItemListView::resizeEvent(QResizeEvent *event)
 {
     QScrollArea::resizeEvent(event);
-    m_content->resize(m_content->width(), event->size().height() - m_scrollBarHeight);
+    // The viewport's resizes arrive here too, with the viewport's size: the list's own height
+    // is the one that counts.
+    m_content->resize(m_content->width(), height() - m_scrollBarHeight);
 }
 
 void SongItemListView::wheelEvent(QWheelEvent *event)

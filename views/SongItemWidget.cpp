@@ -1,11 +1,12 @@
 #include "views/SongItemWidget.h"
 
+#include "views/ViewStyle.h"
+
 #include <QPainter>
 
 namespace {
 const QColor kFill(25, 47, 58);
 const QColor kBorder(59, 78, 87);
-const QColor kText(107, 205, 253);
 constexpr int kIconRightMargin = 13;
 constexpr int kTextLeft = 12;
 constexpr int kTextBandShorter = 59;
@@ -39,7 +40,7 @@ void SongItemWidget::paintEvent(QPaintEvent *)
     painter.drawPixmap(QPointF(w - iconWidth - kIconRightMargin, (h - iconHeight) / 2), m_dragIcon);
 
     const QRect band(kTextLeft, 0, w - kTextBandShorter, h);
-    painter.setPen(kText);
+    painter.setPen(ViewStyle::kSongText);
     painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(text(), Qt::ElideRight, band.width()));
 }

@@ -16,6 +16,8 @@ inline const QColor kCaptionGrey(49, 52, 49);
 inline const QColor kCheckedGrey(66, 69, 66);
 // The ground of the song list and its scroll bar.
 inline const QColor kListGround(37, 37, 37);
+// The song tiles' text, and the line that says there are none.
+inline const QColor kSongText(107, 205, 253);
 
 // A page's place in the tab view, above the tab bar.
 inline const QRect kPageRect(0, 0, 640, 374);

@@ -1,3 +1,4 @@
+#include "app/BusyOverlay.h"
 #include "app/ConnectionStateWidget.h"
 #include "app/ImageResources.h"
 #include "app/MainTabButton.h"
@@ -549,12 +550,25 @@ void TestWindow::busyOverlay()
     QWidget *overlay = w.editor()->busyOverlay();
     QCOMPARE(overlay->isVisible(), busy);
     if (busy) {
-        // Presses land on the overlay, not on the tabs below.
+        // Presses land on the overlay, not on the tabs below, under the wait cursor.
         QCOMPARE(QApplication::widgetAt(w.window->mapToGlobal(QPoint(300, 440))), overlay);
         QTest::mouseClick(w.tabs()->tabButton(2), Qt::LeftButton);
+        QCOMPARE(overlay->cursor().shape(), Qt::WaitCursor);
+        // Nothing drawn for the first second; then how far the transfer has come.
+        BusyOverlay *progress = w.editor()->busyOverlay();
+        QVERIFY(progress->shownText().isEmpty());
+        QVERIFY(WidgetPixels::allTransparent(WidgetPixels::painted(progress)));
+        QTRY_COMPARE_WITH_TIMEOUT(progress->shownText(),
+                                  state == 3 ? QStringLiteral("Sending...") : QStringLiteral("Receiving..."),
+                                  3000);
+        const QImage image = WidgetPixels::painted(progress);
+        QCOMPARE(image.pixelColor(205, 240), QColor(Qt::black));  // the panel
+        QVERIFY(WidgetPixels::countColor(image, Qt::white) > 20); // its text
+        QCOMPARE(image.pixelColor(100, 100).alpha(), 0);          // and nothing else
     }
     w.model->setIntCurrent(kCommunicationState, 0);
     QVERIFY(!overlay->isVisible());
+    QVERIFY(w.editor()->busyOverlay()->shownText().isEmpty());
 
     // A window built during a transfer starts with the overlay up.
     if (busy) {

@@ -117,6 +117,8 @@ private slots:
 
     void placement_data();
     void placement();
+    void fittingScale_data();
+    void fittingScale();
 
     void drives_data();
     void drives();
@@ -447,6 +449,29 @@ void TestDesktop::placement()
         QCOMPARE(
             WindowPlacement::restoredPosition(saved, QSize(640, 480), screens, QRect(48, 24, 1872, 1026)),
             QPoint(48, 24));
+}
+
+void TestDesktop::fittingScale_data()
+{
+    QTest::addColumn<QSize>("available");
+    QTest::addColumn<qreal>("scale");
+    QTest::addColumn<qreal>("expected");
+    // A 640 by 480 window with 32 pixels of title bar.
+    QTest::newRow("fits at 1") << QSize(1024, 768) << 1.0 << 1.0;
+    QTest::newRow("fits at 2") << QSize(1920, 1080) << 2.0 << 2.0;
+    QTest::newRow("2 on 800 by 600") << QSize(800, 600) << 2.0 << (600.0 - 32) / 480;
+    QTest::newRow("2 on a wide, low screen") << QSize(2560, 800) << 2.0 << (800.0 - 32) / 480;
+    QTest::newRow("1.5 on a narrow screen") << QSize(800, 1200) << 1.5 << 1.25;
+    QTest::newRow("too small even at 1") << QSize(600, 400) << 2.0 << 1.0;
+    QTest::newRow("below 1 asked for, and fits") << QSize(600, 400) << 0.75 << 0.75;
+}
+
+void TestDesktop::fittingScale()
+{
+    QFETCH(QSize, available);
+    QFETCH(qreal, scale);
+    QFETCH(qreal, expected);
+    QCOMPARE(WindowPlacement::fittingScale(QSize(640, 480), available, scale, 32), expected);
 }
 
 void TestDesktop::drives_data()

@@ -7,6 +7,8 @@
 #include <QTest>
 #include <QX11Info>
 
+#include <xcb/xfixes.h>
+
 #include <xcb/xcb.h>
 
 namespace X11Session {
@@ -78,6 +80,24 @@ xcb_atom_t atom(xcb_connection_t *connection, const char *name)
     return result;
 }
 } // namespace
+
+QImage cursorImage()
+{
+    xcb_connection_t *connection = QX11Info::connection();
+    xcb_xfixes_query_version_reply_t *version =
+        xcb_xfixes_query_version_reply(connection, xcb_xfixes_query_version(connection, 4, 0), nullptr);
+    free(version);
+    xcb_xfixes_get_cursor_image_reply_t *reply =
+        xcb_xfixes_get_cursor_image_reply(connection, xcb_xfixes_get_cursor_image(connection), nullptr);
+    if (!reply)
+        return QImage();
+    const uint32_t *pixels = xcb_xfixes_get_cursor_image_cursor_image(reply);
+    QImage image(reply->width, reply->height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < reply->height; ++y)
+        memcpy(image.scanLine(y), pixels + y * reply->width, size_t(reply->width) * 4);
+    free(reply);
+    return image;
+}
 
 void sendDeleteWindow(WId window)
 {

@@ -22,6 +22,8 @@ WId activeWindow();
 // The window's top-left corner on the screen.
 QPoint windowPosition(WId window);
 QImage grab(WId window);
+// The pointer's image as the X server shows it now (XFixes), to tell one cursor from another.
+QImage cursorImage();
 // What a window manager sends when the user closes a window with its close button.
 void sendDeleteWindow(WId window);
 // A key xdotool holds down while the machine is busy must not repeat into the next window

@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QPointer>
 #include <QScrollBar>
@@ -129,11 +130,13 @@ private slots:
 
     void startingFolderInView();
     void treeShowsLibrariesAndUsefulLinks();
+    void datesShowWhole();
     void returnTogglesAFolder();
     void rightDoubleClickDoesNothing();
     void rebuildKeepsTheView_data();
     void rebuildKeepsTheView();
     void selectingInACollapsedFolder();
+    void drivePollRebuildsTheTree_data();
     void drivePollRebuildsTheTree();
 
     void editorOpensOnce();
@@ -552,13 +555,21 @@ void TestFilePage::treeShowsLibrariesAndUsefulLinks()
         QFile::link(m_folder + QStringLiteral("/notes.txt"), m_folder + QStringLiteral("/LinkToText.QLB")));
     QVERIFY(QFile::link(m_folder + QStringLiteral("/gone"), m_folder + QStringLiteral("/Dangling.QLB")));
     QVERIFY(QFile::link(m_folder + QStringLiteral("/Folder"), m_folder + QStringLiteral("/LinkToFolder")));
+    // Links named as users name them, without the suffix: to a library file (shown), to a
+    // text file and to nothing (left out).
+    QVERIFY(QFile::link(m_folder + QStringLiteral("/Lib.QLB"), m_folder + QStringLiteral("/favourite")));
+    QVERIFY(QFile::link(m_folder + QStringLiteral("/notes.txt"), m_folder + QStringLiteral("/reading")));
+    QVERIFY(QFile::link(m_folder + QStringLiteral("/nowhere.QLB"), m_folder + QStringLiteral("/lost")));
+    // A plain file that shares a shown link's name elsewhere stays out.
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/Folder")));
+    QVERIFY(writeFile(m_folder + QStringLiteral("/Folder/favourite")));
 
     Rig rig;
     rig.tabs()->selectPage(3);
     FileTreeView *tree = rig.tree();
     // Indexes are looked up afresh: rows arriving above the folder move it.
     QTRY_VERIFY_WITH_TIMEOUT(tree->fileSystemModel()->rowCount(tree->fileSystemModel()->index(m_folder)) ==
-                                     6 &&
+                                     7 &&
                                  tree->isExpanded(tree->fileSystemModel()->index(m_folder)),
                              kWaitMs);
     FileSystemModel *model = tree->fileSystemModel();
@@ -569,13 +580,38 @@ void TestFilePage::treeShowsLibrariesAndUsefulLinks()
         if (!tree->isRowHidden(row, folder))
             shown << model->fileName(model->index(row, 0, folder));
     shown.sort();
-    QCOMPARE(shown,
-             (QStringList{QStringLiteral("Folder"), QStringLiteral("Lib.QLB"), QStringLiteral("LinkToFolder"),
-                          QStringLiteral("LinkToLib.QLB"), QStringLiteral("lower.qlb")}));
-    // A link to a folder opens in place.
+    QCOMPARE(shown, (QStringList{QStringLiteral("Folder"), QStringLiteral("Lib.QLB"),
+                                 QStringLiteral("LinkToFolder"), QStringLiteral("LinkToLib.QLB"),
+                                 QStringLiteral("favourite"), QStringLiteral("lower.qlb")}));
+    // A link to a folder opens in place; the plain file of the link's name inside it stays out.
     const QModelIndex link = model->index(m_folder + QStringLiteral("/LinkToFolder"));
     tree->expand(link);
     QVERIFY(tree->isExpanded(link));
+    const QModelIndex inner = model->index(m_folder + QStringLiteral("/Folder"));
+    tree->expand(inner);
+    QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(inner) >= 1, kWaitMs);
+    QTest::qWait(200);
+    for (int row = 0; row < model->rowCount(inner); ++row)
+        QVERIFY2(tree->isRowHidden(row, inner), qPrintable(model->fileName(model->index(row, 0, inner))));
+}
+
+void TestFilePage::datesShowWhole()
+{
+    QVERIFY(LibraryFixtures::writeLibrary(m_folder + QStringLiteral("/Dated.QLB")));
+    Rig rig;
+    rig.tabs()->selectPage(3);
+    FileTreeView *tree = rig.tree();
+    const QModelIndex file = tree->fileSystemModel()->index(m_folder + QStringLiteral("/Dated.QLB"));
+    QTRY_VERIFY_WITH_TIMEOUT(file.isValid(), kWaitMs);
+    const QString date = tree->fileSystemModel()->index(file.row(), 3, file.parent()).data().toString();
+    QVERIFY(!date.isEmpty());
+    // The text fits its column, with the cell's margins: no "..." at the end.
+    QVERIFY2(tree->fontMetrics().horizontalAdvance(date) + 8 <= tree->columnWidth(3),
+             qPrintable(QStringLiteral("%1 in %2").arg(date).arg(tree->columnWidth(3))));
+    // And the name column still takes the rest.
+    QVERIFY(tree->columnWidth(0) >= 300);
+    // The columns fit the view: no horizontal scrolling for the user.
+    QTRY_COMPARE_WITH_TIMEOUT(tree->header()->length(), tree->viewport()->width(), kWaitMs);
 }
 
 void TestFilePage::returnTogglesAFolder()
@@ -671,28 +707,59 @@ void TestFilePage::selectingInACollapsedFolder()
                              kWaitMs);
 }
 
+void TestFilePage::drivePollRebuildsTheTree_data()
+{
+    QTest::addColumn<int>("changeAtTick"); // 0: the drives never change
+    QTest::newRow("a drive comes at once") << 1;
+    QTest::newRow("a drive comes at the fifth tick") << 5;
+    QTest::newRow("an unrelated mount: no rebuild") << 0;
+    QTest::newRow("too late for the poll") << 6;
+}
+
 void TestFilePage::drivePollRebuildsTheTree()
 {
+    QFETCH(int, changeAtTick);
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("/Other")));
     Rig rig;
     rig.tabs()->selectPage(3);
     FileTreeView *tree = rig.tree();
+    int ticks = -1; // the first look is the page's own
+    rig.page()->setDriveSource([&ticks, changeAtTick] {
+        ++ticks;
+        QSet<QString> drives{QStringLiteral("/")};
+        if (changeAtTick > 0 && ticks >= changeAtTick)
+            drives << QStringLiteral("/media/stick");
+        return drives;
+    });
     // Watched by a guard: a new model may well be allocated where the old one was.
     const QPointer<FileSystemModel> before = tree->fileSystemModel();
     QTRY_COMPARE_WITH_TIMEOUT(tree->currentPath(), m_folder, kWaitMs);
-    // The mount table changed: within about half a second the tree is built anew, even
-    // when the drives turn out the same, and it still is the tree the user left.
-    QElapsedTimer timer;
-    timer.start();
+    // The user's widths (the last column takes what is left).
+    tree->setColumnWidth(0, 333);
+    const int sizeWidth = tree->columnWidth(1);
+
     rig.editor->drivesChanged();
-    QTRY_VERIFY_WITH_TIMEOUT(before.isNull() && tree->fileSystemModel(), kWaitMs);
-    QVERIFY2(timer.elapsed() < 1500, qPrintable(QString::number(timer.elapsed())));
-    QTRY_COMPARE_WITH_TIMEOUT(tree->currentPath(), m_folder, kWaitMs);
-    // The page still follows the tree's current item.
-    const QModelIndex other = tree->fileSystemModel()->index(m_folder + QStringLiteral("/Other"));
-    QTRY_VERIFY_WITH_TIMEOUT(other.isValid(), kWaitMs);
-    tree->setCurrentIndex(tree->fileSystemModel()->index(m_folder + QStringLiteral("/Other")));
-    QCOMPARE(rig.page()->locationField()->text(), m_folder + QStringLiteral("/Other"));
+    const bool rebuilds = changeAtTick > 0 && changeAtTick <= 5;
+    if (rebuilds) {
+        QTRY_VERIFY_WITH_TIMEOUT(before.isNull() && tree->fileSystemModel(), kWaitMs);
+        QCOMPARE(ticks, changeAtTick); // rebuilt at the tick that saw the change, no later
+        // The tree the user left: the same current item, the same column widths.
+        QTRY_COMPARE_WITH_TIMEOUT(tree->currentPath(), m_folder, kWaitMs);
+        QCOMPARE(tree->columnWidth(0), 333);
+        QCOMPARE(tree->columnWidth(1), sizeWidth);
+        // The page still follows the tree's current item.
+        const QModelIndex other = tree->fileSystemModel()->index(m_folder + QStringLiteral("/Other"));
+        QTRY_VERIFY_WITH_TIMEOUT(other.isValid(), kWaitMs);
+        tree->setCurrentIndex(other);
+        QCOMPARE(rig.page()->locationField()->text(), m_folder + QStringLiteral("/Other"));
+    } else {
+        // Five ticks, then the poll ends with the tree as it was.
+        QTRY_COMPARE_WITH_TIMEOUT(ticks, 5, kWaitMs);
+        QTest::qWait(300);
+        QCOMPARE(ticks, 5);
+        QVERIFY(!before.isNull());
+        QCOMPARE(tree->fileSystemModel(), before.data());
+    }
 }
 
 void TestFilePage::editorOpensOnce()

@@ -1,3 +1,4 @@
+#include "app/BusyOverlay.h"
 #include "app/ConnectionStateWidget.h"
 #include "app/ImageResources.h"
 #include "app/MainTabView.h"
@@ -10,6 +11,7 @@
 #include "model/ModelMemAPIAssistant.h"
 #include "songsmf/SongList.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/WidgetPixels.h"
 #include "views/DaisyButton.h"
 #include "views/DeviceListBackgroundView.h"
 #include "views/DeviceListWidget.h"
@@ -28,6 +30,7 @@
 #include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QSettings>
 #include <QStandardPaths>
@@ -151,6 +154,22 @@ void dragMove(SongImportView *page, SongItemWidget *tile, const QPoint &tilePos)
     QApplication::sendEvent(page, &move);
 }
 
+// Counts the paints of the widget it watches.
+class PaintCounter : public QObject
+{
+public:
+    explicit PaintCounter(int *count) : m_count(count) {}
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++*m_count;
+        return false;
+    }
+
+private:
+    int *m_count;
+};
+
 // What the widget paints itself, on a transparent ground.
 QColor pixel(QWidget *widget, const QPoint &at)
 {
@@ -177,10 +196,16 @@ private slots:
     void recallButtonsNeedOnline();
     void autoSwitchWhileBusy();
     void failedSendTurnsAutoSyncOff();
+    void failureMessagesNameTheCause_data();
+    void failureMessagesNameTheCause();
+    void slowReceiveShowsProgress();
 
     void tilesFollowTheList();
     void tilesAtMost128_data();
     void tilesAtMost128();
+    void songListHasNoBand_data();
+    void songListHasNoBand();
+    void emptySongListSaysSo();
     void sortSelectorClicks_data();
     void sortSelectorClicks();
     void updateButtonAsksForTheList();
@@ -196,6 +221,8 @@ private slots:
     void setupPortOpenError();
     void setupReselectingTheSameInstrument();
     void setupUnplugClosesTheList();
+    void setupRepaintsWhenTheWindowIsActivated();
+    void setupListCoversTheFirmwareLine();
     void setupDropDownKeys();
 
 private:
@@ -325,7 +352,63 @@ void TestPages::failedSendTurnsAutoSyncOff()
     QTRY_COMPARE_WITH_TIMEOUT(page->autoButton()->text(), QStringLiteral("OFF"), kWaitMs);
     QVERIFY(!page->autoButton()->isChecked());
     QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 0);
-    QCOMPARE(rig.editor->messageView()->text(), QStringLiteral("Time out error."));
+    QCOMPARE(rig.editor->messageView()->text(),
+             QStringLiteral("Time out error.\nThe instrument refused the write.\nAuto Sync is now off."));
+}
+
+void TestPages::failureMessagesNameTheCause_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("a damaged answer")
+        << QStringLiteral("corrupt")
+        << QStringLiteral("Time out error.\nThe instrument sent a damaged message.");
+    QTest::newRow("no answer") << QStringLiteral("drop-footer")
+                               << QStringLiteral("Time out error.\nThe instrument did not answer.");
+    QTest::newRow("unplugged") << QStringLiteral("unplug")
+                               << QStringLiteral("Time out error.\nThe connection to the instrument closed.");
+}
+
+void TestPages::failureMessagesNameTheCause()
+{
+    QFETCH(QString, fault);
+    QFETCH(QString, message);
+    Rig rig;
+    WAIT_ONLINE(rig);
+    if (fault == QLatin1String("corrupt"))
+        rig.instrument->corruptBulkDumpFromNow(2); // header, then the name block
+    else if (fault == QLatin1String("drop-footer"))
+        rig.instrument->dropMessageFromNow(51); // a status answer, header, 48 blocks, footer
+    else
+        rig.instrument->unplugAfterBytesFromNow(300);
+    QTest::mouseClick(rig.recall()->receiveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+    QCOMPARE(rig.editor->messageView()->text(), message);
+    // A receive leaves Auto Sync alone.
+    QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 1);
+}
+
+void TestPages::slowReceiveShowsProgress()
+{
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.config.rate = 2000; // the demo performance takes about two seconds
+    Rig rig(content);
+    WAIT_ONLINE(rig);
+    BusyOverlay *busy = rig.editor->busyOverlay();
+    QTest::mouseClick(rig.recall()->receiveButton(), Qt::LeftButton);
+    QVERIFY(busy->isVisible());
+    QCOMPARE(busy->cursor().shape(), Qt::WaitCursor);
+    QVERIFY(busy->shownText().isEmpty()); // nothing for the first second
+    const QRegularExpression progress(QStringLiteral("^Receiving\\.\\.\\. ([0-9]+) kB$"));
+    QTRY_VERIFY_WITH_TIMEOUT(progress.match(busy->shownText()).hasMatch() &&
+                                 progress.match(busy->shownText()).captured(1).toInt() >= 1,
+                             kWaitMs);
+    // On the panel, in the window's colours.
+    QVERIFY(WidgetPixels::countColor(WidgetPixels::painted(busy), Qt::white) > 20);
+    WAIT_IDLE(rig);
+    QVERIFY(!busy->isVisible());
+    QVERIFY(busy->shownText().isEmpty());
+    QVERIFY(!rig.recall()->nameLabel()->text().isEmpty());
 }
 
 void TestPages::tilesFollowTheList()
@@ -391,6 +474,54 @@ void TestPages::tilesAtMost128()
         bar->setValue(bar->maximum());
         QCOMPARE(content->x(), -bar->maximum());
     }
+}
+
+void TestPages::songListHasNoBand_data()
+{
+    QTest::addColumn<int>("songs");
+    QTest::newRow("1") << 1;
+    QTest::newRow("4") << 4;
+    QTest::newRow("128") << 128;
+}
+
+void TestPages::songListHasNoBand()
+{
+    QFETCH(int, songs);
+    QVector<StoredSong> many;
+    for (int i = 0; i < songs; ++i)
+        many << song(quint16(i), quint32(i), QByteArray("Song ") + QByteArray::number(1000 + i),
+                     QByteArray());
+    Rig rig(contentWith(many));
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->songList().size(), songs, kWaitMs);
+    WAIT_IDLE(rig);
+    SongItemListView *list = rig.songs()->listView();
+    // The strip reaches down to the scroll bar: 268 less the bar's 18.
+    QCOMPARE(list->contentWidget()->height(), 250);
+    const QImage image = WidgetPixels::painted(list);
+    // Just above the scroll bar: the strip's black, not the list's grey.
+    QCOMPARE(image.pixelColor(600, 248), QColor(Qt::black));
+    QCOMPARE(image.pixelColor(600, 252), QColor(37, 37, 37));
+    // The bottom row's tile is whole, its lower border included.
+    const int rows = qMin(songs, 4);
+    const int bottom = 10 + 59 * (rows - 1) + 53 - 1;
+    QCOMPARE(image.pixelColor(100, bottom), QColor(59, 78, 87));
+}
+
+void TestPages::emptySongListSaysSo()
+{
+    Rig rig(contentWith({}));
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    TextLabel *line = rig.songs()->emptyListLine();
+    QTRY_VERIFY_WITH_TIMEOUT(line->isVisible(), kWaitMs);
+    QCOMPARE(line->text(), QStringLiteral("No songs on the instrument."));
+    QVERIFY(WidgetPixels::countColor(WidgetPixels::painted(rig.songs()->listView()), QColor(107, 205, 253)) >
+            20);
+    // Offline there is no list to speak of.
+    rig.model->selectDevice(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!line->isVisible(), kWaitMs);
 }
 
 void TestPages::sortSelectorClicks_data()
@@ -676,6 +807,41 @@ void TestPages::setupUnplugClosesTheList()
     QTRY_VERIFY_WITH_TIMEOUT(!selector->isListShown(), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(selector->listWidget()->count(), 1, kWaitMs);
     QCOMPARE(selector->listWidget()->item(0)->text(), QStringLiteral("No Assign"));
+    // The box still names the instrument that was chosen, dimmed, rather than nothing.
+    QCOMPARE(selector->currentIndex(), -1);
+    QVERIFY(WidgetPixels::countColor(WidgetPixels::painted(selector), QColor(116, 116, 116)) > 20);
+}
+
+void TestPages::setupRepaintsWhenTheWindowIsActivated()
+{
+    Rig rig;
+    rig.tabs()->selectPage(2);
+    SettingsView *page = rig.setup();
+    QTest::qWait(50);
+    int paints = 0;
+    PaintCounter counter(&paints);
+    page->installEventFilter(&counter);
+    // What a child widget hears when its window becomes active.
+    QEvent activate(QEvent::WindowActivate);
+    QApplication::sendEvent(page, &activate);
+    QTRY_VERIFY_WITH_TIMEOUT(paints > 0, kWaitMs);
+    page->removeEventFilter(&counter);
+}
+
+void TestPages::setupListCoversTheFirmwareLine()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(2);
+    DeviceSelector *selector = rig.setup()->deviceSelector();
+    QVERIFY(rig.setup()->firmwareValue()->isVisible());
+    QTest::mouseClick(selector, Qt::LeftButton);
+    QVERIFY(selector->isListShown());
+    // No strip of the firmware line's black box below the open list.
+    QVERIFY(!rig.setup()->firmwareValue()->isVisible());
+    QTest::keyClick(selector->listWidget(), Qt::Key_Escape);
+    QVERIFY(!selector->isListShown());
+    QVERIFY(rig.setup()->firmwareValue()->isVisible());
 }
 
 void TestPages::setupDropDownKeys()

@@ -80,6 +80,7 @@ private slots:
     void songDraggedIntoAnotherProgram_data();
     void songDraggedIntoAnotherProgram();
     void receiveAndSendWithTheMouse();
+    void slowReceiveShowsTheWaitCursor();
 };
 
 void TestPagesX11::initTestCase()
@@ -190,6 +191,37 @@ void TestPagesX11::receiveAndSendWithTheMouse()
     shot = grab(window);
     QCOMPARE(countNear(shot, QRect(130, 140, 380, 120), Qt::red), 0);
     QCOMPARE(shot.pixelColor(13, 20), kOnline);
+    quitInOrder(program.get());
+}
+
+void TestPagesX11::slowReceiveShowsTheWaitCursor()
+{
+    UserFolders user;
+    // Slow enough that the transfer is seen running: the demo performance takes seconds.
+    const QString folder = user.path("files") + QStringLiteral("/slow");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(writeFile(folder + QStringLiteral("/instrument.conf"), "rate=1000\n"));
+    auto program = user.start(QStringLiteral(QUORVANE), {QStringLiteral("--virtual-instrument=") + folder});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), kOnline, kWaitMs);
+
+    const QPoint receiveCentre(320, 41 + 248 + 37);
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+         QString::number(receiveCentre.x()), QString::number(receiveCentre.y())});
+    QTest::qWait(300);
+    const QImage idle = cursorImage();
+    QVERIFY(!idle.isNull());
+
+    click(window, receiveCentre);
+    // Busy: the wait cursor over the window, then the progress on its panel.
+    QTRY_VERIFY_WITH_TIMEOUT(cursorImage() != idle, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), QRect(200, 214, 240, 52), Qt::white) > 20, 3000);
+    // Done: the performance shows and the cursor is the usual one again.
+    const QRect nameField(20, 41 + 32, 600, 36);
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), nameField, Qt::white) > 50, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(cursorImage() == idle, kWaitMs);
     quitInOrder(program.get());
 }
 

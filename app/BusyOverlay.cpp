@@ -1,0 +1,77 @@
+#include "app/BusyOverlay.h"
+
+#include <QPainter>
+#include <QTimerEvent>
+
+namespace {
+constexpr int kRefreshMs = 250;
+// A small panel in the middle of the window, drawn as the message panel is.
+const QRect kPanel(200, 214, 240, 52);
+const QColor kPanelFill(Qt::black);
+const QColor kPanelFrame(70, 70, 70);
+constexpr int kFramePenWidth = 2;
+const QColor kText(Qt::white);
+constexpr int kTextPixelSize = 16;
+} // namespace
+
+BusyOverlay::BusyOverlay(QWidget *parent, std::function<QString()> progressText)
+    : QWidget(parent), m_progressText(std::move(progressText))
+{
+    setCursor(Qt::WaitCursor);
+    QFont font = this->font();
+    font.setPixelSize(kTextPixelSize);
+    setFont(font);
+}
+
+void BusyOverlay::setBusy(bool busy)
+{
+    if (!busy) {
+        m_delay.stop();
+        m_refresh.stop();
+        m_text.clear();
+        hide();
+        return;
+    }
+    raise();
+    if (isVisible())
+        return;
+    m_text.clear();
+    show();
+    m_delay.start(kProgressDelayMs, this);
+}
+
+void BusyOverlay::refresh()
+{
+    const QString text = m_progressText ? m_progressText() : QString();
+    if (text == m_text)
+        return;
+    m_text = text;
+    update(kPanel);
+}
+
+void BusyOverlay::timerEvent(QTimerEvent *event)
+{
+    if (event->timerId() == m_delay.timerId()) {
+        m_delay.stop();
+        m_refresh.start(kRefreshMs, this);
+        refresh();
+    } else if (event->timerId() == m_refresh.timerId()) {
+        refresh();
+    } else {
+        QWidget::timerEvent(event);
+    }
+}
+
+void BusyOverlay::paintEvent(QPaintEvent *)
+{
+    // The first second shows nothing: a quick transfer only flickers the cursor.
+    if (m_text.isEmpty())
+        return;
+    QPainter painter(this);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+    painter.fillRect(kPanel, kPanelFill);
+    painter.setPen(QPen(kPanelFrame, kFramePenWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawRect(kPanel);
+    painter.setPen(kText);
+    painter.drawText(kPanel, Qt::AlignCenter, m_text);
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QBasicTimer>
+#include <QWidget>
+
+#include <functional>
+
+// Covers the whole window while a transfer runs: it keeps clicks from the pages below, shows
+// the wait cursor, and once the transfer has taken longer than a second, how far it has come.
+class BusyOverlay : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // progressText says how far the running transfer is, as the overlay shows it.
+    BusyOverlay(QWidget *parent, std::function<QString()> progressText);
+
+    // Raised and shown while busy; the progress follows after kProgressDelayMs.
+    void setBusy(bool busy);
+    // What the overlay shows now; empty during the first second.
+    const QString &shownText() const { return m_text; }
+
+    static constexpr int kProgressDelayMs = 1000;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void timerEvent(QTimerEvent *event) override;
+
+private:
+    void refresh();
+
+    std::function<QString()> m_progressText;
+    QBasicTimer m_delay;
+    QBasicTimer m_refresh;
+    QString m_text;
+};
