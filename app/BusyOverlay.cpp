@@ -1,5 +1,7 @@
 #include "app/BusyOverlay.h"
 
+#include <QApplication>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QTimerEvent>
 
@@ -18,6 +20,8 @@ BusyOverlay::BusyOverlay(QWidget *parent, std::function<QString()> progressText)
     : QWidget(parent), m_progressText(std::move(progressText))
 {
     setCursor(Qt::WaitCursor);
+    // The keyboard waits too: the overlay takes the focus while it is up.
+    setFocusPolicy(Qt::StrongFocus);
     QFont font = this->font();
     font.setPixelSize(kTextPixelSize);
     setFont(font);
@@ -29,15 +33,34 @@ void BusyOverlay::setBusy(bool busy)
         m_delay.stop();
         m_refresh.stop();
         m_text.clear();
+        if (isHidden())
+            return;
+        const bool hadFocus = hasFocus();
         hide();
+        if (hadFocus && m_focusBefore)
+            m_focusBefore->setFocus(Qt::OtherFocusReason);
+        m_focusBefore = nullptr;
         return;
     }
     raise();
     if (isVisible())
         return;
     m_text.clear();
+    m_focusBefore = QApplication::focusWidget();
     show();
+    setFocus(Qt::OtherFocusReason);
     m_delay.start(kProgressDelayMs, this);
+}
+
+void BusyOverlay::keyPressEvent(QKeyEvent *event)
+{
+    // Swallowed like the clicks; the window's shortcuts decide for themselves.
+    event->accept();
+}
+
+bool BusyOverlay::focusNextPrevChild(bool)
+{
+    return true;
 }
 
 void BusyOverlay::refresh()

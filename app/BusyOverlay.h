@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QBasicTimer>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -24,6 +25,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    bool focusNextPrevChild(bool next) override;
     void timerEvent(QTimerEvent *event) override;
 
 private:
@@ -33,4 +36,6 @@ private:
     QBasicTimer m_delay;
     QBasicTimer m_refresh;
     QString m_text;
+    // Where the focus was when the transfer began; it goes back there after.
+    QPointer<QWidget> m_focusBefore;
 };

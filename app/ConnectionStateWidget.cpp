@@ -1,5 +1,6 @@
 #include "app/ConnectionStateWidget.h"
 
+#include "views/AccessibleControl.h"
 #include "views/ViewStyle.h"
 
 #include <QPainter>
@@ -16,6 +17,9 @@ ConnectionStateWidget::ConnectionStateWidget(QWidget *parent) : QLabel(parent)
     QFont f = font();
     f.setPixelSize(kPixelSize);
     setFont(f);
+    // A status line a screen reader reads by its state's name.
+    AccessibleControl::setRole(this, QAccessible::StatusBar);
+    setAccessibleName(stateText(m_state));
 }
 
 QColor ConnectionStateWidget::stateColor(int state)
@@ -34,18 +38,23 @@ QString ConnectionStateWidget::stateText(int state)
 {
     switch (state) {
     case 1:
-        return QStringLiteral("Not Ready");
+        return tr("Not Ready");
     case 2:
-        return QStringLiteral("Online");
+        return tr("Online");
     default:
-        return QStringLiteral("Offline");
+        return tr("Offline");
     }
 }
 
 void ConnectionStateWidget::setState(int state)
 {
+    const bool changed = state != m_state;
     m_state = state;
     update();
+    if (changed) {
+        setAccessibleName(stateText(state));
+        AccessibleControl::nameChanged(this);
+    }
 }
 
 void ConnectionStateWidget::paintEvent(QPaintEvent *)

@@ -1,7 +1,10 @@
 #include "app/MainTabButton.h"
 
+#include "views/AccessibleControl.h"
+#include "views/FocusRing.h"
 #include "views/ViewStyle.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -13,7 +16,9 @@ constexpr int kPixelSize = 19;
 MainTabButton::MainTabButton(QWidget *parent, int index) : QPushButton(parent), m_index(index)
 {
     setCheckable(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; a click does not take the focus, so the mouse leaves no ring behind.
+    setFocusPolicy(Qt::TabFocus);
+    AccessibleControl::setRole(this, QAccessible::PageTab);
     QFont f = font();
     f.setWeight(QFont::Bold);
     f.setPixelSize(kPixelSize);
@@ -23,6 +28,8 @@ MainTabButton::MainTabButton(QWidget *parent, int index) : QPushButton(parent), 
 void MainTabButton::setLabel(const QString &text)
 {
     m_lines = text.split(QLatin1Char('\n'));
+    // "Song Import" for a screen reader, on one line.
+    setAccessibleName(m_lines.join(QLatin1Char(' ')));
     update();
 }
 
@@ -53,4 +60,17 @@ void MainTabButton::paintEvent(QPaintEvent *)
     }
     if (isDown())
         painter.fillRect(rect(), ViewStyle::kPressedVeil);
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, rect());
+}
+
+void MainTabButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        animateClick();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }

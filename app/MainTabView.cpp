@@ -11,7 +11,11 @@ const QRect kGeometry(0, 41, 640, 439);
 constexpr int kButtonTop = 376;
 constexpr int kButtonWidth = 640 / MainTabView::kTabCount;
 constexpr int kButtonHeight = 439 - kButtonTop;
-const char *const kLabels[MainTabView::kTabCount] = {"Recall", "Song\nImport", "Setup", "Load", "Save"};
+const char *const kLabels[MainTabView::kTabCount] = {QT_TR_NOOP("Recall"), QT_TR_NOOP("Song\nImport"),
+                                                     QT_TR_NOOP("Setup"), QT_TR_NOOP("Load"),
+                                                     QT_TR_NOOP("Save")};
+// The keys that show each tab besides Alt and its number, for the tooltips.
+const char *const kMoreKeys[MainTabView::kTabCount] = {"", "", "", "Ctrl+O", "Ctrl+S"};
 } // namespace
 
 MainTabView::MainTabView(QWidget *parent, ModelMemAPI *model, MessageView *messageView)
@@ -27,7 +31,11 @@ MainTabView::MainTabView(QWidget *parent, ModelMemAPI *model, MessageView *messa
     for (int index = 0; index < kTabCount; ++index) {
         MainTabButton *button = new MainTabButton(this, index);
         button->setGeometry(kButtonWidth * index, kButtonTop, kButtonWidth, kButtonHeight);
-        button->setLabel(QString::fromLatin1(kLabels[index]));
+        button->setLabel(tr(kLabels[index]));
+        QString keys = QStringLiteral("Alt+%1").arg(index + 1);
+        if (kMoreKeys[index][0] != '\0')
+            keys += QStringLiteral(", ") + QLatin1String(kMoreKeys[index]);
+        button->setToolTip(tr("%1 (%2)").arg(button->accessibleName(), keys));
         connect(button, &QPushButton::clicked, this, &MainTabView::tabButtonClicked);
         m_tabButtons[index] = button;
     }
@@ -38,6 +46,15 @@ MainTabView::MainTabView(QWidget *parent, ModelMemAPI *model, MessageView *messa
     m_songImportView->hide();
     m_settingsView->hide();
     m_fileView->hide();
+}
+
+int MainTabView::currentTab() const
+{
+    for (int index = 0; index < kTabCount; ++index) {
+        if (m_tabButtons[index]->isChecked())
+            return index;
+    }
+    return 0;
 }
 
 QWidget *MainTabView::page(int index) const

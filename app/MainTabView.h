@@ -30,6 +30,8 @@ public:
     void reshowFileTree();
 
     MainTabButton *tabButton(int index) const { return m_tabButtons[index]; }
+    // The tab shown now.
+    int currentTab() const;
     QWidget *page(int index) const;
     PerformanceRecallView *recallView() const { return m_recallView; }
     SongImportView *songImportView() const { return m_songImportView; }

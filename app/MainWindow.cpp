@@ -2,6 +2,7 @@
 
 #include "app/ModelEditor.h"
 #include "desktop/ProgramIdentity.h"
+#include "views/AccessibleControl.h"
 
 #include <QCloseEvent>
 
@@ -15,6 +16,8 @@ MainWindow::MainWindow(ModelMemAPI *model) : QWidget(nullptr)
     m_editor = new ModelEditor(nullptr, model);
     m_editor->setParent(this);
     setWindowTitle(ProgramIdentity::kApplication);
+    // A frame to a screen reader, named by its title; busy while a transfer runs.
+    AccessibleControl::setRole(this, QAccessible::Window);
     adjust();
     connect(m_editor, &Editor::menuBarChanged, this, &MainWindow::adjust);
     m_editor->hostWindowReady();

@@ -2,13 +2,18 @@
 
 #include "app/BusyOverlay.h"
 #include "app/ConnectionStateWidget.h"
+#include "app/MainTabButton.h"
 #include "app/MainTabView.h"
 #include "desktop/MountTableWatcher.h"
 #include "desktop/WindowPlacement.h"
 #include "model/CommunicationState.h"
 #include "model/ModelMemAPI.h"
 #include "model/ResultCodes.h"
+#include "views/AccessibleControl.h"
+#include "views/DaisyButton.h"
+#include "views/FocusRing.h"
 #include "views/MessageView.h"
+#include "views/SongImportView.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -21,6 +26,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 #include <QtMath>
@@ -86,6 +92,9 @@ ModelEditor::ModelEditor(void *host, ModelMemAPI *model) : Editor(host), ModelMe
 
     setAcceptDrops(true);
     model->addAssistant(this);
+    // The keyboard's focus ring and what a screen reader hears of the window's own widgets.
+    FocusRing::install();
+    AccessibleControl::install();
 
     m_messageView = new MessageView(this);
     m_messageView->hide();
@@ -105,6 +114,8 @@ ModelEditor::ModelEditor(void *host, ModelMemAPI *model) : Editor(host), ModelMe
     const int lastResult = model->lastFileResult();
     if (ResultCodes::hasMessage(lastResult))
         showResultMessage(lastResult);
+
+    installShortcuts();
 
     m_mountTableWatcher = new MountTableWatcher(this);
     connect(m_mountTableWatcher, &MountTableWatcher::changed, this, &ModelEditor::drivesChanged);
@@ -134,9 +145,9 @@ void ModelEditor::showResultMessage(int result)
     if ((ResultCodes::isLinkFailure(result) ||
          ResultCodes::messageIndex(result) == kResultPerformanceDamaged) &&
         model()->autoSyncTurnedOffByLastFailure())
-        lines << QStringLiteral("Auto Sync is now off.");
+        lines << ModelEditor::tr("Auto Sync is now off.");
     m_messageView->showMessage(MessageView::Error, lines.join(QLatin1Char('\n')), QString(),
-                               QStringLiteral("OK"));
+                               ModelEditor::tr("OK"));
 }
 
 QString ModelEditor::progressText() const
@@ -145,13 +156,13 @@ QString ModelEditor::progressText() const
     const auto kilobytes = [](qint64 bytes) { return QString::number((bytes + 512) / 1024); };
     if (model()->communicationState() == kPerformanceSend) {
         if (progress.total <= 0)
-            return QStringLiteral("Sending...");
-        return QStringLiteral("Sending... %1 kB of %2 kB")
+            return ModelEditor::tr("Sending...");
+        return ModelEditor::tr("Sending... %1 kB of %2 kB")
             .arg(kilobytes(progress.done), kilobytes(progress.total));
     }
     if (progress.done > 0)
-        return QStringLiteral("Receiving... %1 kB").arg(kilobytes(progress.done));
-    return QStringLiteral("Receiving...");
+        return ModelEditor::tr("Receiving... %1 kB").arg(kilobytes(progress.done));
+    return ModelEditor::tr("Receiving...");
 }
 
 void ModelEditor::loadBackground()
@@ -193,6 +204,50 @@ void ModelEditor::connectionStateChanged(int)
 void ModelEditor::communicationStateChanged(int state)
 {
     m_busyOverlay->setBusy(isTransferState(state));
+    AccessibleControl::setBusy(window(), isTransferState(state));
+}
+
+bool ModelEditor::tabsUsable() const
+{
+    return m_busyOverlay->isHidden() && m_messageView->isHidden();
+}
+
+void ModelEditor::installShortcuts()
+{
+    const auto add = [this](const QKeySequence &keys, auto action) {
+        QShortcut *shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this, action);
+    };
+    for (int index = 0; index < MainTabView::kTabCount; ++index)
+        add(QKeySequence(int(Qt::ALT) | (Qt::Key_1 + index)), [this, index] { showTabByKey(index); });
+    const auto step = [this](int by) {
+        const int count = MainTabView::kTabCount;
+        showTabByKey((m_tabView->currentTab() + by + count) % count);
+    };
+    add(QKeySequence(int(Qt::CTRL) | Qt::Key_PageDown), [step] { step(1); });
+    add(QKeySequence(int(Qt::CTRL) | Qt::Key_PageUp), [step] { step(-1); });
+    add(QKeySequence::Open, [this] { showTabByKey(3); });
+    add(QKeySequence::Save, [this] { showTabByKey(4); });
+    // As the "Update Song List" button, whichever page is shown: when that button would take
+    // a click.
+    add(QKeySequence(Qt::Key_F5), [this] {
+        if (tabsUsable() && m_tabView->songImportView()->updateButton()->isEnabled())
+            m_tabView->songImportView()->updateButtonClicked();
+    });
+    // As the window manager's close, with the quit question.
+    add(QKeySequence(int(Qt::CTRL) | Qt::Key_Q), [this] { window()->close(); });
+    add(QKeySequence(int(Qt::CTRL) | Qt::Key_W), [this] { window()->close(); });
+}
+
+void ModelEditor::showTabByKey(int index)
+{
+    if (!tabsUsable())
+        return;
+    m_tabView->tabButton(index)->click();
+    const QWidget *focus = QApplication::focusWidget();
+    if (!focus || !focus->isVisible())
+        m_tabView->tabButton(index)->setFocus(Qt::TabFocusReason);
 }
 
 void ModelEditor::communicationResultChanged(int result)
@@ -264,11 +319,11 @@ bool ModelEditor::canClose(QCloseEvent *)
     QMessageBox box(this);
     box.setIcon(QMessageBox::Warning);
     box.setWindowTitle(QString());
-    box.setText(QStringLiteral("Are you sure you want to quit this app?\nUnsaved data will be lost."));
+    box.setText(ModelEditor::tr("Are you sure you want to quit this app?\nUnsaved data will be lost."));
     box.setWindowFlags(box.windowFlags() | Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint);
     box.setTextInteractionFlags(Qt::NoTextInteraction);
-    QPushButton *cancel = box.addButton(QStringLiteral("Cancel"), QMessageBox::NoRole);
-    QPushButton *quit = box.addButton(QStringLiteral("Quit"), QMessageBox::YesRole);
+    QPushButton *cancel = box.addButton(ModelEditor::tr("Cancel"), QMessageBox::NoRole);
+    QPushButton *quit = box.addButton(ModelEditor::tr("Quit"), QMessageBox::YesRole);
     box.setDefaultButton(cancel);
     box.exec();
     return box.clickedButton() == quit;

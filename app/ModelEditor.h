@@ -43,6 +43,9 @@ public:
     // Whether a dropped or handed-over file can be opened now: no question is open, no
     // transfer runs and no file is being loaded or saved.
     bool acceptsFilesNow() const;
+    // Whether the tabs take a click now, and so the keys that stand for one: not while a
+    // transfer runs or a message is up.
+    bool tabsUsable() const;
 
 public slots:
     // A volume came or went.
@@ -62,6 +65,10 @@ private:
     // "Receiving... 12 kB", "Sending... 4 kB of 7 kB".
     QString progressText() const;
     void followScreen(QScreen *screen);
+    void installShortcuts();
+    // Shows a tab as its button would, for a key; the focus goes to the tab when the page
+    // does not take it.
+    void showTabByKey(int index);
 
     MainTabView *m_tabView = nullptr;
     MessageView *m_messageView = nullptr;

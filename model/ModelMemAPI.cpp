@@ -370,17 +370,17 @@ QString ModelMemAPI::lastFailureCause() const
         return QString();
     switch (m_manager->lastFailureCause()) {
     case ModelCommunicationManager::kNoAnswer:
-        return QStringLiteral("The instrument did not answer.");
+        return tr("The instrument did not answer.");
     case ModelCommunicationManager::kDamagedMessage:
-        return QStringLiteral("The instrument sent a damaged message.");
+        return tr("The instrument sent a damaged message.");
     case ModelCommunicationManager::kWriteRefused:
-        return QStringLiteral("The instrument refused the write.");
+        return tr("The instrument refused the write.");
     case ModelCommunicationManager::kAnswersOutOfOrder:
-        return QStringLiteral("The instrument's answers came out of order.");
+        return tr("The instrument's answers came out of order.");
     case ModelCommunicationManager::kWriteFailed:
-        return QStringLiteral("The request could not be written to the instrument.");
+        return tr("The request could not be written to the instrument.");
     case ModelCommunicationManager::kPortClosed:
-        return QStringLiteral("The connection to the instrument closed.");
+        return tr("The connection to the instrument closed.");
     case ModelCommunicationManager::kNoCause:
         break;
     }

@@ -28,6 +28,8 @@ struct SongListEntry;
 // stored silently.
 class ModelMemAPI : public MemAPI, public ModelParameters
 {
+    Q_DECLARE_TR_FUNCTIONS(ModelMemAPI)
+
 public:
     struct PerformanceSummary
     {

@@ -118,20 +118,20 @@ QString ModelParameters::resultMessage(int resultCode)
         return QString();
     case 2:
     case 9:
-        return QStringLiteral("Time out error.");
+        return tr("Time out error.");
     case 3:
-        return QStringLiteral("The performance is damaged and was not sent.");
+        return tr("The performance is damaged and was not sent.");
     case 4:
-        return QStringLiteral("Song import error.");
+        return tr("Song import error.");
     case 7:
-        return QStringLiteral("Busy");
+        return tr("Busy");
     case 8:
-        return QStringLiteral("Firmware version error.");
+        return tr("Firmware version error.");
     case 10:
-        return QStringLiteral("Port open error.");
+        return tr("Port open error.");
     case 15:
-        return QStringLiteral("This file was previously saved by a newer version.");
+        return tr("This file was previously saved by a newer version.");
     default:
-        return QStringLiteral("Unknown error.");
+        return tr("Unknown error.");
     }
 }

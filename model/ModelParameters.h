@@ -2,6 +2,7 @@
 
 #include "memapi/IMemAPI.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QVariant>
 
@@ -12,6 +13,9 @@ class MemAPI;
 // format version, the firmware text and the messages for result codes.
 class ModelParameters
 {
+    // The messages are the window's, ready for translation.
+    Q_DECLARE_TR_FUNCTIONS(ModelParameters)
+
 public:
     ModelParameters();
     virtual ~ModelParameters();

@@ -1,7 +1,10 @@
 #include "views/DaisyButton.h"
 
+#include "views/AccessibleControl.h"
+#include "views/FocusRing.h"
 #include "views/ViewStyle.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 
 namespace {
@@ -22,7 +25,9 @@ QPixmap withRatio(const QPixmap &pixmap)
 
 DaisyButton::DaisyButton(QWidget *parent, Style style) : QPushButton(parent), m_style(style)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; a click does not take the focus, so the mouse leaves no ring behind.
+    setFocusPolicy(Qt::TabFocus);
+    AccessibleControl::setRole(this, QAccessible::PushButton);
 }
 
 void DaisyButton::setPixmaps(const QPixmap &normal, const QPixmap &pressed, const QPixmap &off,
@@ -54,6 +59,25 @@ const QPixmap &DaisyButton::currentPixmap() const
 void DaisyButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintButton(painter);
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, rect());
+}
+
+void DaisyButton::keyPressEvent(QKeyEvent *event)
+{
+    // Return presses a button as Space does.
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        animateClick();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
+}
+
+void DaisyButton::paintButton(QPainter &painter)
+{
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
 

@@ -24,10 +24,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
     const QPixmap &currentPixmap() const;
+    void paintButton(QPainter &painter);
 
     Style m_style;
     QPixmap m_normal;

@@ -1,8 +1,11 @@
 #include "views/DeviceSelector.h"
 
+#include "views/AccessibleControl.h"
 #include "views/DeviceListBackgroundView.h"
 #include "views/DeviceListWidget.h"
+#include "views/FocusRing.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -24,7 +27,10 @@ constexpr int kPixelSize = 19;
 
 DeviceSelector::DeviceSelector(QWidget *parent, QWidget *popupParent) : QWidget(parent), m_page(parent)
 {
-    setFocusPolicy(Qt::NoFocus);
+    // Reached with Tab; Space, Return or the down arrow open the list.
+    setFocusPolicy(Qt::TabFocus);
+    AccessibleControl::setRole(this, QAccessible::ComboBox);
+    setAccessibleName(tr("Instrument"));
     QFont f = font();
     f.setWeight(QFont::Normal);
     f.setPixelSize(kPixelSize);
@@ -69,6 +75,7 @@ void DeviceSelector::setItems(const QStringList &names, int currentIndex)
     m_list->resize(width(), qMax(rowStep, qMin(names.size() * rowStep, room)));
     m_currentIndex = currentIndex < names.size() ? currentIndex : -1;
     m_list->setCurrentRow(m_currentIndex);
+    AccessibleControl::setValue(this, currentText());
     update();
 }
 
@@ -100,6 +107,7 @@ void DeviceSelector::choose(int row)
 {
     const int previous = m_currentIndex;
     m_currentIndex = row;
+    AccessibleControl::setValue(this, currentText());
     if (row != previous || m_alwaysNotify)
         emit selectionChanged(row);
     update();
@@ -113,6 +121,26 @@ void DeviceSelector::mousePressEvent(QMouseEvent *event)
         return;
     }
     showList(!isListShown());
+}
+
+void DeviceSelector::keyPressEvent(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+    case Qt::Key_F4:
+        if (isEnabled() && !isListShown()) {
+            showList(true);
+            event->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void DeviceSelector::resizeEvent(QResizeEvent *event)
@@ -138,6 +166,8 @@ void DeviceSelector::paintEvent(QPaintEvent *)
     painter.drawPolygon(
         QPolygon({QPoint(boxLeft + 7, 10), QPoint(boxLeft + 23, 10), QPoint(boxLeft + 15, 24)}));
 
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, rect(), 0);
     const QString text = m_currentIndex < 0 ? m_absentText : currentText();
     if (!text.isEmpty()) {
         painter.setPen(m_currentIndex < 0 ? kAbsentText : kText);

@@ -12,7 +12,7 @@ FileNameLineEdit::FileNameLineEdit(QWidget *parent) : LineEdit(parent)
     setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     setTextMargins(kTextMargin, 0, kTextMargin, 0);
     setFrame(false);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
     QFont f = font();
     f.setPixelSize(kPixelSize);
     setFont(f);

@@ -2,6 +2,7 @@
 
 #include "model/LibraryFile.h"
 #include "views/FileSystemModel.h"
+#include "views/FocusRing.h"
 #include "views/ViewStyle.h"
 
 #include <QDateTime>
@@ -10,6 +11,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
@@ -62,7 +64,9 @@ const QColor kDisabledText(116, 116, 116);
 
 FileTreeView::FileTreeView(QWidget *parent, const QString &startPath) : QTreeView(parent)
 {
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches it after the page's button; the arrows walk the folders.
+    setFocusPolicy(Qt::StrongFocus);
+    setAccessibleName(tr("Folders"));
     QFont f = font();
     f.setPixelSize(kPixelSize);
     setFont(f);
@@ -228,6 +232,15 @@ void FileTreeView::directoryLoaded(const QString &path)
     m_loadedFolders.insert(path);
     hideUnwanted(m_model->index(path));
     admitLinks(path);
+}
+
+void FileTreeView::paintEvent(QPaintEvent *event)
+{
+    QTreeView::paintEvent(event);
+    if (FocusRing::shows(this)) {
+        QPainter painter(viewport());
+        FocusRing::paint(painter, viewport()->rect(), 0);
+    }
 }
 
 void FileTreeView::keyPressEvent(QKeyEvent *event)

@@ -38,19 +38,19 @@ QString loadCause(LibraryProblem problem)
 {
     switch (problem) {
     case LibraryProblem::NotFound:
-        return QStringLiteral("The file does not exist.");
+        return FileView::tr("The file does not exist.");
     case LibraryProblem::NotAFile:
-        return QStringLiteral("It is a folder or a special file, not a library file.");
+        return FileView::tr("It is a folder or a special file, not a library file.");
     case LibraryProblem::InvalidName:
-        return QStringLiteral("Its name does not end in .%1.").arg(QLatin1String(LibraryFile::kSuffix));
+        return FileView::tr("Its name does not end in .%1.").arg(QLatin1String(LibraryFile::kSuffix));
     case LibraryProblem::TooLarge:
-        return QStringLiteral("It is too large to be a library file.");
+        return FileView::tr("It is too large to be a library file.");
     case LibraryProblem::Unreadable:
-        return QStringLiteral("It cannot be read.");
+        return FileView::tr("It cannot be read.");
     case LibraryProblem::Damaged:
-        return QStringLiteral("It is not a library file, or it is damaged.");
+        return FileView::tr("It is not a library file, or it is damaged.");
     case LibraryProblem::Busy:
-        return QStringLiteral("Another file is being loaded or saved.");
+        return FileView::tr("Another file is being loaded or saved.");
     default:
         return QString();
     }
@@ -144,24 +144,32 @@ void FileView::ensureContent()
     // watches folders and looks at every folder on the way down.
     if (m_tree)
         return;
-    makeCaption(this, kNameCaption, QStringLiteral("File Name:"));
-    makeCaption(this, kLocationCaption, QStringLiteral("Location:"));
+    makeCaption(this, kNameCaption, FileView::tr("File Name:"));
+    makeCaption(this, kLocationCaption, FileView::tr("Location:"));
     m_nameField = new FileNameLineEdit(this);
     m_nameField->setGeometry(kNameField);
+    m_nameField->setAccessibleName(tr("File Name"));
     m_locationField = new FileNameLineEdit(this);
     m_locationField->setGeometry(kLocationField);
+    m_locationField->setAccessibleName(tr("Location"));
+    // Return in the name saves or loads as the button does; in the location it only commits.
+    connect(m_nameField, &LineEdit::submitted, this, &FileView::executeButtonClicked);
     m_actionButton = new DaisyButton(this, DaisyButton::PixmapStyle);
     m_actionButton->setGeometry(kActionButton);
-    m_actionButton->setText(m_mode == SaveMode ? QStringLiteral("Save") : QStringLiteral("Load"));
+    m_actionButton->setText(m_mode == SaveMode ? FileView::tr("Save") : FileView::tr("Load"));
     m_actionButton->setFontStyle(false, kButtonPixelSize);
     m_actionButton->setPixmaps(QPixmap(QStringLiteral(":/images/button_114x68.png")),
                                QPixmap(QStringLiteral(":/images/button_114x68_press.png")), QPixmap(),
                                QPixmap());
     connect(m_actionButton, &QPushButton::clicked, this, &FileView::executeButtonClicked);
+    // Tab order as the page reads: name, location, the button, the tree.
+    setTabOrder(m_nameField, m_locationField);
+    setTabOrder(m_locationField, m_actionButton);
 
     const QString start = m_startFolder.isEmpty() ? m_startFolder : onDiskSpelling(m_startFolder);
     m_tree = new FileTreeView(this, start);
     m_tree->setGeometry(kTree);
+    setTabOrder(m_actionButton, m_tree);
     connectTree();
     connect(m_tree, &QAbstractItemView::clicked, this, &FileView::treeViewItemClicked);
     connect(m_tree, &QAbstractItemView::doubleClicked, this, &FileView::treeViewItemDoubleClicked,
@@ -211,7 +219,7 @@ void FileView::setMode(Mode mode)
         return;
     m_mode = mode;
     if (m_actionButton)
-        m_actionButton->setText(mode == SaveMode ? QStringLiteral("Save") : QStringLiteral("Load"));
+        m_actionButton->setText(mode == SaveMode ? FileView::tr("Save") : FileView::tr("Load"));
 }
 
 void FileView::showEvent(QShowEvent *event)
@@ -223,7 +231,7 @@ void FileView::showEvent(QShowEvent *event)
 
 void FileView::showError(const QString &text)
 {
-    m_messageView->showMessage(MessageView::Error, text, QString(), QStringLiteral("OK"));
+    m_messageView->showMessage(MessageView::Error, text, QString(), FileView::tr("OK"));
 }
 
 void FileView::setWindowTitleFrom(const QString &fileName)
@@ -303,8 +311,7 @@ void FileView::executeButtonClicked()
     const QString folder = typedFolder(m_locationField->text());
     const QString name = m_nameField->text();
     if (folder.isEmpty()) {
-        showError(m_mode == SaveMode ? QStringLiteral("Folder not found.")
-                                     : QStringLiteral("File not found."));
+        showError(m_mode == SaveMode ? FileView::tr("Folder not found.") : FileView::tr("File not found."));
         return;
     }
     runAction(QFileInfo(QDir(folder), name), name);
@@ -322,7 +329,7 @@ void FileView::runAction(const QFileInfo &file, const QString &name)
             m_pendingPath = file.absoluteFilePath();
             load(m_pendingPath);
         } else {
-            showError(QStringLiteral("File not found."));
+            showError(FileView::tr("File not found."));
         }
         return;
     }
@@ -336,24 +343,24 @@ void FileView::runAction(const QFileInfo &file, const QString &name)
     // The name first: a name that leads into another folder never gets as far as an
     // overwrite question about a file there.
     if (!isValidName(fileName)) {
-        showError(QStringLiteral("Invalid file name."));
+        showError(FileView::tr("Invalid file name."));
         return;
     }
     if (!QFileInfo(target.absolutePath()).isDir()) {
-        showError(QStringLiteral("Folder not found."));
+        showError(FileView::tr("Folder not found."));
         return;
     }
     if (target.exists() && !target.isFile()) {
         // A folder or FIFO of that name is nothing to overwrite (a link counts as its target).
         showError(
-            QStringLiteral("\"%1\" is not a library file and cannot be replaced.").arg(target.fileName()));
+            FileView::tr("\"%1\" is not a library file and cannot be replaced.").arg(target.fileName()));
         return;
     }
     if (target.exists()) {
         m_pendingPath = target.absoluteFilePath();
         m_messageView->showMessage(MessageView::Question,
-                                   QStringLiteral("\"%1\" will be overwritten.").arg(target.fileName()),
-                                   QStringLiteral("Overwrite"), QStringLiteral("Cancel"));
+                                   FileView::tr("\"%1\" will be overwritten.").arg(target.fileName()),
+                                   FileView::tr("Overwrite"), FileView::tr("Cancel"));
         connect(m_messageView, &MessageView::dialogDismissed, this, &FileView::overwriteDialogDismissed,
                 Qt::UniqueConnection);
         return;
@@ -391,9 +398,9 @@ bool FileView::load(const QString &path)
     if (!loaded) {
         if (problem == LibraryProblem::UndecodableName)
             showError(
-                QStringLiteral("The name of this file cannot be read in the system's character encoding."));
+                FileView::tr("The name of this file cannot be read in the system's character encoding."));
         else
-            showError(withCause(QStringLiteral("File load error."), loadCause(problem)));
+            showError(withCause(FileView::tr("File load error."), loadCause(problem)));
         return false;
     }
     showStored(path);
@@ -425,17 +432,16 @@ QString FileView::saveFailure(LibraryProblem problem, const QString &reason, con
     case LibraryProblem::FetchFailed:
         // The fetch with Auto Sync: its own message; nothing was written.
         return withCause(ModelParameters::resultMessage(kResultFailed),
-                         QStringLiteral("The instrument's performance did not arrive; nothing was saved."));
+                         FileView::tr("The instrument's performance did not arrive; nothing was saved."));
     case LibraryProblem::InvalidName:
-        return QStringLiteral("Invalid file name.");
+        return FileView::tr("Invalid file name.");
     case LibraryProblem::NotAFile:
-        return QStringLiteral("\"%1\" is not a library file and cannot be replaced.")
+        return FileView::tr("\"%1\" is not a library file and cannot be replaced.")
             .arg(QFileInfo(path).fileName());
     case LibraryProblem::NotWritable:
-        return withCause(QStringLiteral("File save error."),
-                         QStringLiteral("The file cannot be written to."));
+        return withCause(FileView::tr("File save error."), FileView::tr("The file cannot be written to."));
     default:
-        return withCause(QStringLiteral("File save error."),
+        return withCause(FileView::tr("File save error."),
                          reason.isEmpty() ? QString() : reason + QLatin1Char('.'));
     }
 }

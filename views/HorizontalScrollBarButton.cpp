@@ -1,5 +1,6 @@
 #include "views/HorizontalScrollBarButton.h"
 
+#include "views/AccessibleControl.h"
 #include "views/ViewStyle.h"
 
 #include <QPainter>
@@ -15,6 +16,8 @@ constexpr int kArrowTip = 6;   // distance of its tip
 HorizontalScrollBarButton::HorizontalScrollBarButton(QWidget *parent, bool isLeft)
     : QPushButton(parent), m_isLeft(isLeft)
 {
+    AccessibleControl::setRole(this, QAccessible::PushButton);
+    setAccessibleName(isLeft ? tr("Scroll left") : tr("Scroll right"));
 }
 
 void HorizontalScrollBarButton::paintEvent(QPaintEvent *)

@@ -22,8 +22,15 @@ public:
 
     bool event(QEvent *event) override;
 
+signals:
+    // Return in the field, or in its editor once the typed text is in.
+    void submitted();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:

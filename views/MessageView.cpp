@@ -1,9 +1,12 @@
 #include "views/MessageView.h"
 
+#include "views/AccessibleControl.h"
 #include "views/DaisyButton.h"
 #include "views/TextLabel.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -50,6 +53,8 @@ MessageView::MessageView(QWidget *parent) : QWidget(parent), m_panel(kPanel)
 
     connect(m_closeButton, &QPushButton::clicked, this, &MessageView::buttonClicked);
     connect(m_confirmButton, &QPushButton::clicked, this, &MessageView::buttonClicked);
+    // An alert, read out as it appears.
+    AccessibleControl::setRole(this, QAccessible::AlertMessage);
 }
 
 QString MessageView::text() const
@@ -76,8 +81,16 @@ void MessageView::showMessage(Kind kind, const QString &text, const QString &con
         m_confirmButton->hide();
     }
     m_shown = true;
+    setAccessibleName(text);
     raise();
     show();
+    // The keys answer too: the close button (OK, Cancel: never the one that overwrites) has
+    // the focus, Tab reaches the other, Escape closes.
+    m_closeButton->setFocus(Qt::OtherFocusReason);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent alert(this, QAccessible::Alert);
+        QAccessible::updateAccessibility(&alert);
+    }
 }
 
 void MessageView::dismiss()
@@ -116,8 +129,32 @@ void MessageView::paintEvent(QPaintEvent *)
 void MessageView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    m_focusBefore = QApplication::focusWidget();
-    m_label->setFocus(Qt::OtherFocusReason);
+    // The focus returns here when the message goes; the buttons may have it meanwhile.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus != m_closeButton && focus != m_confirmButton)
+        m_focusBefore = focus;
+    m_closeButton->setFocus(Qt::OtherFocusReason);
+}
+
+void MessageView::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        finish(Dismissed);
+        event->accept();
+        return;
+    }
+    // Nothing below the overlay hears a key while it is up.
+    event->accept();
+}
+
+bool MessageView::focusNextPrevChild(bool)
+{
+    // Tab stays on the overlay's buttons while it is up.
+    if (m_confirmButton->isVisible())
+        (m_closeButton->hasFocus() ? m_confirmButton : m_closeButton)->setFocus(Qt::TabFocusReason);
+    else
+        m_closeButton->setFocus(Qt::TabFocusReason);
+    return true;
 }
 
 void MessageView::mousePressEvent(QMouseEvent *event)

@@ -2,6 +2,7 @@
 
 #include "model/ModelMemAPI.h"
 #include "protocol/ModelCommunicationManager.h"
+#include "views/AccessibleControl.h"
 #include "views/DaisyButton.h"
 #include "views/PerformanceSendReceiveButton.h"
 #include "views/TextLabel.h"
@@ -44,7 +45,7 @@ PerformanceRecallView::PerformanceRecallView(QWidget *parent, ModelMemAPI *model
 
     TextLabel *header =
         makeLabel(this, kHeaderGeometry, Qt::AlignLeft, kLabelMargin, ViewStyle::kCaptionGrey, 14);
-    header->setText(QStringLiteral("Performance Name"));
+    header->setText(PerformanceRecallView::tr("Performance Name"));
     m_nameLabel = makeLabel(this, kNameGeometry, Qt::AlignLeft, kLabelMargin, kBlack, 28, true);
     m_receivedAtLabel = makeLabel(this, kReceivedAtGeometry, Qt::AlignLeft, kLabelMargin, kBlack, 16);
     m_dateLabel = makeLabel(this, kDateGeometry, Qt::AlignRight, kLabelMargin, kBlack, 16);
@@ -58,10 +59,13 @@ PerformanceRecallView::PerformanceRecallView(QWidget *parent, ModelMemAPI *model
 
     TextLabel *autoLabel =
         makeLabel(this, kAutoLabelGeometry, Qt::AlignLeft, kAutoLabelMargin, ViewStyle::kCaptionGrey, 12);
-    autoLabel->setText(QStringLiteral("Auto Sync"));
+    autoLabel->setText(PerformanceRecallView::tr("Auto Sync"));
     m_autoButton = new DaisyButton(this, DaisyButton::PixmapStyle);
     m_autoButton->setGeometry(kAutoButtonGeometry);
     m_autoButton->setCheckable(true);
+    // A switch: a check box to a screen reader, named by its caption.
+    AccessibleControl::setRole(m_autoButton, QAccessible::CheckBox);
+    m_autoButton->setAccessibleName(tr("Auto Sync"));
     m_autoButton->setFontStyle(false, 16);
     m_autoButton->setPixmaps(QPixmap(QStringLiteral(":/images/button_96x42.png")),
                              QPixmap(QStringLiteral(":/images/button_96x42_press.png")),
@@ -70,7 +74,7 @@ PerformanceRecallView::PerformanceRecallView(QWidget *parent, ModelMemAPI *model
     // The start shows the switch as it is without writing the parameter.
     const bool on = model->isAutomaticSendReceive();
     m_autoButton->setChecked(on);
-    m_autoButton->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    m_autoButton->setText(on ? PerformanceRecallView::tr("ON") : PerformanceRecallView::tr("OFF"));
     connect(m_autoButton, &QPushButton::toggled, this, &PerformanceRecallView::autoButtonToggled);
 
     ModelMemAPI::PerformanceSummary summary;
@@ -115,11 +119,11 @@ void PerformanceRecallView::updateStatus()
 {
     ModelMemAPI::PerformanceSummary summary;
     model()->currentPerformanceSummary(&summary);
-    m_receivedAtLabel->setText(summary.hasPerformance ? QStringLiteral("Received at") : QString());
+    m_receivedAtLabel->setText(summary.hasPerformance ? PerformanceRecallView::tr("Received at") : QString());
     // "*" marks a performance received since the last library load or save.
     if (model()->performanceDataEditFlag() != 0)
-        m_dateLabel->setText(summary.hasPerformance ? summary.date + QStringLiteral(" *")
-                                                    : QStringLiteral("*"));
+        m_dateLabel->setText(summary.hasPerformance ? summary.date + PerformanceRecallView::tr(" *")
+                                                    : PerformanceRecallView::tr("*"));
     else
         m_dateLabel->setText(summary.hasPerformance ? summary.date : QString());
 }
@@ -148,6 +152,6 @@ void PerformanceRecallView::performanceDataAcquisitionDateChanged(const QString 
 
 void PerformanceRecallView::automaticSendReceiveChanged(bool on)
 {
-    m_autoButton->setText(on ? QStringLiteral("ON") : QStringLiteral("OFF"));
+    m_autoButton->setText(on ? PerformanceRecallView::tr("ON") : PerformanceRecallView::tr("OFF"));
     m_autoButton->setChecked(on);
 }

@@ -1,7 +1,10 @@
 #include "views/PerformanceSendReceiveButton.h"
 
+#include "views/AccessibleControl.h"
+#include "views/FocusRing.h"
 #include "views/ViewStyle.h"
 
+#include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPolygon>
@@ -34,7 +37,23 @@ PerformanceSendReceiveButton::PerformanceSendReceiveButton(QWidget *parent, bool
       m_computerIcon(loadIcon(QStringLiteral(":/images/icon_computer.png"))),
       m_deviceIcon(loadIcon(QStringLiteral(":/images/icon_device.png")))
 {
-    setFocusPolicy(Qt::NoFocus);
+    setFocusPolicy(Qt::TabFocus);
+    // The pictures say it: from the computer to the instrument, or back.
+    AccessibleControl::setRole(this, QAccessible::PushButton);
+    setAccessibleName(isSend ? tr("Send to instrument") : tr("Receive from instrument"));
+    setAccessibleDescription(isSend ? tr("Sends the performance from the computer to the instrument.")
+                                    : tr("Receives the instrument's current performance into the computer."));
+}
+
+void PerformanceSendReceiveButton::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        event->modifiers() == Qt::NoModifier) {
+        animateClick();
+        event->accept();
+        return;
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void PerformanceSendReceiveButton::paintEvent(QPaintEvent *)
@@ -61,8 +80,9 @@ void PerformanceSendReceiveButton::paintEvent(QPaintEvent *)
         QPainterPath path;
         path.addRoundedRect(frame, kCornerRadius, kCornerRadius);
         painter.fillPath(path, ViewStyle::kPressedVeil);
-        return;
-    }
-    if (!isEnabled())
+    } else if (!isEnabled()) {
         painter.fillRect(rect(), kDisabledVeil);
+    }
+    if (FocusRing::shows(this))
+        FocusRing::paint(painter, rect(), kCornerRadius);
 }

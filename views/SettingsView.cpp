@@ -44,7 +44,7 @@ SettingsView::SettingsView(QWidget *parent, ModelMemAPI *model, void *host, QWid
     m_deviceSelector->setGeometry(kSelectorGeometry);
     m_firmwareCaption =
         makeLabel(this, kFirmwareCaptionGeometry, Qt::AlignLeft | Qt::AlignVCenter, kWhite, kPixelSize);
-    m_firmwareCaption->setText(QStringLiteral("Firmware Version"));
+    m_firmwareCaption->setText(SettingsView::tr("Firmware Version"));
     m_firmwareValue =
         makeLabel(this, kFirmwareValueGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kPixelSize);
     m_firmwareValue->setMargin(kValueMargin);
@@ -83,7 +83,7 @@ SettingsView::~SettingsView()
 QString SettingsView::legalNotice()
 {
     // A bullet: the program's font sets a middle dot flush against the word after it.
-    return QStringLiteral("\u00A9 The Quorvane developers \u2022 GPL-3.0-or-later");
+    return SettingsView::tr("\u00A9 The Quorvane developers \u2022 GPL-3.0-or-later");
 }
 
 void SettingsView::reloadSelector()

@@ -4,6 +4,7 @@
 #include "model/ModelMemAPI.h"
 #include "model/ResultCodes.h"
 #include "songsmf/SongListEntry.h"
+#include "views/AccessibleControl.h"
 #include "views/DaisyButton.h"
 #include "views/MessageView.h"
 #include "views/SongItemListView.h"
@@ -13,8 +14,10 @@
 #include "views/ViewStyle.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -46,6 +49,7 @@ SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView 
 
     m_list = new SongItemListView(this, kScrollBarHeight);
     m_list->setGeometry(kListGeometry);
+    m_list->installEventFilter(this);
 
     // An online instrument without songs says so instead of showing an empty strip.
     m_emptyLine = new TextLabel(m_list->contentWidget());
@@ -53,7 +57,7 @@ SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView 
     m_emptyLine->setAlignment(Qt::AlignCenter);
     m_emptyLine->setTextColor(ViewStyle::kSongText);
     m_emptyLine->setFontStyle(false, kEmptyLinePixelSize, false);
-    m_emptyLine->setText(QStringLiteral("No songs on the instrument."));
+    m_emptyLine->setText(tr("No songs on the instrument."));
     m_emptyLine->hide();
 
     m_sortSelector = new SortSelector(this);
@@ -62,7 +66,8 @@ SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView 
     m_updateButton = new DaisyButton(this, DaisyButton::PixmapStyle);
     m_updateButton->setGeometry(kListGeometry.right() + 1 - kUpdateWidth, kUpdateTop, kUpdateWidth,
                                 kUpdateHeight);
-    m_updateButton->setText(QStringLiteral("Update Song List"));
+    m_updateButton->setText(tr("Update Song List"));
+    m_updateButton->setToolTip(tr("Update Song List (F5)"));
     m_updateButton->setFontStyle(false, kUpdatePixelSize);
     m_updateButton->setPixmaps(QPixmap(QStringLiteral(":/images/button_158x61.png")),
                                QPixmap(QStringLiteral(":/images/button_158x61_press.png")), QPixmap(),
@@ -120,6 +125,7 @@ void SongImportView::refreshTiles()
         width = qMax(width, tile(n - 1)->geometry().right() + 1 + kTileMargin);
     content->resize(width, content->height());
     m_emptyLine->setVisible(online && n == 0);
+    setCurrentTile(online && n > 0 ? qBound(0, m_currentTile, n - 1) : -1);
 }
 
 void SongImportView::sortButtonClicked(int type)
@@ -205,7 +211,7 @@ void SongImportView::communicationResultChanged(int result)
             break;
         case kResultSongUnusable:
             m_messageView->showMessage(MessageView::Error, ModelParameters::resultMessage(result), QString(),
-                                       QStringLiteral("OK"));
+                                       SongImportView::tr("OK"));
             break;
         default:
             break;
@@ -234,14 +240,110 @@ void SongImportView::mousePressEvent(QMouseEvent *event)
     event->accept();
     if (index >= model()->songList().size())
         return;
-    m_songFileReady = false;
-    m_dragging = false;
     m_pressedTile = index;
     m_pressPosition = event->pos();
+    setCurrentTile(index);
+    requestSong(index);
+}
+
+void SongImportView::requestSong(int index)
+{
+    m_songFileReady = false;
+    m_dragging = false;
+    m_requestedTile = index;
     if (model()->requestSongData(model()->songList().at(index).number) && !m_waitCursorShown) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_waitCursorShown = true;
     }
+}
+
+void SongImportView::setCurrentTile(int index)
+{
+    if (index == m_currentTile)
+        return;
+    if (m_currentTile >= 0 && m_tiles[m_currentTile])
+        m_tiles[m_currentTile]->setCurrent(false);
+    m_currentTile = index;
+    if (index < 0)
+        return;
+    SongItemWidget *current = tile(index);
+    current->setCurrent(true);
+    m_list->ensureWidgetVisible(current, 0, 0);
+    if (m_list->hasFocus())
+        AccessibleControl::focused(current);
+}
+
+bool SongImportView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_list) {
+        if (event->type() == QEvent::KeyPress && listKeyPressed(static_cast<QKeyEvent *>(event)))
+            return true;
+        if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut) {
+            // The current tile shows or drops the ring with the list's focus.
+            if (m_currentTile >= 0) {
+                tile(m_currentTile)->update();
+                if (event->type() == QEvent::FocusIn)
+                    AccessibleControl::focused(tile(m_currentTile));
+            }
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+bool SongImportView::listKeyPressed(QKeyEvent *event)
+{
+    const int n = qMin(model()->songList().size(), int(kTileCount));
+    if (n == 0 || model()->connectionState() != kOnline)
+        return false;
+    const int current = qMax(m_currentTile, 0);
+    if (event->matches(QKeySequence::Copy)) {
+        copySongFile();
+        return true;
+    }
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    // The tiles run down the columns, four to a column.
+    int next = current;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        next = current - 1;
+        break;
+    case Qt::Key_Down:
+        next = current + 1;
+        break;
+    case Qt::Key_Left:
+        next = current - kRows;
+        break;
+    case Qt::Key_Right:
+        next = current + kRows;
+        break;
+    case Qt::Key_Home:
+        next = 0;
+        break;
+    case Qt::Key_End:
+        next = n - 1;
+        break;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        setCurrentTile(current);
+        requestSong(current);
+        return true;
+    default:
+        return false;
+    }
+    setCurrentTile(qBound(0, next, n - 1));
+    return true;
+}
+
+void SongImportView::copySongFile()
+{
+    // The exported file, as the drag carries it: a sequencer takes it from the clipboard.
+    const QString path = model()->lastExportPath();
+    if (!m_songFileReady || m_requestedTile != m_currentTile || path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QMimeData *data = new QMimeData();
+    data->setUrls({QUrl::fromLocalFile(path)});
+    QGuiApplication::clipboard()->setMimeData(data);
 }
 
 void SongImportView::mouseMoveEvent(QMouseEvent *event)

@@ -50,7 +50,11 @@ public slots:
     void sortButtonClicked(int type);
     void updateButtonClicked();
 
+    // The tile the keyboard is on (-1 when none), as arrows move it.
+    int currentTile() const { return m_currentTile; }
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -61,6 +65,13 @@ protected:
 
 private:
     void enableControls(bool online);
+    // Keys on the list: arrows move among the tiles, Return exports the current song, Ctrl+C
+    // puts its file on the clipboard.
+    bool listKeyPressed(QKeyEvent *event);
+    void setCurrentTile(int index);
+    // Fetches a song as a press on its tile does, for the mouse and the keyboard.
+    void requestSong(int index);
+    void copySongFile();
     void startDrag();
     void removeWaitCursor();
     // The list is requested from the event loop, never from inside a notification: the
@@ -75,6 +86,9 @@ private:
     TextLabel *m_emptyLine;
     DaisyButton *m_updateButton;
     int m_pressedTile = -1;
+    int m_currentTile = -1;
+    // The tile whose song the last request fetched, for the clipboard.
+    int m_requestedTile = -1;
     QPoint m_pressPosition;
     bool m_songFileReady = false;
     bool m_dragging = false;

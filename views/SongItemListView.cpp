@@ -1,5 +1,6 @@
 #include "views/SongItemListView.h"
 
+#include "views/AccessibleControl.h"
 #include "views/HorizontalScrollBar.h"
 #include "views/ViewStyle.h"
 
@@ -19,7 +20,10 @@ SongItemListView::SongItemListView(QWidget *parent, int scrollBarHeight)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     setHorizontalScrollBar(new HorizontalScrollBar(this));
     setFrameShape(QFrame::NoFrame);
-    setFocusPolicy(Qt::ClickFocus);
+    // Tab reaches the list as one stop; the arrow keys move among its tiles.
+    setFocusPolicy(Qt::StrongFocus);
+    AccessibleControl::setRole(this, QAccessible::List);
+    setAccessibleName(tr("Songs"));
     QPalette listPalette = palette();
     listPalette.setColor(QPalette::Window, ViewStyle::kListGround);
     setPalette(listPalette);

@@ -1,5 +1,7 @@
 #include "views/SongItemWidget.h"
 
+#include "views/AccessibleControl.h"
+#include "views/FocusRing.h"
 #include "views/ViewStyle.h"
 
 #include <QPainter>
@@ -22,6 +24,16 @@ SongItemWidget::SongItemWidget(QWidget *parent)
     f.setWeight(QFont::Normal);
     f.setPixelSize(kPixelSize);
     setFont(f);
+    // A row of the song list, named by its song.
+    AccessibleControl::setRole(this, QAccessible::ListItem);
+}
+
+void SongItemWidget::setCurrent(bool current)
+{
+    if (current == m_current)
+        return;
+    m_current = current;
+    update();
 }
 
 void SongItemWidget::paintEvent(QPaintEvent *)
@@ -43,4 +55,10 @@ void SongItemWidget::paintEvent(QPaintEvent *)
     painter.setPen(ViewStyle::kSongText);
     painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter,
                      fontMetrics().elidedText(text(), Qt::ElideRight, band.width()));
+    // The list has the focus (the tiles themselves never take it).
+    const QWidget *list = parentWidget() ? parentWidget()->parentWidget() : nullptr;
+    while (list && !list->focusPolicy())
+        list = list->parentWidget();
+    if (m_current && list && FocusRing::shows(list))
+        FocusRing::paint(painter, rect());
 }

@@ -22,6 +22,10 @@ public:
 signals:
     void buttonClicked(int type);
 
+protected:
+    // The arrow keys move the focus among the three buttons.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QButtonGroup *m_group;
     DaisyButton *m_buttons[3];

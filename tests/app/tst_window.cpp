@@ -10,11 +10,15 @@
 #include "tests/support/LibraryFixtures.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WidgetPixels.h"
+#include "views/AccessibleControl.h"
 #include "views/DaisyButton.h"
 #include "views/FileNameLineEdit.h"
 #include "views/FileView.h"
+#include "views/FocusRing.h"
 #include "views/MessageView.h"
+#include "views/nativeedit/NativeTextEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDialog>
 #include <QFontInfo>
@@ -153,6 +157,18 @@ private slots:
     void readersKeepThePerformance_data();
     void readersKeepThePerformance();
     void paramIdAt();
+
+    void shortcuts_data();
+    void shortcuts();
+    void closeByKeysAsksFirst_data();
+    void closeByKeysAsksFirst();
+    void focusOrderPerPage_data();
+    void focusOrderPerPage();
+    void focusRingOnlyAfterAKey();
+    void messageByKeyboard();
+    void busyKeepsTheKeys();
+    void accessibleWidgets_data();
+    void accessibleWidgets();
 
     void windowPositionRestored_data();
     void windowPositionRestored();
@@ -933,6 +949,280 @@ void TestWindow::closeWithUnsavedDataAsks()
     QCOMPARE(w.window->close(), closes);
     QVERIFY(asked);
     QCOMPARE(w.window->isVisible(), !closes);
+}
+
+namespace {
+
+// The names of the widgets the focus visits, pressing Tab from where it is, once around.
+QStringList tabCycle(QWidget *start, int most = 40)
+{
+    QStringList names;
+    for (int i = 0; i < most; ++i) {
+        QWidget *focus = QApplication::focusWidget();
+        // The in-place editor a field opens when Tab reaches it stands for the field.
+        const NativeTextEdit *editor = qobject_cast<NativeTextEdit *>(focus);
+        QAccessibleInterface *face =
+            QAccessible::queryAccessibleInterface(editor && editor->owner() ? editor->owner() : focus);
+        const QString name = face ? face->text(QAccessible::Name) : QString();
+        // Around once: back at the first name (an in-place editor has none).
+        if (!names.isEmpty() && name == names.first())
+            break;
+        if (!name.isEmpty())
+            names << name;
+        QTest::keyClick(focus ? focus : start, Qt::Key_Tab);
+    }
+    return names;
+}
+
+} // namespace
+
+void TestWindow::shortcuts_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("situation"); // idle, busy, message
+    QTest::addColumn<int>("startTab");
+    QTest::addColumn<int>("tab"); // the tab shown after
+    const int alt = Qt::AltModifier, ctrl = Qt::ControlModifier;
+    for (int i = 0; i < 5; ++i)
+        QTest::addRow("Alt+%d", i + 1) << int(Qt::Key_1 + i) << alt << QStringLiteral("idle") << 0 << i;
+    QTest::newRow("Ctrl+PageDown") << int(Qt::Key_PageDown) << ctrl << QStringLiteral("idle") << 0 << 1;
+    QTest::newRow("Ctrl+PageDown wraps") << int(Qt::Key_PageDown) << ctrl << QStringLiteral("idle") << 4 << 0;
+    QTest::newRow("Ctrl+PageUp wraps") << int(Qt::Key_PageUp) << ctrl << QStringLiteral("idle") << 0 << 4;
+    QTest::newRow("Ctrl+O: Load") << int(Qt::Key_O) << ctrl << QStringLiteral("idle") << 0 << 3;
+    QTest::newRow("Ctrl+S: Save") << int(Qt::Key_S) << ctrl << QStringLiteral("idle") << 2 << 4;
+    // Exactly when a click on the tab would be refused.
+    QTest::newRow("Alt+3 while busy") << int(Qt::Key_3) << alt << QStringLiteral("busy") << 0 << 0;
+    QTest::newRow("Ctrl+S while busy") << int(Qt::Key_S) << ctrl << QStringLiteral("busy") << 0 << 0;
+    QTest::newRow("Ctrl+PageDown with a message up")
+        << int(Qt::Key_PageDown) << ctrl << QStringLiteral("message") << 0 << 0;
+}
+
+void TestWindow::shortcuts()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, situation);
+    QFETCH(int, startTab);
+    QFETCH(int, tab);
+    Window w;
+    w.show();
+    w.tabs()->selectPage(startTab);
+    if (situation == QLatin1String("busy"))
+        w.model->setIntCurrent(kCommunicationState, 2);
+    else if (situation == QLatin1String("message"))
+        w.messages()->showMessage(MessageView::Error, QStringLiteral("x"), QString(), QStringLiteral("OK"));
+    QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : w.window.get();
+    QTest::keyClick(target, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(w.tabs()->currentTab(), tab);
+    if (tab == 3 || tab == 4)
+        QCOMPARE(w.tabs()->fileView()->mode(), tab == 3 ? FileView::LoadMode : FileView::SaveMode);
+    w.model->setIntCurrent(kCommunicationState, 0);
+}
+
+void TestWindow::closeByKeysAsksFirst_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Ctrl+Q") << int(Qt::Key_Q);
+    QTest::newRow("Ctrl+W") << int(Qt::Key_W);
+}
+
+void TestWindow::closeByKeysAsksFirst()
+{
+    QFETCH(int, key);
+    Window w;
+    w.show();
+    // Something unsaved: the quit question comes first, and Cancel keeps the window.
+    w.model->setIntCurrent(kGeneralEditFlagForApp, 1);
+    bool asked = false;
+    QTimer::singleShot(0, [&asked] {
+        if (QPushButton *cancel = messageBoxButton(QStringLiteral("Cancel"))) {
+            asked = true;
+            cancel->click();
+        }
+    });
+    QTest::keyClick(w.window.get(), Qt::Key(key), Qt::ControlModifier);
+    QVERIFY(asked);
+    QVERIFY(w.window->isVisible());
+    // Nothing unsaved: the keys close the window as its close button does.
+    w.model->setIntCurrent(kGeneralEditFlagForApp, 0);
+    QApplication::setActiveWindow(w.window.get());
+    QTest::keyClick(w.window.get(), Qt::Key(key), Qt::ControlModifier);
+    QVERIFY(!w.window->isVisible());
+}
+
+void TestWindow::focusOrderPerPage_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QStringList>("order");
+    const QStringList tabs{QStringLiteral("Recall"), QStringLiteral("Song Import"), QStringLiteral("Setup"),
+                           QStringLiteral("Load"), QStringLiteral("Save")};
+    // In reading order: the page, then the tabs; the send and receive buttons wait for an
+    // instrument (disabled), so the page starts with the switch.
+    QTest::newRow("Recall") << 0 << QStringList{QStringLiteral("Auto Sync")} + tabs;
+    QTest::newRow("Song Import") << 1
+                                 << QStringList{QStringLiteral("Songs")} + tabs; // offline: the list only
+    QTest::newRow("Setup") << 2 << QStringList{QStringLiteral("Instrument")} + tabs;
+    QTest::newRow("Load") << 3
+                          << QStringList{QStringLiteral("File Name"), QStringLiteral("Location"),
+                                         QStringLiteral("Load"), QStringLiteral("Folders")} +
+                                 tabs;
+}
+
+void TestWindow::focusOrderPerPage()
+{
+    QFETCH(int, tab);
+    QFETCH(QStringList, order);
+    Window w;
+    w.show();
+    w.tabs()->selectPage(tab);
+    w.tabs()->prepareHiddenPages();
+    // From the page's first control, once around.
+    QWidget *first = nullptr;
+    const QString firstName = order.first();
+    for (QWidget *widget : w.window->findChildren<QWidget *>()) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+        if (widget->isVisible() && face && face->text(QAccessible::Name) == firstName &&
+            widget->focusPolicy() & Qt::TabFocus)
+            first = widget;
+    }
+    QVERIFY2(first, qPrintable(firstName));
+    first->setFocus(Qt::TabFocusReason);
+    const QStringList cycle = tabCycle(first);
+    QCOMPARE(cycle, order);
+}
+
+void TestWindow::focusRingOnlyAfterAKey()
+{
+    Window w;
+    w.show();
+    FocusRing::reset();
+    MainTabButton *setup = w.tabs()->tabButton(2);
+    const auto ringShown = [setup] {
+        // The ring runs along the button's edge, in the accent.
+        const QImage image = WidgetPixels::painted(setup);
+        return image.pixelColor(1, image.height() / 2) == QColor(237, 147, 154);
+    };
+    // The mouse: the tab is shown, and nothing marks the focus.
+    QTest::mouseClick(setup, Qt::LeftButton);
+    QVERIFY(!ringShown());
+    // A key moves the focus there: now the ring shows.
+    w.tabs()->tabButton(1)->setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(w.tabs()->tabButton(1), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), setup);
+    QVERIFY(ringShown());
+    // The mouse again: gone.
+    QTest::mouseClick(w.tabs()->tabButton(0), Qt::LeftButton);
+    setup->setFocus(Qt::OtherFocusReason);
+    QVERIFY(!ringShown());
+}
+
+void TestWindow::messageByKeyboard()
+{
+    Window w;
+    w.show();
+    MessageView *view = w.messages();
+    QSignalSpy answers(view, &MessageView::dialogDismissed);
+    // A question: the safe answer has the focus, Tab reaches the other and no further.
+    view->showMessage(MessageView::Question, QStringLiteral("q"), QStringLiteral("Overwrite"),
+                      QStringLiteral("Cancel"));
+    QList<DaisyButton *> buttons = view->findChildren<DaisyButton *>();
+    QCOMPARE(QApplication::focusWidget(), buttons.at(0));
+    QTest::keyClick(buttons.at(0), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), buttons.at(1));
+    QTest::keyClick(buttons.at(1), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), buttons.at(0));
+    // Return presses the focused button.
+    QTest::keyClick(buttons.at(0), Qt::Key_Tab);
+    QTest::keyClick(buttons.at(1), Qt::Key_Return);
+    QTRY_COMPARE(answers.count(), 1);
+    QCOMPARE(answers.at(0).at(0).value<MessageView::Result>(), MessageView::Confirmed);
+    // Escape closes, as a click outside the panel does.
+    view->showMessage(MessageView::Error, QStringLiteral("x"), QString(), QStringLiteral("OK"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QCOMPARE(answers.count(), 2);
+    QCOMPARE(answers.at(1).at(0).value<MessageView::Result>(), MessageView::Dismissed);
+    QVERIFY(!view->isVisible());
+}
+
+void TestWindow::busyKeepsTheKeys()
+{
+    Window w;
+    w.show();
+    MainTabButton *setup = w.tabs()->tabButton(2);
+    setup->setFocus(Qt::TabFocusReason);
+    w.model->setIntCurrent(kCommunicationState, 2);
+    // The overlay has the keys: Space on what had the focus does nothing, Tab goes nowhere.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.editor()->busyOverlay()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(w.tabs()->currentTab(), 0);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.editor()->busyOverlay()));
+    QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(w.window.get());
+    QVERIFY(frame->state().busy);
+    w.model->setIntCurrent(kCommunicationState, 0);
+    QCOMPARE(QApplication::focusWidget(), setup);
+    QVERIFY(!frame->state().busy);
+}
+
+void TestWindow::accessibleWidgets_data()
+{
+    QTest::addColumn<int>("tab");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("role");
+    QTest::addColumn<QString>("states"); // checked, selected, unavailable, editable...
+    const auto row = [](int tab, const char *name, QAccessible::Role role, const char *states = "") {
+        QTest::addRow("%d %s", tab, name)
+            << tab << QString::fromUtf8(name) << int(role) << QString::fromLatin1(states);
+    };
+    row(0, "Recall", QAccessible::PageTab, "selected");
+    row(0, "Song Import", QAccessible::PageTab, "");
+    row(0, "Offline", QAccessible::StatusBar);
+    row(0, "Send to instrument", QAccessible::PushButton, "unavailable");
+    row(0, "Receive from instrument", QAccessible::PushButton, "unavailable");
+    row(0, "Auto Sync", QAccessible::CheckBox, "checked");
+    row(0, "Quorvane", QAccessible::Window);
+    row(1, "Songs", QAccessible::List);
+    row(1, "Update Song List", QAccessible::PushButton, "unavailable");
+    row(1, "Name \u2193", QAccessible::RadioButton, "checked unavailable");
+    row(1, "Date", QAccessible::RadioButton, "unavailable");
+    row(1, "Scroll left", QAccessible::PushButton, "unavailable");
+    row(2, "Instrument", QAccessible::ComboBox);
+    row(3, "File Name", QAccessible::EditableText, "editable");
+    row(3, "Location", QAccessible::EditableText, "editable");
+    row(3, "Load", QAccessible::PushButton);
+}
+
+void TestWindow::accessibleWidgets()
+{
+    QFETCH(int, tab);
+    QFETCH(QString, name);
+    QFETCH(int, role);
+    QFETCH(QString, states);
+    Window w;
+    w.show();
+    w.model->setIntCurrent(kAutomaticSendReceive, 1);
+    w.tabs()->selectPage(tab);
+    QList<QWidget *> widgets = w.window->findChildren<QWidget *>();
+    widgets.prepend(w.window.get());
+    QAccessibleInterface *found = nullptr;
+    for (QWidget *widget : widgets) {
+        QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+        if (face && widget->isVisible() && face->text(QAccessible::Name) == name && face->role() == role)
+            found = face;
+    }
+    QVERIFY2(found, qPrintable(name));
+    const QAccessible::State state = found->state();
+    QCOMPARE(bool(state.checked), states.contains(QLatin1String("checked")));
+    QCOMPARE(bool(state.selected), states.contains(QLatin1String("selected")));
+    QCOMPARE(bool(state.disabled), states.contains(QLatin1String("unavailable")));
+    if (states.contains(QLatin1String("editable"))) {
+        QVERIFY(state.editable);
+        QVERIFY(!state.readOnly);
+    }
+    if (role == QAccessible::PushButton || role == QAccessible::PageTab || role == QAccessible::CheckBox)
+        QVERIFY(found->actionInterface() &&
+                (state.disabled || !found->actionInterface()->actionNames().isEmpty()));
 }
 
 QTEST_MAIN(TestWindow)

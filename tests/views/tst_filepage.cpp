@@ -790,7 +790,8 @@ void TestFilePage::escapeRestoresEnterKeeps()
 {
     Rig rig;
     rig.tabs()->selectPage(4);
-    FileNameLineEdit *field = rig.page()->nameField();
+    // The location field: Return in the name field also saves.
+    FileNameLineEdit *field = rig.page()->locationField();
     field->setText(QStringLiteral("Before"));
     QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
     QPointer<QLineEdit> editor = field->nativeEdit();
@@ -842,7 +843,8 @@ void TestFilePage::inputMethodTextArrives()
 {
     Rig rig;
     rig.tabs()->selectPage(4);
-    FileNameLineEdit *field = rig.page()->nameField();
+    // The location field: Return in the name field also saves.
+    FileNameLineEdit *field = rig.page()->locationField();
     QTest::mouseClick(field, Qt::LeftButton, Qt::NoModifier, QPoint(20, 16));
     QLineEdit *editor = field->nativeEdit();
     QVERIFY(editor->testAttribute(Qt::WA_InputMethodEnabled));

@@ -41,14 +41,18 @@ void key(const QString &name)
 }
 
 // Types a name into the file name field as a user does, then runs the page's action.
-void nameAndAct(WId window, const QPoint &tab, const QString &name)
+// Types a name and acts on it: with Return in the field, or with the page's button (whose
+// press commits the typing first).
+void nameAndAct(WId window, const QPoint &tab, const QString &name, bool byReturn = true)
 {
     click(window, tab);
     click(window, kNameField);
     key(QStringLiteral("ctrl+a"));
     type(name);
-    key(QStringLiteral("Return"));
-    click(window, kActionButton);
+    if (byReturn)
+        key(QStringLiteral("Return"));
+    else
+        click(window, kActionButton);
 }
 
 int whitePixels(const QImage &image, const QRect &region)
@@ -91,7 +95,7 @@ void TestFilePageX11::typeSaveAndLoadBack()
     nameAndAct(window, kSaveTab, QStringLiteral("First Pad"));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home + QStringLiteral("/First Pad.QLB")), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("First Pad.QLB - Quorvane"), kWaitMs);
-    nameAndAct(window, kSaveTab, QStringLiteral("Second"));
+    nameAndAct(window, kSaveTab, QStringLiteral("Second"), false);
     QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Second.QLB - Quorvane"), kWaitMs);
     QVERIFY(QFileInfo::exists(home + QStringLiteral("/Second.QLB")));
 

@@ -1,12 +1,14 @@
 #include "app/BusyOverlay.h"
 #include "app/ConnectionStateWidget.h"
 #include "app/ImageResources.h"
+#include "app/MainTabButton.h"
 #include "app/MainTabView.h"
 #include "app/ModelEditor.h"
 #include "instrument/DemoSongs.h"
 #include "instrument/SongDataWriter.h"
 #include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentDriver.h"
+#include "model/CommunicationState.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "songsmf/SongList.h"
@@ -16,6 +18,8 @@
 #include "views/DeviceListBackgroundView.h"
 #include "views/DeviceListWidget.h"
 #include "views/DeviceSelector.h"
+#include "views/FileNameLineEdit.h"
+#include "views/FileView.h"
 #include "views/MessageView.h"
 #include "views/PerformanceRecallView.h"
 #include "views/PerformanceSendReceiveButton.h"
@@ -26,7 +30,9 @@
 #include "views/SortSelector.h"
 #include "views/TextLabel.h"
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDrag>
 #include <QFileInfo>
 #include <QMimeData>
@@ -222,6 +228,9 @@ private slots:
     void setupReselectingTheSameInstrument();
     void setupUnplugClosesTheList();
     void setupRepaintsWhenTheWindowIsActivated();
+    void tilesByKeyboardToTheClipboard();
+    void updateKeyFollowsTheButton();
+    void wholeTaskByKeyboard();
     void setupListCoversTheFirmwareLine();
     void setupDropDownKeys();
 
@@ -810,6 +819,99 @@ void TestPages::setupUnplugClosesTheList()
     // The box still names the instrument that was chosen, dimmed, rather than nothing.
     QCOMPARE(selector->currentIndex(), -1);
     QVERIFY(WidgetPixels::countColor(WidgetPixels::painted(selector), QColor(116, 116, 116)) > 20);
+}
+
+void TestPages::tilesByKeyboardToTheClipboard()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    SongImportView *page = rig.songs();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->songList().size(), 3, kWaitMs);
+    WAIT_IDLE(rig);
+    SongItemListView *list = page->listView();
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(list));
+    QCOMPARE(page->currentTile(), 0);
+    // The arrows walk the tiles down the column and stop at its ends.
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_Down);
+    QCOMPARE(page->currentTile(), 2);
+    QTest::keyClick(list, Qt::Key_Up);
+    QCOMPARE(page->currentTile(), 1);
+    QAccessibleInterface *tile = QAccessible::queryAccessibleInterface(page->tile(1));
+    QCOMPARE(tile->role(), QAccessible::ListItem);
+    QCOMPARE(tile->text(QAccessible::Name), rig.model->songList().at(1).name);
+    QVERIFY(tile->state().focused);
+
+    // Return exports the song; Ctrl+C then puts its file on the clipboard, as the drag would.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(page->isSongFileReady(), kWaitMs);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data && data->hasUrls());
+    QCOMPARE(data->urls(), QList<QUrl>{QUrl::fromLocalFile(rig.model->lastExportPath())});
+    QVERIFY(QFileInfo(data->urls().first().toLocalFile()).fileName().endsWith(QLatin1String(".mid")));
+    // Another tile chosen since: nothing of it is on the clipboard until it is exported.
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(list, Qt::Key_Down);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    const QMimeData *after = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(!after || !after->hasUrls());
+}
+
+void TestPages::updateKeyFollowsTheButton()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    WAIT_IDLE(rig);
+    // F5 asks for the list from any page, as the button on the song page would.
+    rig.recorder.states.clear();
+    QTest::keyClick(rig.window.get(), Qt::Key_F5);
+    QCOMPARE(rig.state(), int(kSongListReceive));
+    WAIT_IDLE(rig);
+    // While busy, or without an instrument, the button takes no click: nor the key.
+    rig.model->setIntCurrent(kCommunicationState, int(kPerformanceReceive));
+    QTest::keyClick(rig.window.get(), Qt::Key_F5);
+    QCOMPARE(rig.state(), int(kPerformanceReceive));
+    rig.model->setIntCurrent(kCommunicationState, 0);
+    rig.model->selectDevice(0);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.songs()->updateButton()->isEnabled(), kWaitMs);
+    QTest::keyClick(rig.window.get(), Qt::Key_F5);
+    QCOMPARE(rig.state(), 0);
+}
+
+void TestPages::wholeTaskByKeyboard()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    QWidget *window = rig.window.get();
+    const auto key = [](Qt::Key k, Qt::KeyboardModifiers m = Qt::NoModifier) {
+        QTest::keyClick(QApplication::focusWidget(), k, m);
+    };
+    // Recall: from the first tab back past the switch to the receive button (the send button
+    // waits for a performance), Return receives.
+    rig.tabs()->tabButton(0)->setFocus(Qt::TabFocusReason);
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rig.recall()->autoButton()));
+    key(Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(rig.recall()->receiveButton()));
+    key(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(!rig.recall()->nameLabel()->text().isEmpty(), kWaitMs);
+    WAIT_IDLE(rig);
+    // Save: the name typed into the field, Return saves.
+    QTest::keyClick(window, Qt::Key_S, Qt::ControlModifier);
+    FileView *page = rig.tabs()->fileView();
+    QCOMPARE(page->mode(), FileView::SaveMode);
+    page->locationField()->setText(m_environment.path());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->nameField()));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed"));
+    QVERIFY(page->nameField()->isEditing());
+    key(Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_environment.filePath(QStringLiteral("Typed.QLB"))), kWaitMs);
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Typed.QLB"
+                                                       " - Quorvane"));
 }
 
 void TestPages::setupRepaintsWhenTheWindowIsActivated()

@@ -96,7 +96,7 @@ void TestViews::daisyPixmapChoice()
     // The picture covers the button at twice its resolution.
     QCOMPARE(image.pixelColor(1, 1), shown);
     QCOMPARE(image.pixelColor(95, 41), shown);
-    QCOMPARE(button.focusPolicy(), Qt::NoFocus);
+    QCOMPARE(button.focusPolicy(), Qt::TabFocus); // Tab reaches it, a click does not take the focus
 }
 
 void TestViews::daisyColourButtons_data()

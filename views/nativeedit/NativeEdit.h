@@ -12,13 +12,16 @@ class QWidget;
 
 // Text typed in place over a read-only line edit: an editable line edit opened over its
 // owner, which takes the platform's input methods. Enter, the editor losing the focus, or a
-// press anywhere else in the program commits; Escape cancels. The owner hears of either by
+// press anywhere else in the program commits; Escape cancels; Tab commits and moves on from
+// the owner. The owner hears of either by
 // an event of the types below, sent (not posted), and answers by reading the text and
 // closing the editor. One editor at a time in the program.
 
 namespace NativeEdit {
 constexpr QEvent::Type kCommitEvent = QEvent::Type(0xFFFE);
 constexpr QEvent::Type kCancelEvent = QEvent::Type(0xFFFD);
+// After a commit by Return: the owner acts on the text as its own Return would.
+constexpr QEvent::Type kSubmitEvent = QEvent::Type(0xFFFC);
 constexpr int kMaxLength = 260;
 
 // Text still being composed by an input method is committed into the editor before its text

@@ -25,10 +25,14 @@ void NativeTextEdit::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter:
+    case Qt::Key_Enter: {
         event->accept();
-        tellOwner(m_owner, NativeEdit::kCommitEvent);
+        // The commit lets go of the owner: it is kept for the submit that follows.
+        const QPointer<QWidget> owner = m_owner;
+        tellOwner(owner, NativeEdit::kCommitEvent);
+        tellOwner(owner, NativeEdit::kSubmitEvent);
         return;
+    }
     case Qt::Key_Escape:
         event->accept();
         tellOwner(m_owner, NativeEdit::kCancelEvent);
@@ -36,6 +40,23 @@ void NativeTextEdit::keyPressEvent(QKeyEvent *event)
     default:
         QLineEdit::keyPressEvent(event);
     }
+}
+
+bool NativeTextEdit::focusNextPrevChild(bool next)
+{
+    // Tab commits, and the focus moves on from the owner, which stands in the tab order where
+    // this editor does not.
+    const QPointer<QWidget> owner = m_owner;
+    if (!owner)
+        return QLineEdit::focusNextPrevChild(next);
+    tellOwner(owner, NativeEdit::kCommitEvent);
+    if (owner) {
+        owner->setFocus(Qt::OtherFocusReason);
+        QKeyEvent key(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab,
+                      next ? Qt::NoModifier : Qt::ShiftModifier);
+        QApplication::sendEvent(owner, &key);
+    }
+    return true;
 }
 
 void NativeTextEdit::focusOutEvent(QFocusEvent *event)
