@@ -159,7 +159,8 @@ void SettingsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     reloadSelector();
-    m_firmwareValue->setFocus(Qt::OtherFocusReason);
+    // The page's one control has the keyboard: Space opens the list.
+    m_deviceSelector->setFocus(Qt::OtherFocusReason);
 }
 
 bool SettingsView::event(QEvent *event)
