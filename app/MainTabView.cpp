@@ -24,9 +24,6 @@ MainTabView::MainTabView(QWidget *parent, ModelMemAPI *model, MessageView *messa
     setGeometry(kGeometry);
 
     m_recallView = new PerformanceRecallView(this, m_model, m_messageView);
-    m_songImportView = new SongImportView(this, m_model, m_messageView);
-    m_settingsView = new SettingsView(this, m_model, nullptr, parent);
-    m_fileView = new FileView(this, m_model, m_messageView);
 
     for (int index = 0; index < kTabCount; ++index) {
         MainTabButton *button = new MainTabButton(this, index);
@@ -43,9 +40,41 @@ MainTabView::MainTabView(QWidget *parent, ModelMemAPI *model, MessageView *messa
     for (int index = 0; index < kTabCount; ++index)
         m_tabButtons[index]->setChecked(index == 0);
     m_recallView->show();
-    m_songImportView->hide();
-    m_settingsView->hide();
-    m_fileView->hide();
+}
+
+void MainTabView::buildHiddenPages()
+{
+    if (m_fileView)
+        return;
+    m_songImportView = new SongImportView(this, m_model, m_messageView);
+    m_settingsView = new SettingsView(this, m_model, nullptr, parentWidget());
+    m_fileView = new FileView(this, m_model, m_messageView);
+    // Made after the tabs, the pages still come before them for the Tab key, in their order.
+    QWidget *previous = m_recallView;
+    for (QWidget *page : {static_cast<QWidget *>(m_songImportView), static_cast<QWidget *>(m_settingsView),
+                          static_cast<QWidget *>(m_fileView)}) {
+        page->hide();
+        QWidget::setTabOrder(previous, page);
+        previous = page;
+    }
+}
+
+SongImportView *MainTabView::songImportView()
+{
+    buildHiddenPages();
+    return m_songImportView;
+}
+
+SettingsView *MainTabView::settingsView()
+{
+    buildHiddenPages();
+    return m_settingsView;
+}
+
+FileView *MainTabView::fileView()
+{
+    buildHiddenPages();
+    return m_fileView;
 }
 
 int MainTabView::currentTab() const
@@ -57,8 +86,10 @@ int MainTabView::currentTab() const
     return 0;
 }
 
-QWidget *MainTabView::page(int index) const
+QWidget *MainTabView::page(int index)
 {
+    if (index > 0)
+        buildHiddenPages();
     switch (index) {
     case 0:
         return m_recallView;
@@ -93,6 +124,7 @@ void MainTabView::selectPage(int index)
 
 void MainTabView::showTab(int index)
 {
+    buildHiddenPages();
     for (int i = 0; i < kTabCount; ++i)
         m_tabButtons[i]->setChecked(i == index);
     m_recallView->setVisible(index == 0);
@@ -105,25 +137,29 @@ void MainTabView::showTab(int index)
 
 bool MainTabView::openFile(const QString &path)
 {
-    return m_fileView->load(path);
+    return fileView()->load(path);
 }
 
 void MainTabView::prepareHiddenPages()
 {
-    m_fileView->prepare();
+    fileView()->prepare();
 }
 
+// Pages not built yet read the drives, the list and the tree when they are.
 void MainTabView::refreshDrives()
 {
-    m_fileView->watchDrives();
+    if (m_fileView)
+        m_fileView->watchDrives();
 }
 
 void MainTabView::reshowSongList()
 {
-    m_songImportView->reshowList();
+    if (m_songImportView)
+        m_songImportView->reshowList();
 }
 
 void MainTabView::reshowFileTree()
 {
-    m_fileView->reshowTree();
+    if (m_fileView)
+        m_fileView->reshowTree();
 }

@@ -24,7 +24,8 @@ public:
     void selectPage(int index);
     bool openFile(const QString &path);
     void refreshDrives();
-    // Builds what the hidden pages put off while the window was being made.
+    // Builds the hidden pages and what they put off while the window was being made: the
+    // window's first picture shows only the first page. Any use of a page builds it earlier.
     void prepareHiddenPages();
     void reshowSongList();
     void reshowFileTree();
@@ -32,23 +33,24 @@ public:
     MainTabButton *tabButton(int index) const { return m_tabButtons[index]; }
     // The tab shown now.
     int currentTab() const;
-    QWidget *page(int index) const;
+    QWidget *page(int index);
     PerformanceRecallView *recallView() const { return m_recallView; }
-    SongImportView *songImportView() const { return m_songImportView; }
-    SettingsView *settingsView() const { return m_settingsView; }
-    FileView *fileView() const { return m_fileView; }
+    SongImportView *songImportView();
+    SettingsView *settingsView();
+    FileView *fileView();
 
 public slots:
     void tabButtonClicked();
 
 private:
     void showTab(int index);
+    void buildHiddenPages();
 
     ModelMemAPI *m_model;
     MessageView *m_messageView;
     MainTabButton *m_tabButtons[kTabCount];
     PerformanceRecallView *m_recallView;
-    SongImportView *m_songImportView;
-    SettingsView *m_settingsView;
-    FileView *m_fileView;
+    SongImportView *m_songImportView = nullptr;
+    SettingsView *m_settingsView = nullptr;
+    FileView *m_fileView = nullptr;
 };

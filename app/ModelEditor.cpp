@@ -46,37 +46,6 @@ bool isTransferState(int state)
 {
     return state >= kPerformanceReceive && state <= kSongDataReceive;
 }
-
-// Each pixel the mean of a 2 by 2 block: the double-resolution picture for a screen of
-// ratio 1, without going through a full-size copy first.
-QImage halved(const QImage &source)
-{
-    const QImage image =
-        source.format() == QImage::Format_Indexed8 ? source : source.convertToFormat(QImage::Format_RGB32);
-    QVector<QRgb> table = image.colorTable();
-    table.resize(256); // an index beyond the table reads black
-    const QRgb *colours = table.constData();
-    const bool indexed = image.format() == QImage::Format_Indexed8;
-    QImage half(image.width() / 2, image.height() / 2, QImage::Format_RGB32);
-    for (int y = 0; y < half.height(); ++y) {
-        const uchar *rows[2] = {image.constScanLine(2 * y), image.constScanLine(2 * y + 1)};
-        QRgb *out = reinterpret_cast<QRgb *>(half.scanLine(y));
-        for (int x = 0; x < half.width(); ++x) {
-            int r = 0, g = 0, b = 0;
-            for (const uchar *row : rows) {
-                for (int dx = 0; dx < 2; ++dx) {
-                    const int at = 2 * x + dx;
-                    const QRgb pixel = indexed ? colours[row[at]] : reinterpret_cast<const QRgb *>(row)[at];
-                    r += qRed(pixel);
-                    g += qGreen(pixel);
-                    b += qBlue(pixel);
-                }
-            }
-            out[x] = qRgb((r + 2) / 4, (g + 2) / 4, (b + 2) / 4);
-        }
-    }
-    return half;
-}
 } // namespace
 
 ModelEditor::ModelEditor(void *host, ModelMemAPI *model) : Editor(host), ModelMemAPIAssistant(model)
@@ -167,13 +136,17 @@ QString ModelEditor::progressText() const
 
 void ModelEditor::loadBackground()
 {
-    // The picture is drawn for a ratio of 2. A screen of a lower ratio gets it scaled once,
-    // here: half the memory to fill, and every paint a plain copy instead of a scaling.
+    // The picture is drawn for a ratio of 2, and comes ready halved for a screen of ratio 1.
+    // A screen between the two gets it scaled once, here: every paint is then a plain copy
+    // instead of a scaling.
     const qreal ratio = qBound(1.0, devicePixelRatioF(), kBackgroundRatio);
+    if (ratio == 1.0) {
+        m_background = QPixmap::fromImage(QImage(QStringLiteral(":/images/background_1x.png"), "png")
+                                              .convertToFormat(QImage::Format_RGB32));
+        return;
+    }
     QImage image(QStringLiteral(":/images/background.png"), "png");
-    if (ratio == 1.0)
-        image = halved(image);
-    else if (ratio < kBackgroundRatio)
+    if (ratio < kBackgroundRatio)
         image = image.convertToFormat(QImage::Format_RGB32)
                     .scaled(qCeil(kWidth * ratio), qCeil(kHeight * ratio), Qt::IgnoreAspectRatio,
                             Qt::SmoothTransformation);
@@ -193,6 +166,7 @@ void ModelEditor::paintEvent(QPaintEvent *)
         // What the first picture does not need is made once it is on the screen.
         m_painted = true;
         QTimer::singleShot(0, m_tabView, &MainTabView::prepareHiddenPages);
+        QTimer::singleShot(0, this, &ModelEditor::firstPictureShown);
     }
 }
 

@@ -47,6 +47,10 @@ public:
     // transfer runs or a message is up.
     bool tabsUsable() const;
 
+signals:
+    // The window's first picture is on the screen: what it did not need can be made now.
+    void firstPictureShown();
+
 public slots:
     // A volume came or went.
     void drivesChanged();

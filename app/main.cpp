@@ -1,6 +1,7 @@
 #include "app/CApplication.h"
 #include "app/ImageResources.h"
 #include "app/MainWindow.h"
+#include "app/ModelEditor.h"
 #include "app/ProgramOptions.h"
 #include "app/ScreenScale.h"
 #include "app/WindowHandOverTarget.h"
@@ -73,6 +74,10 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    // The window draws with the raster engine only: without this a top-level widget asks for
+    // a surface OpenGL could draw on, and loading the GL driver takes longer than all the rest
+    // of the start.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     CApplication app(argc, argv);
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     QGuiApplication::setDesktopFileName(kDesktopFileName);
@@ -85,7 +90,6 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
 
     ImageResources::registerImages();
-    QGuiApplication::setWindowIcon(applicationIcon());
     ScreenScale::fitWindow(MainWindow::kSize);
 
     QString error;
@@ -100,6 +104,9 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
     if (!model->settingsProblem().isEmpty())
         printLine(stderr, QStringLiteral("quorvane: ") + model->settingsProblem());
     auto window = std::make_unique<MainWindow>(model.get());
+    // Four pictures for the window manager, which the window's first picture does not wait for.
+    QObject::connect(window->editor(), &ModelEditor::firstPictureShown,
+                     [] { QGuiApplication::setWindowIcon(applicationIcon()); });
     if (!options.path.isEmpty())
         window->openFile(options.path);
     window->show();

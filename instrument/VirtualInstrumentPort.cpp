@@ -1,5 +1,7 @@
 #include "instrument/VirtualInstrumentPort.h"
 
+#include "usb/ThreadName.h"
+
 #include "instrument/VirtualInstrument.h"
 #include "protocol/InstrumentProtocol.h"
 #include "usb/IUsbBulkPortObserver.h"
@@ -41,7 +43,11 @@ bool VirtualInstrumentPort::advise(IUsbBulkPortObserver *observer)
     std::lock_guard<std::mutex> guard(m_queueLock);
     if (!observer || m_delivery.joinable() || m_stopped)
         return false;
-    m_delivery = std::thread([this, observer] { deliveryLoop(observer); });
+    m_delivery = std::thread([this, observer] {
+        // "virtual-" marks the simulated instrument's threads: not the program's own.
+        ThreadName::setCurrent("virtual-deliver");
+        deliveryLoop(observer);
+    });
     return true;
 }
 
@@ -64,15 +70,20 @@ bool VirtualInstrumentPort::write(const quint8 *data, quint32 length)
         std::lock_guard<std::mutex> guard(m_queueLock);
         if (m_stopped)
             return false;
+        m_written.emplace_back(reinterpret_cast<const char *>(data), int(length));
     }
-    std::lock_guard<std::mutex> guard(m_writeLock);
+    m_queueChanged.notify_all();
+    return true;
+}
+
+void VirtualInstrumentPort::takeWritten(const QByteArray &bytes)
+{
     std::vector<MidiMessageRecord> records;
-    m_parser.parse(data, int(length), records);
+    m_parser.parse(reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size(), records);
     for (const MidiMessageRecord &record : records) {
         if (record.status == 0xF0)
             take(QByteArray(reinterpret_cast<const char *>(record.bytes.data()), int(record.bytes.size())));
     }
-    return true;
 }
 
 void VirtualInstrumentPort::take(const QByteArray &message)
@@ -127,19 +138,29 @@ void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
 
     for (;;) {
         QByteArray message;
+        std::deque<QByteArray> written;
         {
             std::unique_lock<std::mutex> guard(m_queueLock);
-            if (m_queue.empty()) {
+            if (m_queue.empty() && m_written.empty()) {
                 guard.unlock();
                 flush();
                 guard.lock();
                 idle = true;
             }
-            m_queueChanged.wait(guard, [this] { return m_stopped || !m_queue.empty(); });
+            m_queueChanged.wait(guard,
+                                [this] { return m_stopped || !m_queue.empty() || !m_written.empty(); });
             if (m_stopped)
                 return;
-            message = m_queue.front();
-            m_queue.pop_front();
+            written.swap(m_written);
+            if (written.empty()) {
+                message = m_queue.front();
+                m_queue.pop_front();
+            }
+        }
+        if (!written.empty()) {
+            for (const QByteArray &bytes : written)
+                takeWritten(bytes);
+            continue;
         }
         if (config.delayMs > 0) {
             flush();

@@ -15,7 +15,8 @@
 class VirtualInstrument;
 
 // A port of the virtual instrument. What the program writes is parsed as the instrument
-// would; answers go out on the port's own thread in packets, paced like a USB link.
+// would, on the port's own thread as a real instrument works on its own time; answers go out
+// on that thread in packets, paced like a USB link.
 class VirtualInstrumentPort : public IUsbBulkPort
 {
 public:
@@ -27,6 +28,7 @@ public:
     void stop() override;
 
 private:
+    void takeWritten(const QByteArray &bytes);
     void take(const QByteArray &message);
     void deliveryLoop(IUsbBulkPortObserver *observer);
     // Sleeps until the given time; false when the port stops first.
@@ -34,14 +36,15 @@ private:
 
     std::shared_ptr<VirtualInstrument> m_instrument;
     const int m_index;
+    // Only the delivery thread parses and answers.
     ModelMidiParser m_parser;
-    std::mutex m_writeLock;           // the program's writes, one at a time
     QByteArray m_incomingPerformance; // header through footer, while a performance comes in
     bool m_takingPerformance = false;
 
     std::mutex m_queueLock;
     std::condition_variable m_queueChanged;
-    std::deque<QByteArray> m_queue;
+    std::deque<QByteArray> m_written; // the program's writes, not yet parsed
+    std::deque<QByteArray> m_queue;   // answers, not yet delivered
     bool m_stopped = false;
     std::thread m_delivery;
 };

@@ -30,11 +30,12 @@ int protocolMinor(quint32 version)
     return int((version >> 16) & 0xFF);
 }
 
-std::unique_ptr<ModelRegularlyRequest> makePoll(BulkLibTransfer *transfer, const QByteArray &request)
+std::unique_ptr<ModelRegularlyRequest> makePoll(BulkLibTransfer *transfer, const QByteArray &request,
+                                                const QString &name)
 {
     return std::make_unique<ModelRegularlyRequest>(
         transfer, reinterpret_cast<const quint8 *>(request.constData()), request.size(),
-        ModelCommunicationManager::kPollIntervalMs);
+        ModelCommunicationManager::kPollIntervalMs, name);
 }
 
 } // namespace
@@ -55,20 +56,21 @@ ModelCommunicationManager::ModelCommunicationManager(ModelMemAPI *model,
     m_transfer = std::make_unique<BulkLibTransfer>(QList<quint32>{kSupportedDeviceId}, std::move(driver));
     m_transfer->addListener(this);
 
-    m_statusPoll = makePoll(m_transfer.get(), InstrumentMessages::parameterRequest(kStatusAddress));
+    m_statusPoll = makePoll(m_transfer.get(), InstrumentMessages::parameterRequest(kStatusAddress),
+                            QStringLiteral("poll-status"));
     connect(m_statusPoll.get(), &ModelRegularlyRequest::timeOut, this,
             &ModelCommunicationManager::statusTimeout);
-    m_firmwarePoll = makePoll(m_transfer.get(), InstrumentMessages::dumpRequest(kFirmwareVersionAddress));
+    m_firmwarePoll = makePoll(m_transfer.get(), InstrumentMessages::dumpRequest(kFirmwareVersionAddress),
+                              QStringLiteral("poll-firmware"));
     connect(m_firmwarePoll.get(), &ModelRegularlyRequest::timeOut, this,
             &ModelCommunicationManager::firmwareVersionTimeout);
 
-    m_receiveTimer = std::make_unique<ModelTimerThread>(kReceiveTimeoutMs);
-    m_sendTimer = std::make_unique<ModelTimerThread>(kSendTimeoutMs);
+    m_receiveTimer = std::make_unique<ModelTimerThread>(kReceiveTimeoutMs, QStringLiteral("watch-receive"));
+    m_sendTimer = std::make_unique<ModelTimerThread>(kSendTimeoutMs, QStringLiteral("watch-send"));
     for (ModelTimerThread *timer : {m_receiveTimer.get(), m_sendTimer.get()}) {
         // The GUI thread's part of a time-out is queued by the call-back, with the transfer
         // it belongs to.
         timer->setCallback(&ModelCommunicationManager::watchdogCallback, this);
-        timer->startWatchdog();
     }
 }
 
@@ -270,7 +272,7 @@ qint64 ModelCommunicationManager::receivedBytes()
         return 0;
     switch (m_model->getIntCurrent(kCommunicationState)) {
     case kPerformanceReceive:
-        return m_analyser->performanceText().size();
+        return m_analyser->performanceSize();
     case kSongDataReceive:
         return m_analyser->songData().size();
     default:

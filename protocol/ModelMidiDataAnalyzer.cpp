@@ -154,7 +154,10 @@ AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int
         return written ? kAnalysisWriteAcknowledge : kAnalysisFormatError;
     }
     if (address == kPerformanceHeaderAddress) {
-        m_performanceText.clear();
+        // Keep the room of the last performance: the next is likely as large, and growing
+        // into memory already touched spares a copy and a page fault per page.
+        m_performanceBytes.reserve(m_performanceBytes.capacity());
+        m_performanceBytes.resize(0);
         m_performanceInProgress = true;
         appendToPerformance(message, length);
         return kAnalysisPerformanceHeader;
@@ -221,12 +224,12 @@ AnalysisResult ModelMidiDataAnalyzer::analyseSongBlock(const quint8 *data, int d
 bool ModelMidiDataAnalyzer::appendToPerformance(const quint8 *message, int length)
 {
     // A performance that keeps growing is not one the instrument holds.
-    if (m_performanceText.size() + qint64(length) > kMaxPerformanceBytes) {
+    if (m_performanceBytes.size() + qint64(length) > kMaxPerformanceBytes) {
         m_performanceInProgress = false;
         return false;
     }
-    // Appending grows the text geometrically, so the cost per message stays flat however much
+    // Appending grows the buffer geometrically, so the cost per message stays flat however much
     // of the performance has arrived.
-    m_performanceText.append(QLatin1String(reinterpret_cast<const char *>(message), length));
+    m_performanceBytes.append(reinterpret_cast<const char *>(message), length);
     return true;
 }

@@ -37,7 +37,11 @@ public:
     bool performanceInProgress() const { return m_performanceInProgress; }
     bool songDataInProgress() const { return m_songDataInProgress; }
     // Every accepted performance message, header through footer, one Latin-1 character per byte.
-    const QString &performanceText() const { return m_performanceText; }
+    QString performanceText() const
+    {
+        return QString::fromLatin1(m_performanceBytes.constData(), m_performanceBytes.size());
+    }
+    int performanceSize() const { return m_performanceBytes.size(); }
     const QString &performanceName() const { return m_performanceName; }
     // Local time the footer arrived, "yyyy-MM-dd hh:mm".
     const QString &acquisitionDate() const { return m_acquisitionDate; }
@@ -54,7 +58,9 @@ private:
 
     bool m_performanceInProgress = false;
     bool m_songDataInProgress = false;
-    QString m_performanceText;
+    // Bytes, not text: a performance arrives in many small messages, and the buffer keeps its
+    // room from one performance to the next.
+    QByteArray m_performanceBytes;
     QString m_performanceName;
     QString m_acquisitionDate;
     QVariant m_result;

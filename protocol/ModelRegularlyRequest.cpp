@@ -5,16 +5,25 @@
 #include <chrono>
 
 ModelRegularlyRequest::ModelRegularlyRequest(BulkLibTransfer *transfer, const quint8 *message, int length,
-                                             int intervalMs, QObject *parent)
+                                             int intervalMs, const QString &name, QObject *parent)
     : QThread(parent), m_transfer(transfer),
       m_message(reinterpret_cast<const char *>(message), qMax(0, length)), m_interval(intervalMs)
 {
+    // Qt gives the system thread this name when it starts.
+    setObjectName(name);
+}
+
+void ModelRegularlyRequest::startPolling()
+{
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    if (m_started)
+        return;
+    m_started = true;
+    m_running = true;
     start(QThread::LowPriority);
     // Out of threads: there is no loop whose end the destructor could wait for.
-    if (!isRunning()) {
-        std::lock_guard<std::mutex> lock(m_waitLock);
+    if (!isRunning())
         m_running = false;
-    }
 }
 
 ModelRegularlyRequest::~ModelRegularlyRequest()
@@ -36,6 +45,7 @@ void ModelRegularlyRequest::sendRequest()
 
 void ModelRegularlyRequest::enable()
 {
+    startPolling();
     {
         // Under the thread's lock, so whatever the caller set up before (signal connections
         // among it) is seen by the thread before it first reports.

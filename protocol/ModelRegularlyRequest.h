@@ -9,13 +9,15 @@
 class BulkLibTransfer;
 
 // Sends one fixed request at a fixed interval and emits timeOut() for every period in which
-// the previous request went unanswered. Starts disabled.
+// the previous request went unanswered. Starts disabled; its thread starts when it is first
+// enabled.
 class ModelRegularlyRequest : public QThread
 {
     Q_OBJECT
 public:
+    // name: the thread's name for the system.
     ModelRegularlyRequest(BulkLibTransfer *transfer, const quint8 *message, int length, int intervalMs,
-                          QObject *parent = nullptr);
+                          const QString &name, QObject *parent = nullptr);
     ~ModelRegularlyRequest() override;
 
     // Turns polling on and sends at once.
@@ -35,6 +37,7 @@ signals:
 private:
     void run() override;
     void sendRequest();
+    void startPolling();
 
     BulkLibTransfer *const m_transfer;
     const QByteArray m_message;
@@ -42,7 +45,8 @@ private:
     std::condition_variable m_wake;
     bool m_wakePending = false; // guarded by m_waitLock
     bool m_stopping = false;    // guarded by m_waitLock
-    bool m_running = true;      // guarded by m_waitLock
+    bool m_started = false;     // guarded by m_waitLock
+    bool m_running = false;     // guarded by m_waitLock
     int m_interval;             // guarded by m_waitLock
     std::atomic<bool> m_enabled{false};
     std::atomic<bool> m_answered{false};

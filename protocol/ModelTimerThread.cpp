@@ -2,7 +2,12 @@
 
 #include <chrono>
 
-ModelTimerThread::ModelTimerThread(int timeoutMs, QObject *parent) : QThread(parent), m_timeout(timeoutMs) {}
+ModelTimerThread::ModelTimerThread(int timeoutMs, const QString &name, QObject *parent)
+    : QThread(parent), m_timeout(timeoutMs)
+{
+    // Qt gives the system thread this name when it starts.
+    setObjectName(name);
+}
 
 ModelTimerThread::~ModelTimerThread()
 {
@@ -17,18 +22,15 @@ ModelTimerThread::~ModelTimerThread()
 
 void ModelTimerThread::startWatchdog()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_waitLock);
-        if (m_running)
-            return;
-        m_running = true;
-    }
+    std::lock_guard<std::mutex> lock(m_waitLock);
+    if (m_started.load(std::memory_order_relaxed))
+        return;
+    m_started.store(true, std::memory_order_release);
+    m_running = true;
     start(QThread::InheritPriority);
     // Out of threads: there is no loop whose end the destructor could wait for.
-    if (!isRunning()) {
-        std::lock_guard<std::mutex> lock(m_waitLock);
+    if (!isRunning())
         m_running = false;
-    }
 }
 
 void ModelTimerThread::setCallback(Callback callback, void *object)

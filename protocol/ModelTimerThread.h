@@ -14,16 +14,20 @@ class ModelTimerThread : public QThread
 public:
     using Callback = void (*)(void *object);
 
-    explicit ModelTimerThread(int timeoutMs, QObject *parent = nullptr);
+    // name: the thread's name for the system.
+    ModelTimerThread(int timeoutMs, const QString &name, QObject *parent = nullptr);
     ~ModelTimerThread() override;
 
-    // Starts the thread at the priority of the calling thread.
+    // Starts the thread at the priority of the calling thread; the first arm() does so when
+    // nothing did before (a link that never transfers needs no watchdog thread).
     void startWatchdog();
     void setCallback(Callback callback, void *object);
     void arm()
     {
         m_armed.store(true, std::memory_order_relaxed);
         m_restarted.store(true, std::memory_order_relaxed);
+        if (!m_started.load(std::memory_order_acquire))
+            startWatchdog();
     }
     void disarm() { m_armed.store(false, std::memory_order_relaxed); }
     bool isArmed() const { return m_armed.load(std::memory_order_relaxed); }
@@ -39,6 +43,7 @@ private:
     std::condition_variable m_wake;
     bool m_stopping = false; // guarded by m_waitLock
     bool m_running = false;  // guarded by m_waitLock
+    std::atomic<bool> m_started{false};
     std::atomic<bool> m_armed{false};
     std::atomic<bool> m_restarted{false};
     const int m_timeout;

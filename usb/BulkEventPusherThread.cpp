@@ -3,7 +3,7 @@
 #include "usb/BulkTransferThreadClient.h"
 
 BulkEventPusherThread::BulkEventPusherThread(BulkTransferThreadClient *client, int capacity)
-    : BulkTransferThread(client, capacity)
+    : BulkTransferThread(client, capacity, "link-events")
 {
 }
 

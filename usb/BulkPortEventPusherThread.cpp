@@ -2,8 +2,10 @@
 
 #include "usb/BulkTransferThreadClient.h"
 
+#include <chrono>
+
 BulkPortEventPusherThread::BulkPortEventPusherThread(BulkTransferThreadClient *client, int capacity)
-    : BulkTransferThread(client, capacity)
+    : BulkTransferThread(client, capacity, "link-input")
 {
 }
 
@@ -31,4 +33,10 @@ void BulkPortEventPusherThread::drain(std::unique_lock<CircularBuffer> &lock)
     if (m_client)
         m_client->notifyData(m_record.data(), int(m_record.size()));
     lock.lock();
+    // The first bytes of a stream went on at once; what follows gathers a few milliseconds
+    // (or half a ring) before it goes on, one wake-up of the listeners for many packets.
+    m_gathering = true;
+    m_wake.wait_for(lock, std::chrono::milliseconds(kGatherMs),
+                    [this] { return m_stopping || m_buffer.count() >= m_buffer.capacity() / 2; });
+    m_gathering = false;
 }

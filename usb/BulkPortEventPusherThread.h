@@ -17,6 +17,8 @@ public:
     // (stopping, or still no room).
     bool push(const quint8 *bytes, int length);
     static constexpr int kWaitForRoomMs = 1000;
+    // How long the thread lets a stream gather before it hands over what arrived.
+    static constexpr int kGatherMs = 8;
 
 private:
     void drain(std::unique_lock<CircularBuffer> &lock) override;

@@ -1,9 +1,11 @@
 #include "usb/BulkTransferThread.h"
 
+#include "usb/ThreadName.h"
+
 #include <system_error>
 
-BulkTransferThread::BulkTransferThread(BulkTransferThreadClient *client, int capacity)
-    : m_client(client), m_buffer(capacity)
+BulkTransferThread::BulkTransferThread(BulkTransferThreadClient *client, int capacity, const char *name)
+    : m_client(client), m_buffer(capacity), m_name(name)
 {
 }
 
@@ -25,7 +27,10 @@ void BulkTransferThread::restart(QThread::Priority)
     if (m_thread.joinable())
         m_thread.join();
     try {
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] {
+            ThreadName::setCurrent(m_name);
+            run();
+        });
     } catch (const std::system_error &) {
         // Out of threads: stay stopped; the protocol layer times out as for a lost packet.
         std::lock_guard<CircularBuffer> lock(m_buffer);
@@ -59,23 +64,26 @@ bool BulkTransferThread::pushRecord(const quint8 *bytes, int length, int waitFor
         return false;
     const qint64 needed = qint64(length) + qint64(sizeof(quint32));
     bool queued = false;
-    bool wasEmpty = false;
+    bool wake = false;
     {
         std::unique_lock<CircularBuffer> lock(m_buffer);
         if (waitForRoomMs > 0 && needed <= m_buffer.capacity())
             m_wake.wait_for(lock, std::chrono::milliseconds(waitForRoomMs),
                             [&] { return m_stopping || qint64(m_buffer.freeSpace()) >= needed; });
         if (!m_stopping && qint64(m_buffer.freeSpace()) >= needed) {
-            wasEmpty = m_buffer.count() == 0;
+            const int before = m_buffer.count();
             const quint32 size = quint32(length);
             m_buffer.write(&size, int(sizeof size));
             m_buffer.write(bytes, length);
             queued = true;
+            // An idle thread waits on an empty ring; one that holds records is draining them,
+            // and a gathering one waits for half a ring: waking it for every packet would
+            // only cost a system call per packet.
+            const int half = m_buffer.capacity() / 2;
+            wake = m_gathering ? before < half && m_buffer.count() >= half : before == 0;
         }
     }
-    // The thread waits only on an empty ring; one that holds records is draining them, so
-    // waking it again for every packet would only cost a system call per packet.
-    if (wasEmpty)
+    if (wake)
         m_wake.notify_all();
     return queued;
 }

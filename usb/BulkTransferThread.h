@@ -39,7 +39,8 @@ public:
     int pendingBytes() const { return m_buffer.count(); }
 
 protected:
-    BulkTransferThread(BulkTransferThreadClient *client, int capacity);
+    // name: the thread's name for the system.
+    BulkTransferThread(BulkTransferThreadClient *client, int capacity, const char *name);
 
     // Every subclass calls this first in its destructor, so no handler runs on a half-destroyed object.
     void stopAndWait();
@@ -59,11 +60,15 @@ protected:
     CircularBuffer m_buffer;
     std::condition_variable_any m_wake;
     bool m_stopping = false;
+    // Set while the thread lets a stream gather (under the ring's lock): producers then wake it
+    // only once the ring is half full.
+    bool m_gathering = false;
 
 private:
     void run();
 
     // Between restart() and the moment the loop decides to end; guarded by the ring's lock.
     bool m_loopActive = false;
+    const char *const m_name;
     std::thread m_thread;
 };

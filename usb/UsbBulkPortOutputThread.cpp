@@ -3,7 +3,7 @@
 #include "usb/BulkTransferThreadClient.h"
 
 UsbBulkPortOutputThread::UsbBulkPortOutputThread(BulkTransferThreadClient *client, int capacity)
-    : BulkTransferThread(client, capacity)
+    : BulkTransferThread(client, capacity, "link-output")
 {
 }
 

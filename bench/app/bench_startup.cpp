@@ -4,8 +4,12 @@
 // Each iteration starts the program with settings and folders of its own and measures, from
 // just before exec: map_ms (the top-level window is mapped) and paint_ms (its first paint
 // reached the screen: a pixel the program always paints shows its colour); rss_mb is the
-// resident memory half a second after the first paint. BM_IdleWindow keeps the window open on
-// the virtual instrument, online, for ten seconds and reports cpu_pct of one core.
+// resident memory half a second after the first paint. The yardsticks: a bare window, the
+// same with one line of text in the program's font, and both again raster-only (the program
+// asks for a raster-only window). BM_Quorvane also reports its paint and memory as ratios to
+// the bare window's of the same run (paint_x_bare, rss_x_bare) and its paint to the others'
+// (paint_x_text, paint_x_raster, paint_x_raster_text). BM_IdleWindow keeps the window open on the virtual
+// instrument, online, for ten seconds and reports cpu_pct of one core.
 
 #include <benchmark/benchmark.h>
 
@@ -17,6 +21,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <map>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
@@ -199,7 +204,21 @@ Display &display()
     return connection;
 }
 
-void startUp(benchmark::State &state, const char *program, const Probe &probe, bool virtualInstrument)
+struct Figures
+{
+    double paintMs = 0;
+    double rssMb = 0;
+};
+
+// What each start-up benchmark measured in this run, by its name.
+std::map<std::string, Figures> &figures()
+{
+    static std::map<std::string, Figures> measured;
+    return measured;
+}
+
+void startUp(benchmark::State &state, const std::string &key, const std::vector<std::string> &command,
+             const Probe &probe)
 {
     Display &display = ::display();
     if (!display.ok()) {
@@ -211,12 +230,9 @@ void startUp(benchmark::State &state, const char *program, const Probe &probe, b
     double rssTotal = 0;
     for (auto _ : state) {
         Folders folders;
-        std::vector<std::string> arguments{program};
-        if (virtualInstrument)
-            arguments.push_back("--virtual-instrument");
         display.drain();
         const Clock::time_point start = Clock::now();
-        const pid_t pid = spawn(arguments, folders.environment);
+        const pid_t pid = spawn(command, folders.environment);
         const xcb_window_t window = display.waitForMap(start + kTimeout);
         const Clock::time_point mapped = Clock::now();
         const bool painted = window && display.waitFor(window, probe, start + kTimeout);
@@ -238,16 +254,44 @@ void startUp(benchmark::State &state, const char *program, const Probe &probe, b
     state.counters["map_ms"] = mapTotal / n;
     state.counters["paint_ms"] = paintTotal / n;
     state.counters["rss_mb"] = rssTotal / n;
+    figures()[key] = Figures{paintTotal / n, rssTotal / n};
 }
 
 void BM_BareWindow(benchmark::State &state)
 {
-    startUp(state, QUORVANE_BARE_WINDOW, kBareProbe, false);
+    startUp(state, "bare", {QUORVANE_BARE_WINDOW}, kBareProbe);
+}
+
+void BM_BareWindowWithText(benchmark::State &state)
+{
+    startUp(state, "text", {QUORVANE_BARE_WINDOW, "--text"}, kBareProbe);
+}
+
+void BM_BareRasterWindow(benchmark::State &state)
+{
+    startUp(state, "raster", {QUORVANE_BARE_WINDOW, "--raster"}, kBareProbe);
+}
+
+void BM_BareRasterWindowWithText(benchmark::State &state)
+{
+    startUp(state, "raster_text", {QUORVANE_BARE_WINDOW, "--raster", "--text"}, kBareProbe);
 }
 
 void BM_Quorvane(benchmark::State &state)
 {
-    startUp(state, QUORVANE_PROGRAM, kQuorvaneProbe, true);
+    startUp(state, "quorvane", {QUORVANE_PROGRAM, "--virtual-instrument"}, kQuorvaneProbe);
+    const Figures own = figures()["quorvane"];
+    const auto ratio = [&own](const std::string &yardstick, double Figures::*field) {
+        const auto found = figures().find(yardstick);
+        return found == figures().end() || found->second.*field <= 0 ? 0.0
+                                                                     : own.*field / (found->second.*field);
+    };
+    // The yardsticks run first, in the order they are registered.
+    state.counters["paint_x_bare"] = ratio("bare", &Figures::paintMs);
+    state.counters["rss_x_bare"] = ratio("bare", &Figures::rssMb);
+    state.counters["paint_x_text"] = ratio("text", &Figures::paintMs);
+    state.counters["paint_x_raster"] = ratio("raster", &Figures::paintMs);
+    state.counters["paint_x_raster_text"] = ratio("raster_text", &Figures::paintMs);
 }
 
 void BM_IdleWindow(benchmark::State &state)
@@ -290,6 +334,9 @@ void BM_IdleWindow(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareWindowWithText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareRasterWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_BareRasterWindowWithText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_Quorvane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_IdleWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 

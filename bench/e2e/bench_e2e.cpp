@@ -4,9 +4,11 @@
 // take the link time (bytes / rate) and little CPU; unpaced, it shows the stack's own speed.
 //
 // Counters: link_ms (bytes / rate), transfer_ms, over_link_pct (transfer time above link time),
-// cpu_pct (process CPU time, all threads, as a share of the transfer time), MBps, and
-// lost_bytes (bytes of the received performance missing against what the instrument sent,
-// over the transfers that succeeded) and failed (transfers that ended in an error).
+// cpu_pct (process CPU time, all threads, as a share of the transfer time), cpu_own_pct (the
+// program's own threads: all but the virtual instrument's, whose names start with "virtual-")
+// and cpu_instrument_pct (the virtual instrument's, which a user of the real one does not run),
+// MBps, and lost_bytes (bytes of the received performance missing against what the instrument
+// sent, over the transfers that succeeded) and failed (transfers that ended in an error).
 
 #include "instrument/DemoPerformance.h"
 #include "instrument/VirtualInstrumentDriver.h"
@@ -17,8 +19,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QHash>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -27,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -35,6 +40,43 @@ namespace {
 constexpr int kDataBlocks = 1500;
 constexpr int kBytesPerBlock = 200;
 constexpr int kTimeoutMs = 60000;
+
+// CPU seconds of each live thread of this process, by thread id, with its name.
+struct ThreadTimes
+{
+    QHash<QString, double> seconds; // by thread id
+    QHash<QString, QString> names;
+};
+
+ThreadTimes threadTimes()
+{
+    ThreadTimes times;
+    const QStringList tids =
+        QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    for (const QString &tid : tids) {
+        // The time on a CPU, in nanoseconds: finer than the clock ticks of "stat".
+        QFile schedstat(QStringLiteral("/proc/self/task/%1/schedstat").arg(tid));
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(tid));
+        if (!schedstat.open(QIODevice::ReadOnly) || !comm.open(QIODevice::ReadOnly))
+            continue;
+        times.seconds.insert(tid, schedstat.readAll().split(' ').value(0).toDouble() / 1e9);
+        times.names.insert(tid, QString::fromLocal8Bit(comm.readAll().trimmed()));
+    }
+    return times;
+}
+
+// CPU seconds spent between two readings, by the program's own threads and by the virtual
+// instrument's.
+void splitCpu(const ThreadTimes &before, const ThreadTimes &after, double *own, double *instrument)
+{
+    for (auto it = after.seconds.cbegin(); it != after.seconds.cend(); ++it) {
+        const double spent = it.value() - before.seconds.value(it.key(), 0.0);
+        if (after.names.value(it.key()).startsWith(QLatin1String("virtual-")))
+            *instrument += spent;
+        else
+            *own += spent;
+    }
+}
 
 double processCpuSeconds()
 {
@@ -107,10 +149,13 @@ void receivePerformance(benchmark::State &state, qint64 rate)
 
     double transferSeconds = 0;
     double cpuSeconds = 0;
+    double ownSeconds = 0;
+    double instrumentSeconds = 0;
     qint64 lostBytes = 0;
     int failed = 0;
     for (auto _ : state) {
         const double cpuBefore = processCpuSeconds();
+        const ThreadTimes threadsBefore = threadTimes();
         const auto start = std::chrono::steady_clock::now();
         if (!model.manager()->requestPerformance()) {
             state.SkipWithError("request refused");
@@ -120,6 +165,7 @@ void receivePerformance(benchmark::State &state, qint64 rate)
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const double cpu = processCpuSeconds() - cpuBefore;
+        splitCpu(threadsBefore, threadTimes(), &ownSeconds, &instrumentSeconds);
         state.SetIterationTime(elapsed);
         transferSeconds += elapsed;
         cpuSeconds += cpu;
@@ -137,6 +183,8 @@ void receivePerformance(benchmark::State &state, qint64 rate)
     state.counters["bytes"] = double(bytes);
     state.counters["transfer_ms"] = transferMs;
     state.counters["cpu_pct"] = 100 * cpuSeconds / transferSeconds;
+    state.counters["cpu_own_pct"] = 100 * ownSeconds / transferSeconds;
+    state.counters["cpu_instrument_pct"] = 100 * instrumentSeconds / transferSeconds;
     state.counters["MBps"] = double(bytes) * iterations / transferSeconds / 1e6;
     state.counters["lost_bytes"] = double(lostBytes);
     state.counters["failed"] = failed;

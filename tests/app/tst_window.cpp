@@ -16,6 +16,8 @@
 #include "views/FileView.h"
 #include "views/FocusRing.h"
 #include "views/MessageView.h"
+#include "views/SettingsView.h"
+#include "views/SongImportView.h"
 #include "views/nativeedit/NativeTextEdit.h"
 
 #include <QAccessible>
@@ -126,6 +128,7 @@ private slots:
 
     void windowShape();
     void backgroundCoversTheEditor();
+    void firstPictureWaitsOnlyForTheFirstPage();
     void tabs_data();
     void tabs();
     void tabSwitchesKeepTheFilePage();
@@ -219,6 +222,24 @@ void TestWindow::windowShape()
     QVERIFY(w.messages()->isHidden());
     QVERIFY(w.editor()->busyOverlay()->isHidden());
     QVERIFY(!w.editor()->grab().toImage().isNull());
+}
+
+void TestWindow::firstPictureWaitsOnlyForTheFirstPage()
+{
+    Window w;
+    QSignalSpy shown(w.editor(), &ModelEditor::firstPictureShown);
+    const auto hiddenPages = [&w] {
+        return w.tabs()->findChildren<SongImportView *>().size() +
+               w.tabs()->findChildren<SettingsView *>().size() + w.tabs()->findChildren<FileView *>().size();
+    };
+    QCOMPARE(hiddenPages(), 0);
+    w.show();
+    QVERIFY(shown.wait(5000));
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(hiddenPages(), 3);
+    // The keys reach the pages made later: Alt+3 shows the setup page.
+    QTest::keyClick(w.window.get(), Qt::Key_3, Qt::AltModifier);
+    QVERIFY(w.tabs()->settingsView()->isVisible());
 }
 
 void TestWindow::backgroundCoversTheEditor()

@@ -10,6 +10,7 @@
 #include "songsmf/SongList.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
@@ -259,6 +260,18 @@ void TestCommunication::receivesAndSendsAPerformance()
     QCOMPARE(rig.result(), 0);
     QCOMPARE(rig.instrument->performance(), sent);
     QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 1);
+
+    // Each thread tells a profiler whose it is; the virtual instrument's say they are not ours.
+    QStringList names;
+    for (const QString &task :
+         QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromLatin1(comm.readAll().trimmed());
+    }
+    for (const char *name : {"link-events", "link-input", "link-output", "poll-status", "poll-firmware",
+                             "watch-receive", "watch-send", "virtual-deliver"})
+        QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(QLatin1Char(' '))));
 }
 
 void TestCommunication::failedSendSwitchesAutoSyncOff()

@@ -61,8 +61,9 @@ QByteArray statusRequest()
 std::unique_ptr<ModelRegularlyRequest> makePoll(BulkLibTransfer *transfer, int intervalMs)
 {
     const QByteArray request = statusRequest();
-    return std::make_unique<ModelRegularlyRequest>(
-        transfer, reinterpret_cast<const quint8 *>(request.constData()), request.size(), intervalMs);
+    return std::make_unique<ModelRegularlyRequest>(transfer,
+                                                   reinterpret_cast<const quint8 *>(request.constData()),
+                                                   request.size(), intervalMs, QStringLiteral("test-poll"));
 }
 
 } // namespace
@@ -79,6 +80,7 @@ private slots:
     void rearmedOrDisarmedWatchdogStaysQuiet();
     void callbackRunsBeforeTheSignal();
     void endsPromptlyWithoutItsThread();
+    void threadsStartWhenFirstNeeded();
 };
 
 void TestPolling::answeredPollNeverTimesOut()
@@ -135,7 +137,7 @@ void TestPolling::intervalChanges()
 
 void TestPolling::watchdogFiresOnceAfterLastArm()
 {
-    ModelTimerThread timer(200);
+    ModelTimerThread timer(200, QStringLiteral("test-watch"));
     std::atomic<int> fired{0};
     std::atomic<qint64> firedAt{0};
     const auto start = Clock::now();
@@ -159,7 +161,7 @@ void TestPolling::watchdogFiresOnceAfterLastArm()
 
 void TestPolling::rearmedOrDisarmedWatchdogStaysQuiet()
 {
-    ModelTimerThread timer(300);
+    ModelTimerThread timer(300, QStringLiteral("test-watch"));
     std::atomic<int> fired{0};
     connect(
         &timer, &ModelTimerThread::timeOut, this, [&] { ++fired; }, Qt::DirectConnection);
@@ -183,7 +185,7 @@ void TestPolling::callbackRunsBeforeTheSignal()
         std::atomic<bool> onTimerThread{false};
         ModelTimerThread *timer = nullptr;
     } seen;
-    ModelTimerThread timer(100);
+    ModelTimerThread timer(100, QStringLiteral("test-watch"));
     seen.timer = &timer;
     timer.setCallback(
         [](void *object) {
@@ -202,15 +204,12 @@ void TestPolling::callbackRunsBeforeTheSignal()
     QVERIFY(seen.onTimerThread);
 }
 
-QTEST_GUILESS_MAIN(TestPolling)
-#include "tst_polling.moc"
-
 void TestPolling::endsPromptlyWithoutItsThread()
 {
     // Built and dropped at once, many times: each ends whether or not its thread got going.
     for (int i = 0; i < 50; ++i) {
         makePoll(nullptr, 500).reset();
-        ModelTimerThread timer(1000);
+        ModelTimerThread timer(1000, QStringLiteral("test-watch"));
         timer.startWatchdog();
     }
 
@@ -228,8 +227,8 @@ void TestPolling::endsPromptlyWithoutItsThread()
         ::setrlimit(RLIMIT_AS, &limit);
         {
             const quint8 request[] = {0xF0, 0xF7};
-            ModelRegularlyRequest poll(nullptr, request, 2, 500);
-            ModelTimerThread timer(1000);
+            ModelRegularlyRequest poll(nullptr, request, 2, 500, QStringLiteral("test-poll"));
+            ModelTimerThread timer(1000, QStringLiteral("test-watch"));
             timer.startWatchdog();
         }
         ::_exit(0);
@@ -245,3 +244,28 @@ void TestPolling::endsPromptlyWithoutItsThread()
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 0);
 }
+
+void TestPolling::threadsStartWhenFirstNeeded()
+{
+    // A link that never finds its instrument needs neither thread: each starts on first use,
+    // and then works as one started by hand.
+    Link link;
+    auto poll = makePoll(&link.transfer, 200);
+    QVERIFY(!poll->isRunning());
+    link.counter.poll = poll.get();
+    poll->enable();
+    QVERIFY(poll->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(link.counter.answers >= 2, 5000); // one at once, one a period later
+
+    ModelTimerThread timer(200, QStringLiteral("test-watch"));
+    std::atomic<int> fired{0};
+    connect(
+        &timer, &ModelTimerThread::timeOut, this, [&] { ++fired; }, Qt::DirectConnection);
+    QVERIFY(!timer.isRunning());
+    timer.arm();
+    QVERIFY(timer.isRunning());
+    QTRY_COMPARE_WITH_TIMEOUT(fired.load(), 1, 5000);
+}
+
+QTEST_GUILESS_MAIN(TestPolling)
+#include "tst_polling.moc"

@@ -183,6 +183,7 @@ void TestViews::buttonPicturesExist_data()
     for (const char *name : {"button_158x61", "button_158x61_press"})
         QTest::newRow(name) << QString::fromLatin1(name) << QSize(316, 122);
     QTest::newRow("background") << QStringLiteral("background") << QSize(1280, 960);
+    QTest::newRow("background_1x") << QStringLiteral("background_1x") << QSize(640, 480);
     QTest::newRow("icon_computer") << QStringLiteral("icon_computer") << QSize(96, 96);
     QTest::newRow("icon_device") << QStringLiteral("icon_device") << QSize(96, 96);
     QTest::newRow("icon_drag") << QStringLiteral("icon_drag") << QSize(48, 48);

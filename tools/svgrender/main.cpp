@@ -1,4 +1,6 @@
-// quorvane-svgrender IN.svg OUT.png WIDTH HEIGHT: renders an SVG file to a PNG of that size.
+// quorvane-svgrender IN.svg OUT.png WIDTH HEIGHT [--halved]: renders an SVG file to a PNG of
+// that size; with --halved, each pixel of the PNG is the mean of a 2 by 2 block of that
+// rendering (a picture for a screen of ratio 1 that matches the double-size one exactly).
 
 #include <QGuiApplication>
 #include <QImage>
@@ -10,11 +12,41 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <cstring>
+
+namespace {
+
+// Each pixel the rounded mean of a 2 by 2 block of an opaque picture.
+QImage halved(const QImage &source)
+{
+    const QImage image = source.convertToFormat(QImage::Format_RGB32);
+    QImage half(image.width() / 2, image.height() / 2, QImage::Format_RGB32);
+    for (int y = 0; y < half.height(); ++y) {
+        const QRgb *rows[2] = {reinterpret_cast<const QRgb *>(image.constScanLine(2 * y)),
+                               reinterpret_cast<const QRgb *>(image.constScanLine(2 * y + 1))};
+        QRgb *out = reinterpret_cast<QRgb *>(half.scanLine(y));
+        for (int x = 0; x < half.width(); ++x) {
+            int r = 0, g = 0, b = 0;
+            for (const QRgb *row : rows) {
+                for (int dx = 0; dx < 2; ++dx) {
+                    r += qRed(row[2 * x + dx]);
+                    g += qGreen(row[2 * x + dx]);
+                    b += qBlue(row[2 * x + dx]);
+                }
+            }
+            out[x] = qRgb((r + 2) / 4, (g + 2) / 4, (b + 2) / 4);
+        }
+    }
+    return half;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: quorvane-svgrender IN.svg OUT.png WIDTH HEIGHT\n");
+    const bool halve = argc == 6 && std::strcmp(argv[5], "--halved") == 0;
+    if (argc != 5 && !halve) {
+        std::fprintf(stderr, "usage: quorvane-svgrender IN.svg OUT.png WIDTH HEIGHT [--halved]\n");
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -39,14 +71,24 @@ int main(int argc, char *argv[])
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     renderer.render(&painter);
     painter.end();
+    if (halve) {
+        for (int y = 0; y < height; ++y) {
+            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            if (std::any_of(line, line + width, [](QRgb pixel) { return qAlpha(pixel) != 255; })) {
+                std::fprintf(stderr, "quorvane-svgrender: only an opaque picture can be halved\n");
+                return 1;
+            }
+        }
+        image = halved(image);
+    }
     // An opaque picture is stored without alpha, and with a palette when it has few enough
     // colours: smaller, and much faster to decode (the window's background is decoded while
     // the user waits for the window).
     bool opaque = true;
     QSet<QRgb> colours;
-    for (int y = 0; y < height && opaque; ++y) {
+    for (int y = 0; y < image.height() && opaque; ++y) {
         const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-        for (int x = 0; x < width; ++x) {
+        for (int x = 0; x < image.width(); ++x) {
             if (qAlpha(line[x]) != 255) {
                 opaque = false;
                 break;

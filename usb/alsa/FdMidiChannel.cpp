@@ -1,5 +1,7 @@
 #include "usb/alsa/FdMidiChannel.h"
 
+#include "usb/ThreadName.h"
+
 #include "usb/IUsbBulkPortObserver.h"
 
 #include <cerrno>
@@ -34,7 +36,10 @@ bool FdMidiChannel::start(IUsbBulkPortObserver *observer)
 {
     if (m_fd < 0 || m_wakeFd < 0 || !observer || m_reader.joinable() || m_stopped)
         return false;
-    m_reader = std::thread([this, observer] { readLoop(observer); });
+    m_reader = std::thread([this, observer] {
+        ThreadName::setCurrent("alsa-reader");
+        readLoop(observer);
+    });
     return true;
 }
 

@@ -1,5 +1,7 @@
 #include "usb/alsa/UdevSoundMonitor.h"
 
+#include "usb/ThreadName.h"
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -35,7 +37,10 @@ bool UdevSoundMonitor::start(std::function<void()> changed)
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_wakeFd < 0)
         return false;
-    m_thread = std::thread([this, changed = std::move(changed)] { run(changed); });
+    m_thread = std::thread([this, changed = std::move(changed)] {
+        ThreadName::setCurrent("udev-monitor");
+        run(changed);
+    });
     return true;
 }
 

@@ -1,0 +1,8 @@
+#include "usb/ThreadName.h"
+
+#include <pthread.h>
+
+void ThreadName::setCurrent(const char *name)
+{
+    pthread_setname_np(pthread_self(), name);
+}
