@@ -25,6 +25,9 @@ BusyOverlay::BusyOverlay(QWidget *parent, std::function<QString()> progressText)
     QFont font = this->font();
     font.setPixelSize(kTextPixelSize);
     setFont(font);
+    // What a screen reader hears when the overlay takes the focus; the progress, once shown,
+    // takes its place.
+    setAccessibleName(tr("Busy"));
 }
 
 void BusyOverlay::setBusy(bool busy)
@@ -35,11 +38,13 @@ void BusyOverlay::setBusy(bool busy)
         m_text.clear();
         if (isHidden())
             return;
-        const bool hadFocus = hasFocus();
-        hide();
-        if (hadFocus && m_focusBefore)
+        setAccessibleName(tr("Busy"));
+        // The focus goes back before the overlay hides: hiding it while it has the focus would
+        // first hand the focus along the Tab order, and a screen reader follows it there.
+        if (hasFocus() && m_focusBefore)
             m_focusBefore->setFocus(Qt::OtherFocusReason);
         m_focusBefore = nullptr;
+        hide();
         return;
     }
     raise();
@@ -69,6 +74,7 @@ void BusyOverlay::refresh()
     if (text == m_text)
         return;
     m_text = text;
+    setAccessibleName(text.isEmpty() ? tr("Busy") : text);
     update(kPanel);
 }
 

@@ -27,10 +27,12 @@ void DeviceListBackgroundView::close()
 {
     if (isHidden())
         return;
-    hide();
+    // The focus goes back while the list is still shown: hiding it first would move the focus
+    // along the Tab order on the way.
     if (m_focusBefore)
         m_focusBefore->setFocus(Qt::OtherFocusReason);
     m_focusBefore = nullptr;
+    hide();
 }
 
 void DeviceListBackgroundView::mousePressEvent(QMouseEvent *event)

@@ -10,6 +10,7 @@ DeviceListWidget::DeviceListWidget(QWidget *parent, DeviceSelector *selector)
 {
     setSelectionMode(QAbstractItemView::SingleSelection);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setAccessibleName(tr("Instruments"));
     // The colours of the selector it drops from; the chosen row as a checked tab.
     setStyleSheet(QStringLiteral("QListWidget { background: black; color: white; border: 1px solid #4c4c4c;"
                                  " outline: 0; }"

@@ -88,9 +88,16 @@ void DeviceSelector::setAbsentText(const QString &text)
 void DeviceSelector::showList(bool show)
 {
     if (!show) {
+        // Closing gives the focus back, which makes the list close again: once is enough.
+        if (m_closingList)
+            return;
         const bool wasShown = isListShown();
-        m_list->hide();
+        m_closingList = true;
+        // The focus goes back before the list hides: hiding the list while it has the focus
+        // would first hand the focus along the Tab order, and a screen reader follows it there.
         m_background->close();
+        m_list->hide();
+        m_closingList = false;
         if (wasShown)
             emit listShown(false);
         return;

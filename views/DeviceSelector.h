@@ -50,4 +50,5 @@ private:
     int m_currentIndex = -1;
     QString m_absentText;
     bool m_alwaysNotify = false;
+    bool m_closingList = false;
 };

@@ -90,6 +90,20 @@ FileTreeView::FileTreeView(QWidget *parent, const QString &startPath) : QTreeVie
             [this] { m_keepCurrentAtTop = QDeadlineTimer(0); });
 }
 
+void FileTreeView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    if (hasFocus()) {
+        QTreeView::currentChanged(current, previous);
+        return;
+    }
+    // Qt's tree tells a screen reader that the focus moved to its new current item even when
+    // the tree does not have the focus (a file chosen for the user, a hidden page being made):
+    // the same work without that.
+    QAbstractItemView::currentChanged(current, previous);
+    if (allColumnsShowFocus())
+        viewport()->update();
+}
+
 FileTreeView::~FileTreeView() = default;
 
 void FileTreeView::setUpModel()

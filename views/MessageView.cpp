@@ -110,10 +110,12 @@ void MessageView::finish(Result result)
     // A receiver that showed a new message keeps the overlay up.
     if (m_shown)
         return;
-    hide();
+    // The focus goes back before the message hides, so it does not pass along the Tab order
+    // (and a screen reader with it) on the way.
     if (m_focusBefore)
         m_focusBefore->setFocus(Qt::OtherFocusReason);
     m_focusBefore = nullptr;
+    hide();
 }
 
 void MessageView::paintEvent(QPaintEvent *)

@@ -79,7 +79,7 @@ PerformanceRecallView::PerformanceRecallView(QWidget *parent, ModelMemAPI *model
 
     ModelMemAPI::PerformanceSummary summary;
     model->currentPerformanceSummary(&summary);
-    m_nameLabel->setText(summary.hasPerformance ? summary.name : QString());
+    showName(summary.hasPerformance ? summary.name : QString());
 
     updateButtons(model->connectionState());
     updateStatus();
@@ -141,7 +141,14 @@ void PerformanceRecallView::performanceDataEditFlagChanged(int)
 void PerformanceRecallView::performanceNameChanged(const QString &name)
 {
     updateButtons(model()->connectionState());
+    showName(name);
+}
+
+void PerformanceRecallView::showName(const QString &name)
+{
     m_nameLabel->setText(name);
+    // The instrument pads a name to its field's width; a screen reader hears the name alone.
+    m_nameLabel->setAccessibleName(name.trimmed());
 }
 
 void PerformanceRecallView::performanceDataAcquisitionDateChanged(const QString &)

@@ -38,6 +38,7 @@ public slots:
     void autoButtonToggled(bool checked);
 
 private:
+    void showName(const QString &name);
     void updateButtons(int connectionState);
     void updateStatus();
 

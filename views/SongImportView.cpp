@@ -21,6 +21,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -282,8 +283,14 @@ bool SongImportView::eventFilter(QObject *watched, QEvent *event)
             // The current tile shows or drops the ring with the list's focus.
             if (m_currentTile >= 0) {
                 tile(m_currentTile)->update();
-                if (event->type() == QEvent::FocusIn)
-                    AccessibleControl::focused(tile(m_currentTile));
+                // Qt tells a screen reader of the list's focus after this event; the song is
+                // what it should end on.
+                if (event->type() == QEvent::FocusIn) {
+                    QTimer::singleShot(0, this, [this] {
+                        if (m_list->hasFocus() && m_currentTile >= 0)
+                            AccessibleControl::focused(tile(m_currentTile));
+                    });
+                }
             }
         }
     }

@@ -47,6 +47,9 @@ NativeEditHandle openNativeEdit(QWidget *owner, const QByteArray &utf8Text, int 
     editor->setPalette(owner->palette());
     editor->setAutoFillBackground(true);
     editor->setText(QString::fromUtf8(utf8Text));
+    // A screen reader hears the field it edits.
+    editor->setAccessibleName(owner->accessibleName());
+    editor->setAccessibleDescription(owner->accessibleDescription());
     g_support->setEditor(editor);
     g_support->relayout();
     editor->selectAll();
@@ -58,6 +61,8 @@ NativeEditHandle openNativeEdit(QWidget *owner, const QByteArray &utf8Text, int 
 
 void closeNativeEdit(NativeEditHandle handle)
 {
+    const NativeTextEdit *closing = qobject_cast<NativeTextEdit *>(handle);
+    const QPointer<QWidget> owner = closing ? closing->owner() : nullptr;
     if (g_support) {
         if (NativeTextEdit *editor = g_support->editor())
             editor->detach();
@@ -68,6 +73,10 @@ void closeNativeEdit(NativeEditHandle handle)
         // Nothing may hear from it any more; it goes once the caller has returned.
         if (NativeTextEdit *editor = qobject_cast<NativeTextEdit *>(handle))
             editor->detach();
+        // The focus goes back to the field the editor stood in for: hiding a focused editor
+        // would hand the focus along the Tab order, and a screen reader would follow it there.
+        if (handle->hasFocus() && owner)
+            owner->setFocus(Qt::OtherFocusReason);
         handle->hide();
         handle->deleteLater();
     }
