@@ -255,14 +255,13 @@ bool ModelCommunicationManager::isPendingStepDone(int code)
 
 ModelCommunicationManager::FailureCause ModelCommunicationManager::lastFailureCause()
 {
-    Guard guard(m_lock);
-    return m_failureCause;
+    return m_failureCause.load();
 }
 
 void ModelCommunicationManager::noteFailure(FailureCause cause)
 {
-    if (m_failureCause == kNoCause)
-        m_failureCause = cause;
+    FailureCause none = kNoCause;
+    m_failureCause.compare_exchange_strong(none, cause);
 }
 
 qint64 ModelCommunicationManager::receivedBytes()
@@ -296,8 +295,7 @@ qint64 ModelCommunicationManager::sendSize()
 
 bool ModelCommunicationManager::autoSyncTurnedOff()
 {
-    Guard guard(m_lock);
-    return m_autoSyncTurnedOff;
+    return m_autoSyncTurnedOff.load();
 }
 
 void ModelCommunicationManager::switchAutoSyncOffAfterSend()

@@ -152,12 +152,14 @@ private:
     bool m_noDevice = true;
     // The port of the chosen instrument was opened and has not been seen closed since.
     bool m_portOpen = false;
-    FailureCause m_failureCause = kNoCause;
+    // Read without the lock: the window asks while the model's store is locked (in a
+    // notification), and the link's threads take this lock before the store's.
+    std::atomic<FailureCause> m_failureCause{kNoCause};
     // Sets the cause unless one is known already for this transfer.
     void noteFailure(FailureCause cause);
     // A send failed or was refused: Auto Sync goes off, and that is remembered for the message.
     void switchAutoSyncOffAfterSend();
-    bool m_autoSyncTurnedOff = false;
+    std::atomic<bool> m_autoSyncTurnedOff{false};
     qint64 m_sendStart = 0;
     qint64 m_sendSize = 0;
 };

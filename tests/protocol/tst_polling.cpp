@@ -256,6 +256,8 @@ void TestPolling::threadsStartWhenFirstNeeded()
     poll->enable();
     QVERIFY(poll->isRunning());
     QTRY_VERIFY_WITH_TIMEOUT(link.counter.answers >= 2, 5000); // one at once, one a period later
+    // Waits for a delivery in progress, so the poll is not told after it is gone.
+    link.transfer.removeListener(&link.counter);
 
     ModelTimerThread timer(200, QStringLiteral("test-watch"));
     std::atomic<int> fired{0};
