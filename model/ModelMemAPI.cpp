@@ -267,6 +267,10 @@ QVariant ModelMemAPI::settingValue(const QString &key) const
 
 void ModelMemAPI::setSettingValue(const QString &key, const QVariant &value)
 {
+    // Storing what is there already (or the default) would only rewrite the file, with a sync
+    // to disk: a start that restores its choices writes nothing.
+    if (value.isValid() && settingValue(key) == value)
+        return;
     if (m_settingsAccess == SettingsAccess::ReadOnly || !m_settings)
         m_unsavedSettings.insert(key, value);
     else

@@ -35,6 +35,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 #include <sys/stat.h>
 
@@ -96,6 +97,21 @@ QPushButton *messageBoxButton(const QString &text)
             return qobject_cast<QPushButton *>(button);
     }
     return nullptr;
+}
+
+// Answers the next message box once it is up, however many event loops turn before it does.
+// The answer must not fail half-way: a question left open would hold its loop forever.
+void answerWhenAsked(QTimer *timer, const std::function<void(QMessageBox *)> &answer)
+{
+    timer->setInterval(10);
+    QObject::connect(timer, &QTimer::timeout, [timer, answer] {
+        QMessageBox *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        timer->stop();
+        answer(box);
+    });
+    timer->start();
 }
 
 // A widget bound to a parameter, for the editor's lookup.
@@ -952,23 +968,32 @@ void TestWindow::closeWithUnsavedDataAsks()
     w.show();
     w.model->setIntCurrent(kGeneralEditFlagForApp, 1);
 
+    // Checked once the question is answered: a check failing inside its loop would leave it
+    // open.
     bool asked = false;
-    QTimer::singleShot(0, this, [&] {
-        QMessageBox *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        QVERIFY(box);
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    bool cancelIsDefault = false;
+    int buttons = 0;
+    QTimer answerer;
+    answerWhenAsked(&answerer, [&](QMessageBox *box) {
         asked = true;
-        QCOMPARE(box->text(),
-                 QStringLiteral("Are you sure you want to quit this app?\nUnsaved data will be lost."));
-        QCOMPARE(box->icon(), QMessageBox::Warning);
-        QCOMPARE(box->defaultButton(), messageBoxButton(QStringLiteral("Cancel")));
-        QCOMPARE(box->buttons().size(), 2);
-        if (answer.isEmpty())
-            box->reject();
+        text = box->text();
+        icon = box->icon();
+        cancelIsDefault = box->defaultButton() == messageBoxButton(QStringLiteral("Cancel"));
+        buttons = box->buttons().size();
+        QPushButton *button = answer.isEmpty() ? nullptr : messageBoxButton(answer);
+        if (button)
+            button->click();
         else
-            messageBoxButton(answer)->click();
+            box->reject();
     });
     QCOMPARE(w.window->close(), closes);
     QVERIFY(asked);
+    QCOMPARE(text, QStringLiteral("Are you sure you want to quit this app?\nUnsaved data will be lost."));
+    QCOMPARE(icon, QMessageBox::Warning);
+    QVERIFY(cancelIsDefault);
+    QCOMPARE(buttons, 2);
     QCOMPARE(w.window->isVisible(), !closes);
 }
 
@@ -1056,11 +1081,14 @@ void TestWindow::closeByKeysAsksFirst()
     // Something unsaved: the quit question comes first, and Cancel keeps the window.
     w.model->setIntCurrent(kGeneralEditFlagForApp, 1);
     bool asked = false;
-    QTimer::singleShot(0, [&asked] {
-        if (QPushButton *cancel = messageBoxButton(QStringLiteral("Cancel"))) {
-            asked = true;
+    QTimer answerer;
+    answerWhenAsked(&answerer, [&asked](QMessageBox *box) {
+        QPushButton *cancel = messageBoxButton(QStringLiteral("Cancel"));
+        asked = cancel != nullptr;
+        if (cancel)
             cancel->click();
-        }
+        else
+            box->reject();
     });
     QTest::keyClick(w.window.get(), Qt::Key(key), Qt::ControlModifier);
     QVERIFY(asked);

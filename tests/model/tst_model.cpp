@@ -96,6 +96,7 @@ private slots:
     void settingsThatAreNoFile_data();
     void settingsThatAreNoFile();
     void settingsThroughALinkToAFile();
+    void restoringChoicesWritesNothing();
     void unreadableSettingsLinesAreKept();
     void performanceSummary();
     void forwardingWithoutManager();
@@ -568,6 +569,32 @@ void TestModel::settingsThroughALinkToAFile()
     file.close();
     QFile::remove(settingsFile());
     QFile::remove(dotfile);
+}
+
+void TestModel::restoringChoicesWritesNothing()
+{
+    // A first start stores nothing (each choice is the default); a value the user changes is
+    // stored, and storing it again leaves the file as it was.
+    QFile::remove(settingsFile());
+    {
+        auto model = makeModel();
+        QCoreApplication::processEvents();
+        QVERIFY(!QFileInfo::exists(settingsFile()));
+        model->setSettingValue(QStringLiteral("WorkingDirectory"), QStringLiteral("/music"));
+    }
+    QVERIFY(QFileInfo::exists(settingsFile()));
+    const QDateTime written = QFileInfo(settingsFile()).lastModified();
+    const qint64 changed =
+        QFileInfo(settingsFile()).fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch();
+    QTest::qWait(20);
+    {
+        auto model = makeModel();
+        model->setSettingValue(QStringLiteral("WorkingDirectory"), QStringLiteral("/music"));
+    }
+    QCOMPARE(QFileInfo(settingsFile()).lastModified(), written);
+    QCOMPARE(QFileInfo(settingsFile()).fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch(),
+             changed);
+    QFile::remove(settingsFile());
 }
 
 void TestModel::unreadableSettingsLinesAreKept()
