@@ -2,6 +2,7 @@
 
 #include "views/AccessibleControl.h"
 #include "views/FocusRing.h"
+#include "views/ReturnKey.h"
 #include "views/ViewStyle.h"
 
 #include <QKeyEvent>
@@ -66,10 +67,7 @@ void DaisyButton::paintEvent(QPaintEvent *)
 
 void DaisyButton::keyPressEvent(QKeyEvent *event)
 {
-    // Return presses a button as Space does.
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
-        animateClick();
+    if (ReturnKey::pressesButton(this, event)) {
         event->accept();
         return;
     }

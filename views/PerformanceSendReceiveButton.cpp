@@ -2,6 +2,7 @@
 
 #include "views/AccessibleControl.h"
 #include "views/FocusRing.h"
+#include "views/ReturnKey.h"
 #include "views/ViewStyle.h"
 
 #include <QKeyEvent>
@@ -47,9 +48,7 @@ PerformanceSendReceiveButton::PerformanceSendReceiveButton(QWidget *parent, bool
 
 void PerformanceSendReceiveButton::keyPressEvent(QKeyEvent *event)
 {
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
-        event->modifiers() == Qt::NoModifier) {
-        animateClick();
+    if (ReturnKey::pressesButton(this, event)) {
         event->accept();
         return;
     }

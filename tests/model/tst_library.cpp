@@ -736,11 +736,7 @@ void TestLibrary::loadSendsToNamedInstrument()
     QFETCH(int, autoSyncAfter);
 
     const QByteArray fromFile = buildPerformance("From The File", 6, 80);
-    const QByteArray records = intRecord(kFileFormatVersion, 0x01000000) +
-                               intRecord(kProtocolVersion, protocol) + record(kDeviceName, device) +
-                               record(kPerformanceName, "From The File") +
-                               record(kPerformanceDataAcquisitionDate, "2024/05/01 10:00") +
-                               record(kPerformanceEditBufferData, fromFile);
+    const QByteArray records = namedRecords("From The File", 0x01000000, protocol, device, fromFile);
     QVERIFY(writeFile(path(QStringLiteral("send.QLB")), container(records)));
 
     const QByteArray onInstrument = demoPerformance();
@@ -812,11 +808,7 @@ void TestLibrary::damagedPerformanceIsReported()
     // One byte of a data block flipped: its checksum no longer matches.
     QByteArray damaged = buildPerformance("Damaged", 4, 40);
     damaged[40] = char(damaged.at(40) ^ 0x01);
-    const QByteArray records = intRecord(kFileFormatVersion, 0x01000000) +
-                               intRecord(kProtocolVersion, 0x01030000) + record(kDeviceName, "VESPERA") +
-                               record(kPerformanceName, "Damaged") +
-                               record(kPerformanceDataAcquisitionDate, "2024/05/01 10:00") +
-                               record(kPerformanceEditBufferData, damaged);
+    const QByteArray records = namedRecords("Damaged", 0x01000000, 0x01030000, "VESPERA", damaged);
     QVERIFY(writeFile(path(QStringLiteral("damaged.QLB")), container(records)));
 
     const QByteArray onInstrument = demoPerformance();

@@ -36,12 +36,14 @@ QByteArray container(const QByteArray &records)
     return buffer.data();
 }
 
-QByteArray namedRecords(const QByteArray &name, qint32 format, qint32 protocol, const QByteArray &device)
+QByteArray namedRecords(const QByteArray &name, qint32 format, qint32 protocol, const QByteArray &device,
+                        const QByteArray &performance)
 {
     return intRecord(kFileFormatVersion, format) + intRecord(kProtocolVersion, protocol) +
            record(kDeviceName, device) + record(kPerformanceName, name) +
            record(kPerformanceDataAcquisitionDate, "2024/05/01 10:00") +
-           record(kPerformanceEditBufferData, buildPerformance(name, 2, 10));
+           record(kPerformanceEditBufferData,
+                  performance.isNull() ? buildPerformance(name, 2, 10) : performance);
 }
 
 bool writeLibrary(const QString &path, const QByteArray &name)

@@ -14,9 +14,10 @@ QByteArray record(qint32 id, const QByteArray &payload);
 QByteArray intRecord(qint32 id, qint32 value);
 // The container around records.
 QByteArray container(const QByteArray &records);
-// The records of a file naming the instrument device, holding a performance called name.
+// The records of a file naming the instrument device, holding a performance called name:
+// performance when given, else a small one built under that name.
 QByteArray namedRecords(const QByteArray &name, qint32 format = 0x01000000, qint32 protocol = 0x01030000,
-                        const QByteArray &device = "Nowhere");
+                        const QByteArray &device = "Nowhere", const QByteArray &performance = QByteArray());
 // Writes a library holding a performance called name; false when it cannot.
 bool writeLibrary(const QString &path, const QByteArray &name = "Test Pad");
 // Gives a model a performance called name, as if it had been received, so that it has

@@ -87,6 +87,16 @@ StoredSong song(quint16 number, quint32 date, const QByteArray &name, const QByt
     return s;
 }
 
+// count empty songs, "Song 1000" on, numbered from 0.
+QVector<StoredSong> numberedSongs(int count)
+{
+    QVector<StoredSong> songs;
+    for (int i = 0; i < count; ++i)
+        songs << song(quint16(i), quint32(i), QByteArray("Song ") + QByteArray::number(1000 + i),
+                      QByteArray());
+    return songs;
+}
+
 QByteArray smallSongData(const QByteArray &name)
 {
     SongDataWriter writer(name, 480);
@@ -461,11 +471,7 @@ void TestPages::tilesAtMost128()
 {
     QFETCH(int, songs);
     QFETCH(int, visible);
-    QVector<StoredSong> many;
-    for (int i = 0; i < songs; ++i)
-        many << song(quint16(i), quint32(i), QByteArray("Song ") + QByteArray::number(1000 + i),
-                     QByteArray());
-    Rig rig(contentWith(many));
+    Rig rig(contentWith(numberedSongs(songs)));
     WAIT_ONLINE(rig);
     rig.tabs()->selectPage(1);
     QTRY_COMPARE_WITH_TIMEOUT(rig.model->songList().size(), songs, kWaitMs);
@@ -496,11 +502,7 @@ void TestPages::songListHasNoBand_data()
 void TestPages::songListHasNoBand()
 {
     QFETCH(int, songs);
-    QVector<StoredSong> many;
-    for (int i = 0; i < songs; ++i)
-        many << song(quint16(i), quint32(i), QByteArray("Song ") + QByteArray::number(1000 + i),
-                     QByteArray());
-    Rig rig(contentWith(many));
+    Rig rig(contentWith(numberedSongs(songs)));
     WAIT_ONLINE(rig);
     rig.tabs()->selectPage(1);
     QTRY_COMPARE_WITH_TIMEOUT(rig.model->songList().size(), songs, kWaitMs);
