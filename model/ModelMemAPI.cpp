@@ -48,6 +48,9 @@ constexpr qint64 kMaxSettingsCopyBytes = 1024 * 1024;
 // How often a wait looks again.
 constexpr int kWaitStepMs = 100;
 
+// How long a save's fetch waits for more of the instrument's performance before giving up.
+constexpr int kFetchQuietMs = 5000;
+
 // A file name must fit the file system's 255 bytes, with room for "_9999.mid".
 constexpr int kMaxFileBaseNameBytes = 240;
 
@@ -662,7 +665,17 @@ LibraryProblem ModelMemAPI::fetchForSave()
     const quint64 before = manager->receivedPerformanceCount();
     if (manager->requestPerformance()) {
         waitUntil([manager] { return manager->isPendingStepDone(kAnalysisPerformanceHeader); }, 1000);
-        waitUntil([manager] { return manager->isPendingStepDone(kAnalysisPerformanceFooter); }, 5000);
+        // A slow link may take longer than that for the whole performance: the wait goes on
+        // while bytes keep arriving, and ends after that long without any (or when the link's
+        // own watchdog ends the transfer).
+        const auto footer = [manager] { return manager->isPendingStepDone(kAnalysisPerformanceFooter); };
+        qint64 arrived = manager->receivedBytes();
+        while (!waitUntil(footer, kFetchQuietMs)) {
+            const qint64 now = manager->receivedBytes();
+            if (now == arrived)
+                break;
+            arrived = now;
+        }
     }
     setSynchronousHandling(false);
     // Asked for and not received (no answer, a damaged one, the link gone): what the program

@@ -1,5 +1,6 @@
 #include "instrument/DemoPerformance.h"
 #include "instrument/VirtualInstrument.h"
+#include "instrument/VirtualInstrumentConfig.h"
 #include "instrument/VirtualInstrumentDriver.h"
 #include "model/LibraryFile.h"
 #include "model/LibraryProblem.h"
@@ -139,7 +140,8 @@ private slots:
 
 private:
     QString path(const QString &name) const { return m_environment.filePath(name); }
-    std::unique_ptr<ModelMemAPI> onlineModel(VirtualInstrumentDriver **driver, const QByteArray &performance);
+    std::unique_ptr<ModelMemAPI> onlineModel(VirtualInstrumentDriver **driver, const QByteArray &performance,
+                                             qint64 rate = VirtualInstrumentConfig().rate);
 
     TestEnvironment m_environment;
 };
@@ -661,10 +663,11 @@ void TestLibrary::linksLeadToTheirTarget()
 }
 
 std::unique_ptr<ModelMemAPI> TestLibrary::onlineModel(VirtualInstrumentDriver **driver,
-                                                      const QByteArray &performance)
+                                                      const QByteArray &performance, qint64 rate)
 {
     VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
     content.performance = performance;
+    content.config.rate = rate;
     auto instrument = std::make_unique<VirtualInstrumentDriver>(content);
     *driver = instrument.get();
     auto model = makeModel(std::move(instrument));
@@ -679,16 +682,20 @@ std::unique_ptr<ModelMemAPI> TestLibrary::onlineModel(VirtualInstrumentDriver **
 void TestLibrary::saveFetchesFromInstrument_data()
 {
     QTest::addColumn<bool>("autoSync");
-    QTest::newRow("auto sync on") << true;
-    QTest::newRow("auto sync off") << false;
+    QTest::addColumn<qint64>("rate");
+    QTest::newRow("auto sync on") << true << VirtualInstrumentConfig().rate;
+    QTest::newRow("auto sync off") << false << VirtualInstrumentConfig().rate;
+    // The whole performance takes longer than a fetch waits for more of it.
+    QTest::newRow("auto sync on, slow link") << true << qint64(200);
 }
 
 void TestLibrary::saveFetchesFromInstrument()
 {
     QFETCH(bool, autoSync);
+    QFETCH(qint64, rate);
     const QByteArray onInstrument = buildPerformance("On The Instrument", 12, 100);
     VirtualInstrumentDriver *driver = nullptr;
-    auto model = onlineModel(&driver, onInstrument);
+    auto model = onlineModel(&driver, onInstrument, rate);
     QCOMPARE(model->connectionState(), int(kOnline));
     model->setIntCurrent(kAutomaticSendReceive, autoSync ? 1 : 0);
     const QByteArray inProgram = buildPerformance("In The Program", 3, 20);
