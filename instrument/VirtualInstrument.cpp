@@ -30,7 +30,7 @@ void appendBE(QByteArray *out, quint32 value, int bytes)
 } // namespace
 
 VirtualInstrument::VirtualInstrument(VirtualInstrumentContent content)
-    : m_content(std::move(content)), m_busy(m_content.config.busy)
+    : m_content(std::move(content)), m_busy(m_content.config.busy), m_mute(m_content.config.mute)
 {
     m_portOpen.fill(false, m_content.config.ports);
     m_dropAt = m_content.config.dropMessage;

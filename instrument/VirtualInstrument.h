@@ -42,6 +42,9 @@ public:
 
     // Faults staged while the instrument runs, counted from now on (tests and demos).
     void setBusy(bool busy) { m_busy = busy; }
+    // Answers nothing at all while muted; hears and keeps what it is sent.
+    void setMute(bool mute) { m_mute = mute; }
+    bool isMute() const { return m_mute; }
     void dropMessageFromNow(int nth);
     void corruptBulkDumpFromNow(int nth);
     void unplugAfterBytesFromNow(qint64 bytes);
@@ -59,6 +62,7 @@ private:
     QVector<bool> m_portOpen;
     std::atomic<bool> m_unplugged{false};
     std::atomic<bool> m_busy;
+    std::atomic<bool> m_mute;
     std::atomic<bool> m_readFails{false};
     qint64 m_messagesSent = 0;
     qint64 m_bulkDumpsSent = 0;

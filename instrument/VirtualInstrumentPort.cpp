@@ -102,7 +102,7 @@ void VirtualInstrumentPort::take(const QByteArray &message)
     } else {
         answers = m_instrument->answer(message);
     }
-    if (answers.isEmpty() || m_instrument->config().mute)
+    if (answers.isEmpty() || m_instrument->isMute())
         return;
     {
         std::lock_guard<std::mutex> guard(m_queueLock);

@@ -378,6 +378,8 @@ QString ModelMemAPI::lastFailureCause() const
     switch (m_manager->lastFailureCause()) {
     case ModelCommunicationManager::kNoAnswer:
         return tr("The instrument did not answer.");
+    case ModelCommunicationManager::kAnswerBrokeOff:
+        return tr("The rest of the instrument's answer did not come in time.");
     case ModelCommunicationManager::kDamagedMessage:
         return tr("The instrument sent a damaged message.");
     case ModelCommunicationManager::kWriteRefused:

@@ -118,6 +118,7 @@ void ModelCommunicationManager::beginTransfer(int state)
     ++m_transferId;
     m_failureCause = kNoCause;
     m_autoSyncTurnedOff = false;
+    m_answerStarted = false;
     m_model->setIntCurrent(kCommunicationState, state);
 }
 
@@ -410,6 +411,7 @@ void ModelCommunicationManager::receivedFirmwareVersion()
 
 void ModelCommunicationManager::receivedTransferAnswer(int code)
 {
+    m_answerStarted = true;
     const auto pending = m_pendingRequests.constFind(code);
     if (pending == m_pendingRequests.constEnd()) {
         // More of a performance or song than its first answer: the instrument is still sending.
@@ -481,7 +483,10 @@ void ModelCommunicationManager::watchdogTimeout()
     if (m_pendingRequests.isEmpty())
         return;
     const quint64 transfer = m_transferId;
-    noteFailure(kNoAnswer);
+    // A message still arriving counts as part of the answer: on a slow link the next block
+    // may be under way when the time runs out.
+    noteFailure(m_answerStarted || (m_parser && m_parser->isInSystemExclusive()) ? kAnswerBrokeOff
+                                                                                 : kNoAnswer);
     communicationTimeout();
     QMetaObject::invokeMethod(
         this, [this, transfer] { deliverTimeout(transfer); }, Qt::QueuedConnection);

@@ -46,7 +46,8 @@ public:
     // What ended the latest transfer that failed, as far as the link could tell.
     enum FailureCause {
         kNoCause,
-        kNoAnswer,          // the watchdog ran out
+        kNoAnswer,          // the watchdog ran out before any of the answer came
+        kAnswerBrokeOff,    // the watchdog ran out after part of the answer had come
         kDamagedMessage,    // a message failed its checks
         kWriteRefused,      // the instrument answered the write with a failure
         kAnswersOutOfOrder, // the final answer came before an intermediate one
@@ -160,6 +161,8 @@ private:
     // A send failed or was refused: Auto Sync goes off, and that is remembered for the message.
     void switchAutoSyncOffAfterSend();
     std::atomic<bool> m_autoSyncTurnedOff{false};
+    // Some of the running transfer's answer has come, so a time-out means it broke off.
+    bool m_answerStarted = false;
     qint64 m_sendStart = 0;
     qint64 m_sendSize = 0;
 };

@@ -16,6 +16,8 @@ public:
 
     // Appends one record to `out` for every message the bytes complete, in stream order.
     void parse(const quint8 *data, int count, std::vector<MidiMessageRecord> &out);
+    // A system exclusive message has begun and not yet ended.
+    bool isInSystemExclusive() const { return m_currentStatus == 0xF0; }
     // Memory held for the message in progress.
     std::size_t heldBytes() const { return m_sysex.capacity(); }
 

@@ -297,7 +297,8 @@ void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable_data()
     QTest::newRow("song block dropped")
         << QStringLiteral("drop-song-block") << int(ModelCommunicationManager::kDamagedMessage);
     QTest::newRow("footer dropped") << QStringLiteral("drop-footer")
-                                    << int(ModelCommunicationManager::kNoAnswer);
+                                    << int(ModelCommunicationManager::kAnswerBrokeOff);
+    QTest::newRow("no answer at all") << QStringLiteral("mute") << int(ModelCommunicationManager::kNoAnswer);
 }
 
 void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable()
@@ -318,12 +319,16 @@ void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable()
     } else if (fault == QLatin1String("drop-song-block")) {
         rig.instrument->dropMessageFromNow(2);
         QVERIFY(rig.manager()->requestSongData(1));
+    } else if (fault == QLatin1String("mute")) {
+        rig.instrument->setMute(true);
+        QVERIFY(rig.manager()->requestSongData(1));
     } else {
         // The status answer the request's poll change asks for, header, 48 blocks, footer.
         rig.instrument->dropMessageFromNow(51);
         QVERIFY(rig.manager()->requestPerformance());
     }
     WAIT_IDLE(rig);
+    rig.instrument->setMute(false);
     QCOMPARE(rig.result(), 0x10002);
     QCOMPARE(ModelParameters::resultMessage(rig.result()), QStringLiteral("Time out error."));
     QCOMPARE(int(rig.manager()->lastFailureCause()), cause);

@@ -382,8 +382,13 @@ void TestPages::failureMessagesNameTheCause_data()
     QTest::newRow("a damaged answer")
         << QStringLiteral("corrupt")
         << QStringLiteral("Time out error.\nThe instrument sent a damaged message.");
-    QTest::newRow("no answer") << QStringLiteral("drop-footer")
+    QTest::newRow("no answer") << QStringLiteral("mute")
                                << QStringLiteral("Time out error.\nThe instrument did not answer.");
+    const QString brokeOff =
+        QStringLiteral("Time out error.\nThe rest of the instrument's answer did not come in time.");
+    QTest::newRow("an answer that stops") << QStringLiteral("drop-footer") << brokeOff;
+    // Each block takes longer than the link waits for the next one.
+    QTest::newRow("a link too slow") << QStringLiteral("slow") << brokeOff;
     QTest::newRow("unplugged") << QStringLiteral("unplug")
                                << QStringLiteral("Time out error.\nThe connection to the instrument closed.");
 }
@@ -392,13 +397,18 @@ void TestPages::failureMessagesNameTheCause()
 {
     QFETCH(QString, fault);
     QFETCH(QString, message);
-    Rig rig;
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    if (fault == QLatin1String("slow"))
+        content.config.rate = 50;
+    Rig rig(content);
     WAIT_ONLINE(rig);
-    if (fault == QLatin1String("corrupt"))
+    if (fault == QLatin1String("mute"))
+        rig.instrument->setMute(true);
+    else if (fault == QLatin1String("corrupt"))
         rig.instrument->corruptBulkDumpFromNow(2); // header, then the name block
     else if (fault == QLatin1String("drop-footer"))
         rig.instrument->dropMessageFromNow(51); // a status answer, header, 48 blocks, footer
-    else
+    else if (fault == QLatin1String("unplug"))
         rig.instrument->unplugAfterBytesFromNow(300);
     QTest::mouseClick(rig.recall()->receiveButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
