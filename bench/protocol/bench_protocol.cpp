@@ -90,9 +90,9 @@ void ParserAndAnalyser(benchmark::State &state)
                 ++messages;
             }
         }
-        benchmark::DoNotOptimize(analyzer.performanceText().size());
+        benchmark::DoNotOptimize(analyzer.performanceSize());
     }
-    if (analyzer.performanceText().size() + stream.count(char(0xF8)) != stream.size())
+    if (analyzer.performanceSize() + stream.count(char(0xF8)) != stream.size())
         state.SkipWithError("performance text incomplete");
     state.SetBytesProcessed(std::int64_t(state.iterations()) * stream.size());
     state.SetItemsProcessed(messages);
@@ -151,16 +151,16 @@ void AnalyserBlockAfter(benchmark::State &state)
         analyzer.reset();
         analyzer.setRequestPending(true);
         analyzer.analyse(bytesOf(header), header.size());
-        while (analyzer.performanceText().size() < collected)
+        while (analyzer.performanceSize() < collected)
             analyzer.analyse(bytesOf(block), block.size());
     };
     fill();
-    if (analyzer.performanceText().size() + block.size() > kMaxPerformanceBytes) {
+    if (analyzer.performanceSize() + block.size() > kMaxPerformanceBytes) {
         state.SkipWithError("no room for a block after that many bytes");
         return;
     }
     for (auto _ : state) {
-        if (analyzer.performanceText().size() + block.size() > kMaxPerformanceBytes) {
+        if (analyzer.performanceSize() + block.size() > kMaxPerformanceBytes) {
             state.PauseTiming();
             fill();
             state.ResumeTiming();

@@ -48,17 +48,17 @@ void checkRecord(const MidiMessageRecord &record)
 
 void analyse(ModelMidiDataAnalyzer &analyzer, const quint8 *message, int length, std::size_t &fed)
 {
-    const int before = analyzer.performanceText().size();
+    const int before = analyzer.performanceSize();
     const AnalysisResult result = analyzer.analyse(message, length);
     check(result == kAnalysisChecksumError || (result >= kAnalysisFormatError && result <= kAnalysisIgnored));
-    const int grown = analyzer.performanceText().size() - before;
+    const int grown = analyzer.performanceSize() - before;
     switch (result) {
     case kAnalysisPerformanceBlock:
     case kAnalysisPerformanceFooter:
         check(grown == length);
         break;
     case kAnalysisPerformanceHeader:
-        check(analyzer.performanceText().size() == length);
+        check(analyzer.performanceSize() == length);
         break;
     default:
         check(grown == 0);
