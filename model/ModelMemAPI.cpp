@@ -697,6 +697,15 @@ LibraryProblem ModelMemAPI::writeLibrary(const QString &path, QString *reason)
             *reason = file.errorString();
         return LibraryProblem::WriteFailed;
     }
+    // Building the records clears the unsaved-changes marks; a file that did not get written
+    // must not let the program quit without asking.
+    const qint32 generalMark = getIntCurrent(kGeneralEditFlagForApp);
+    const qint32 performanceMark = getIntCurrent(kPerformanceDataEditFlag);
+    const auto failed = [&] {
+        setIntCurrent(kPerformanceDataEditFlag, performanceMark);
+        setIntCurrent(kGeneralEditFlagForApp, generalMark);
+        return LibraryProblem::WriteFailed;
+    };
     QByteArray records;
     {
         QDataStream stream(&records, QIODevice::WriteOnly);
@@ -713,12 +722,12 @@ LibraryProblem ModelMemAPI::writeLibrary(const QString &path, QString *reason)
         if (reason)
             *reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
         file.cancelWriting();
-        return LibraryProblem::WriteFailed;
+        return failed();
     }
     if (!file.commit()) {
         if (reason)
             *reason = file.errorString();
-        return LibraryProblem::WriteFailed;
+        return failed();
     }
     return LibraryProblem::None;
 }

@@ -589,6 +589,8 @@ void TestLibrary::failedWriteKeepsEarlierFile()
     QVERIFY(writeFile(file, earlier));
     auto model = makeModel();
     model->setStrCurrent(kPerformanceEditBufferData, QString(4000, QLatin1Char('x')));
+    model->setIntCurrent(kPerformanceDataEditFlag, 1);
+    model->setIntCurrent(kGeneralEditFlagForApp, 1);
     bool saved = true;
     {
         // Any file this process writes now fails past its first 100 bytes.
@@ -599,9 +601,14 @@ void TestLibrary::failedWriteKeepsEarlierFile()
     QCOMPARE(readFile(file), earlier);
     QCOMPARE(QDir(m_environment.path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("keep.QLB")});
+    // Nothing was saved, so quitting still asks first.
+    QCOMPARE(model->performanceDataEditFlag(), 1);
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlagForApp), 1);
 
     // Without the limit the same save goes through.
     QVERIFY(model->saveLibrary(file));
+    QCOMPARE(model->performanceDataEditFlag(), 0);
+    QCOMPARE(model->getIntCurrent(kGeneralEditFlagForApp), 0);
     QCOMPARE(fileValues(file).value(kPerformanceEditBufferData).toString(), QString(4000, QLatin1Char('x')));
 }
 
