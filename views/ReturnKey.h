@@ -7,6 +7,7 @@ class QKeyEvent;
 class ReturnKey
 {
 public:
-    // True, having pressed the button, when the key was Return or Enter without modifiers.
+    // True, having pressed the button, when the key was Return or Enter (the keypad's too)
+    // without modifiers.
     static bool pressesButton(QAbstractButton *button, const QKeyEvent *event);
 };

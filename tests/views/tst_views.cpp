@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 
@@ -45,6 +46,8 @@ private slots:
     void daisyColourButtons();
     void daisyWithoutPictures();
     void daisyComesBackUnpressed();
+    void buttonKeys_data();
+    void buttonKeys();
     void daisyFontStyle();
     void buttonPicturesExist_data();
     void buttonPicturesExist();
@@ -154,6 +157,38 @@ void TestViews::daisyComesBackUnpressed()
     button->hide();
     button->show();
     QVERIFY(!button->isDown());
+}
+
+void TestViews::buttonKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("presses");
+    QTest::newRow("space") << int(Qt::Key_Space) << int(Qt::NoModifier) << true;
+    QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier) << true;
+    // X11 reports the keypad's Enter with the keypad modifier.
+    QTest::newRow("keypad enter") << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("ctrl+return") << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+    QTest::newRow("a letter") << int(Qt::Key_A) << int(Qt::NoModifier) << false;
+}
+
+void TestViews::buttonKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, presses);
+    QWidget window;
+    DaisyButton *button = new DaisyButton(&window, DaisyButton::GreyStyle);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    button->setFocus();
+    QSignalSpy clicked(button, &QAbstractButton::clicked);
+    QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), presses ? 1 : 0, 500);
+    if (!presses) {
+        QTest::qWait(200); // an animated click would have landed by now
+        QCOMPARE(clicked.count(), 0);
+    }
 }
 
 void TestViews::daisyFontStyle()
