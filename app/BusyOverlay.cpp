@@ -32,6 +32,7 @@ BusyOverlay::BusyOverlay(QWidget *parent, std::function<QString()> progressText)
 
 void BusyOverlay::setBusy(bool busy)
 {
+    m_busy = busy;
     if (!busy) {
         m_delay.stop();
         m_refresh.stop();
@@ -63,9 +64,10 @@ void BusyOverlay::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-bool BusyOverlay::focusNextPrevChild(bool)
+bool BusyOverlay::focusNextPrevChild(bool next)
 {
-    return true;
+    // Held while busy; once done, the focus may move on as the overlay hides.
+    return m_busy || QWidget::focusNextPrevChild(next);
 }
 
 void BusyOverlay::refresh()

@@ -20,6 +20,8 @@ public:
     void setBusy(bool busy);
     // What the overlay shows now; empty during the first second.
     const QString &shownText() const { return m_text; }
+    // Where the focus was when the transfer began.
+    QWidget *focusBefore() const { return m_focusBefore; }
 
     static constexpr int kProgressDelayMs = 1000;
 
@@ -38,4 +40,5 @@ private:
     QString m_text;
     // Where the focus was when the transfer began; it goes back there after.
     QPointer<QWidget> m_focusBefore;
+    bool m_busy = false;
 };

@@ -177,8 +177,13 @@ void ModelEditor::connectionStateChanged(int)
 
 void ModelEditor::communicationStateChanged(int state)
 {
-    m_busyOverlay->setBusy(isTransferState(state));
-    AccessibleControl::setBusy(window(), isTransferState(state));
+    const bool busy = isTransferState(state);
+    // A failure's message comes up before the transfer ends, while the overlay has the focus;
+    // when the message goes, the focus belongs where the transfer found it.
+    if (!busy && m_messageView->isVisible() && m_messageView->returnFocus() == m_busyOverlay)
+        m_messageView->setReturnFocus(m_busyOverlay->focusBefore());
+    m_busyOverlay->setBusy(busy);
+    AccessibleControl::setBusy(window(), busy);
 }
 
 bool ModelEditor::tabsUsable() const

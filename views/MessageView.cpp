@@ -149,8 +149,12 @@ void MessageView::keyPressEvent(QKeyEvent *event)
     event->accept();
 }
 
-bool MessageView::focusNextPrevChild(bool)
+bool MessageView::focusNextPrevChild(bool next)
 {
+    // Going away with nowhere to give the focus back to (the control it came from is gone or
+    // disabled): the focus moves on, rather than staying on a hidden button.
+    if (!m_shown)
+        return QWidget::focusNextPrevChild(next);
     // Tab stays on the overlay's buttons while it is up.
     if (m_confirmButton->isVisible())
         (m_closeButton->hasFocus() ? m_confirmButton : m_closeButton)->setFocus(Qt::TabFocusReason);

@@ -28,6 +28,9 @@ public:
 
     const QRect &panel() const { return m_panel; }
     QString text() const;
+    // Where the focus goes when the message does: where it was when the message came.
+    QWidget *returnFocus() const { return m_focusBefore; }
+    void setReturnFocus(QWidget *widget) { m_focusBefore = widget; }
 
 signals:
     void dialogDismissed(MessageView::Result result);

@@ -379,24 +379,28 @@ void TestPages::failureMessagesNameTheCause_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
+    // The link stays up, so the receive button takes the focus back.
+    QTest::addColumn<bool>("linkStaysUp");
     QTest::newRow("a damaged answer")
         << QStringLiteral("corrupt")
-        << QStringLiteral("Time out error.\nThe instrument sent a damaged message.");
+        << QStringLiteral("Time out error.\nThe instrument sent a damaged message.") << true;
     QTest::newRow("no answer") << QStringLiteral("mute")
-                               << QStringLiteral("Time out error.\nThe instrument did not answer.");
+                               << QStringLiteral("Time out error.\nThe instrument did not answer.") << false;
     const QString brokeOff =
         QStringLiteral("Time out error.\nThe rest of the instrument's answer did not come in time.");
-    QTest::newRow("an answer that stops") << QStringLiteral("drop-footer") << brokeOff;
+    QTest::newRow("an answer that stops") << QStringLiteral("drop-footer") << brokeOff << false;
     // Each block takes longer than the link waits for the next one.
-    QTest::newRow("a link too slow") << QStringLiteral("slow") << brokeOff;
+    QTest::newRow("a link too slow") << QStringLiteral("slow") << brokeOff << false;
     QTest::newRow("unplugged") << QStringLiteral("unplug")
-                               << QStringLiteral("Time out error.\nThe connection to the instrument closed.");
+                               << QStringLiteral("Time out error.\nThe connection to the instrument closed.")
+                               << false;
 }
 
 void TestPages::failureMessagesNameTheCause()
 {
     QFETCH(QString, fault);
     QFETCH(QString, message);
+    QFETCH(bool, linkStaysUp);
     VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
     if (fault == QLatin1String("slow"))
         content.config.rate = 50;
@@ -410,11 +414,23 @@ void TestPages::failureMessagesNameTheCause()
         rig.instrument->dropMessageFromNow(51); // a status answer, header, 48 blocks, footer
     else if (fault == QLatin1String("unplug"))
         rig.instrument->unplugAfterBytesFromNow(300);
-    QTest::mouseClick(rig.recall()->receiveButton(), Qt::LeftButton);
+    QWidget *receive = rig.recall()->receiveButton();
+    QApplication::setActiveWindow(receive->window());
+    receive->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(receive, Qt::Key_Space);
     QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
     QCOMPARE(rig.editor->messageView()->text(), message);
     // A receive leaves Auto Sync alone.
     QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 1);
+    // Once the message goes, the keyboard is back where the transfer began, or (the button
+    // being disabled with the link down) on a control the user can reach.
+    WAIT_IDLE(rig);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(rig.editor->messageView()->isHidden());
+    QWidget *focus = QApplication::focusWidget();
+    QVERIFY(focus && focus->isVisible() && focus->isEnabled());
+    if (linkStaysUp)
+        QCOMPARE(focus, receive);
 }
 
 void TestPages::slowReceiveShowsProgress()
