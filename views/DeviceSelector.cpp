@@ -54,6 +54,11 @@ QString DeviceSelector::currentText() const
     return item ? item->text() : QString();
 }
 
+QString DeviceSelector::shownText() const
+{
+    return m_currentIndex < 0 ? m_absentText : currentText();
+}
+
 bool DeviceSelector::isListShown() const
 {
     return !m_background->isHidden();
@@ -75,13 +80,14 @@ void DeviceSelector::setItems(const QStringList &names, int currentIndex)
     m_list->resize(width(), qMax(rowStep, qMin(names.size() * rowStep, room)));
     m_currentIndex = currentIndex < names.size() ? currentIndex : -1;
     m_list->setCurrentRow(m_currentIndex);
-    AccessibleControl::setValue(this, currentText());
+    AccessibleControl::setValue(this, shownText());
     update();
 }
 
 void DeviceSelector::setAbsentText(const QString &text)
 {
     m_absentText = text;
+    AccessibleControl::setValue(this, shownText());
     update();
 }
 
@@ -114,7 +120,7 @@ void DeviceSelector::choose(int row)
 {
     const int previous = m_currentIndex;
     m_currentIndex = row;
-    AccessibleControl::setValue(this, currentText());
+    AccessibleControl::setValue(this, shownText());
     if (row != previous || m_alwaysNotify)
         emit selectionChanged(row);
     update();
@@ -175,7 +181,7 @@ void DeviceSelector::paintEvent(QPaintEvent *)
 
     if (FocusRing::shows(this))
         FocusRing::paint(painter, rect(), 0);
-    const QString text = m_currentIndex < 0 ? m_absentText : currentText();
+    const QString text = shownText();
     if (!text.isEmpty()) {
         painter.setPen(m_currentIndex < 0 ? kAbsentText : kText);
         painter.drawText(QRect(kTextLeft, 0, w - kTextLeft - kTextRight, h), Qt::AlignLeft | Qt::AlignVCenter,

@@ -44,6 +44,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The chosen name, or the dimmed one of an instrument that went away.
+    QString shownText() const;
+
     DeviceListBackgroundView *m_background;
     DeviceListWidget *m_list;
     QWidget *m_page;

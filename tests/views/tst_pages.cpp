@@ -847,6 +847,9 @@ void TestPages::setupUnplugClosesTheList()
     // The box still names the instrument that was chosen, dimmed, rather than nothing.
     QCOMPARE(selector->currentIndex(), -1);
     QVERIFY(WidgetPixels::countColor(WidgetPixels::painted(selector), QColor(116, 116, 116)) > 20);
+    // A screen reader hears the same name.
+    QCOMPARE(QAccessible::queryAccessibleInterface(selector)->text(QAccessible::Value),
+             QStringLiteral("VESPERA"));
 }
 
 void TestPages::tilesByKeyboardToTheClipboard()
