@@ -162,11 +162,12 @@ bool ModelCommunicationManager::sendPerformance(bool *damaged)
         return false;
     }
     beginTransfer(kPerformanceSend);
-    m_sendStart = m_transfer->bytesWritten();
     m_sendSize = bytes.size();
     m_pendingRequests.insert(kAnalysisWriteAcknowledge, kFinal);
     m_statusPoll->setInterval(kSendTimeoutMs);
     m_sendTimer->arm();
+    // Counted from here: the poll's change above may have sent a request of its own.
+    m_sendStart = m_transfer->bytesWritten();
     sendOrFail(bytes);
     return true;
 }
