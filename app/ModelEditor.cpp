@@ -7,6 +7,7 @@
 #include "desktop/MountTableWatcher.h"
 #include "desktop/WindowPlacement.h"
 #include "model/CommunicationState.h"
+#include "model/LibraryFile.h"
 #include "model/ModelMemAPI.h"
 #include "model/ResultCodes.h"
 #include "views/AccessibleControl.h"
@@ -40,7 +41,6 @@ const QString kFontFamily = QStringLiteral("M+ 1c regular");
 const QString kFontSubstitute = QStringLiteral("M PLUS 1");
 constexpr int kFontPixelSize = 12;
 const QString kWindowPositionKey = QStringLiteral("WindowPosition");
-const QString kLibrarySuffix = QStringLiteral("QLB");
 
 bool isTransferState(int state)
 {
@@ -262,7 +262,7 @@ void ModelEditor::dragEnterEvent(QDragEnterEvent *event)
     if (!data->hasUrls() || data->urls().isEmpty())
         return;
     const QString path = data->urls().first().toLocalFile();
-    if (QFileInfo(path).suffix().compare(kLibrarySuffix, Qt::CaseInsensitive) != 0)
+    if (!LibraryFile::hasSuffix(QFileInfo(path).fileName()))
         return;
     if (acceptsFilesNow())
         event->acceptProposedAction();

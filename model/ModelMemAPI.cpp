@@ -517,11 +517,6 @@ QString resolvedPath(const QString &path)
     return info.isSymLink() ? info.canonicalFilePath() : path;
 }
 
-bool hasLibrarySuffix(const QFileInfo &info)
-{
-    return info.suffix().compare(QLatin1String(LibraryFile::kSuffix), Qt::CaseInsensitive) == 0;
-}
-
 // Only the three most significant bytes count; the least significant is a revision.
 bool isKnownFileFormat(qint32 version)
 {
@@ -602,7 +597,7 @@ LibraryProblem ModelMemAPI::readLibrary(const QString &path)
     // A library is a regular file: a pipe or device of that name could block the reader.
     if (!info.isFile())
         return LibraryProblem::NotAFile;
-    if (!hasLibrarySuffix(info))
+    if (!LibraryFile::hasSuffix(info.fileName()))
         return LibraryProblem::InvalidName;
     if (info.size() > LibraryFile::kMaxFileBytes)
         return LibraryProblem::TooLarge;
@@ -638,7 +633,7 @@ bool ModelMemAPI::saveLibrary(const QString &path, LibraryProblem *problem, QStr
         return fail(LibraryProblem::InvalidName);
     const QString target = QFileInfo::exists(path) ? resolvedPath(path) : path;
     const QFileInfo info(target);
-    if (!hasLibrarySuffix(info))
+    if (!LibraryFile::hasSuffix(info.fileName()))
         return fail(LibraryProblem::InvalidName);
     if (info.exists() && !info.isFile())
         return fail(LibraryProblem::NotAFile);

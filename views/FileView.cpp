@@ -336,7 +336,7 @@ void FileView::runAction(const QFileInfo &file, const QString &name)
 
     QString fileName = name;
     QFileInfo target = file;
-    if (target.suffix().compare(kLibrarySuffix, Qt::CaseInsensitive) != 0) {
+    if (!LibraryFile::hasSuffix(target.fileName())) {
         fileName = name + QLatin1Char('.') + kLibrarySuffix;
         target = QFileInfo(QDir(file.absolutePath()), fileName);
     }
