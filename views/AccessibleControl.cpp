@@ -169,14 +169,28 @@ QString AccessibleControl::text(QAccessible::Text t) const
 QStringList AccessibleControl::actionNames() const
 {
     QStringList names = QAccessibleWidget::actionNames();
-    if (isButton(role()) && widget()->isEnabled())
+    if (isButton(role()) && canBePressed())
         names.prepend(pressAction());
     return names;
+}
+
+bool AccessibleControl::canBePressed() const
+{
+    // What the mouse cannot reach, under a message or the busy overlay, a screen reader may
+    // not press either.
+    const QWidget *w = widget();
+    if (!w->isEnabled() || !w->isVisible())
+        return false;
+    const QWidget *top = w->window();
+    const QWidget *hit = top->childAt(w->mapTo(top, w->rect().center()));
+    return hit == w || w->isAncestorOf(hit);
 }
 
 void AccessibleControl::doAction(const QString &actionName)
 {
     if (actionName == pressAction()) {
+        if (!canBePressed())
+            return;
         if (auto *button = qobject_cast<QAbstractButton *>(widget())) {
             // As a click: a tab shows its page, a switch turns.
             button->animateClick();

@@ -36,4 +36,7 @@ public:
     QString text(QAccessible::Text t) const override;
     QStringList actionNames() const override;
     void doAction(const QString &actionName) override;
+
+private:
+    bool canBePressed() const;
 };

@@ -1209,9 +1209,18 @@ void TestWindow::busyKeepsTheKeys()
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(w.editor()->busyOverlay()));
     QAccessibleInterface *frame = QAccessible::queryAccessibleInterface(w.window.get());
     QVERIFY(frame->state().busy);
+    // Nor can a screen reader press what lies under the overlay.
+    QAccessibleActionInterface *press = QAccessible::queryAccessibleInterface(setup)->actionInterface();
+    QVERIFY(!press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QTest::qWait(200); // an animated click would have landed by now
+    QCOMPARE(w.tabs()->currentTab(), 0);
     w.model->setIntCurrent(kCommunicationState, 0);
     QCOMPARE(QApplication::focusWidget(), setup);
     QVERIFY(!frame->state().busy);
+    QVERIFY(press->actionNames().contains(QAccessibleActionInterface::pressAction()));
+    press->doAction(QAccessibleActionInterface::pressAction());
+    QTRY_COMPARE(w.tabs()->currentTab(), 2);
 }
 
 void TestWindow::accessibleWidgets_data()
