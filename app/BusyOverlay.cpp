@@ -1,5 +1,7 @@
 #include "app/BusyOverlay.h"
 
+#include "views/ViewStyle.h"
+
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -9,9 +11,6 @@ namespace {
 constexpr int kRefreshMs = 250;
 // A small panel in the middle of the window, drawn as the message panel is.
 const QRect kPanel(200, 214, 240, 52);
-const QColor kPanelFill(Qt::black);
-const QColor kPanelFrame(70, 70, 70);
-constexpr int kFramePenWidth = 2;
 const QColor kText(Qt::white);
 constexpr int kTextPixelSize = 16;
 } // namespace
@@ -100,8 +99,9 @@ void BusyOverlay::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
-    painter.fillRect(kPanel, kPanelFill);
-    painter.setPen(QPen(kPanelFrame, kFramePenWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.fillRect(kPanel, ViewStyle::kPanelFill);
+    painter.setPen(QPen(ViewStyle::kPanelFrame, ViewStyle::kPanelFrameWidth, Qt::SolidLine, Qt::SquareCap,
+                        Qt::BevelJoin));
     painter.drawRect(kPanel);
     painter.setPen(kText);
     painter.drawText(kPanel, Qt::AlignCenter, m_text);

@@ -6,7 +6,6 @@
 #include <QPainter>
 
 namespace {
-const QColor kOfflineColor(116, 116, 116);
 const QColor kOnlineColor(117, 156, 236);
 constexpr int kPixelSize = 19;
 constexpr qreal kCornerRadius = 0.5;
@@ -30,7 +29,7 @@ QColor ConnectionStateWidget::stateColor(int state)
     case 2:
         return kOnlineColor;
     default:
-        return kOfflineColor;
+        return ViewStyle::kDimmedText;
     }
 }
 

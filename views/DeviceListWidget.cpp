@@ -1,6 +1,7 @@
 #include "views/DeviceListWidget.h"
 
 #include "views/DeviceSelector.h"
+#include "views/ViewStyle.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -16,7 +17,8 @@ DeviceListWidget::DeviceListWidget(QWidget *parent, DeviceSelector *selector)
                                  " outline: 0; }"
                                  "QListWidget::item { border: none; padding-left: 10px; height: 32px; }"
                                  "QListWidget::item:hover { background: #262826; }"
-                                 "QListWidget::item:selected { background: #424542; color: #ed939a; }"));
+                                 "QListWidget::item:selected { background: %1; color: %2; }")
+                      .arg(ViewStyle::kCheckedGrey.name(), ViewStyle::kAccent.name()));
 }
 
 void DeviceListWidget::keyPressEvent(QKeyEvent *event)

@@ -4,6 +4,7 @@
 #include "views/DeviceListBackgroundView.h"
 #include "views/DeviceListWidget.h"
 #include "views/FocusRing.h"
+#include "views/ViewStyle.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -19,7 +20,6 @@ constexpr int kArrowBoxWidth = 30;
 constexpr int kArrowBoxRight = 35;
 constexpr int kArrowBoxMargin = 5;
 const QColor kText(Qt::white);
-const QColor kAbsentText(116, 116, 116);
 constexpr int kTextLeft = 12;
 constexpr int kTextRight = 40;
 constexpr int kPixelSize = 19;
@@ -183,7 +183,7 @@ void DeviceSelector::paintEvent(QPaintEvent *)
         FocusRing::paint(painter, rect(), 0);
     const QString text = shownText();
     if (!text.isEmpty()) {
-        painter.setPen(m_currentIndex < 0 ? kAbsentText : kText);
+        painter.setPen(m_currentIndex < 0 ? ViewStyle::kDimmedText : kText);
         painter.drawText(QRect(kTextLeft, 0, w - kTextLeft - kTextRight, h), Qt::AlignLeft | Qt::AlignVCenter,
                          text);
     }

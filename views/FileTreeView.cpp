@@ -59,7 +59,6 @@ int dateColumnWidth(const QFontMetrics &metrics)
 // The window's dark colours; the current item as a checked tab.
 const QColor kBase(20, 21, 20);
 const QColor kText(222, 224, 222);
-const QColor kDisabledText(116, 116, 116);
 } // namespace
 
 FileTreeView::FileTreeView(QWidget *parent, const QString &startPath) : QTreeView(parent)
@@ -80,7 +79,7 @@ FileTreeView::FileTreeView(QWidget *parent, const QString &startPath) : QTreeVie
     colours.setColor(QPalette::ButtonText, kText);
     colours.setColor(QPalette::Highlight, ViewStyle::kCheckedGrey);
     colours.setColor(QPalette::HighlightedText, ViewStyle::kAccent);
-    colours.setColor(QPalette::Disabled, QPalette::Text, kDisabledText);
+    colours.setColor(QPalette::Disabled, QPalette::Text, ViewStyle::kDimmedText);
     setPalette(colours);
     setUpModel();
     hideColumn(kTypeColumn);

@@ -3,6 +3,7 @@
 #include "views/AccessibleControl.h"
 #include "views/DaisyButton.h"
 #include "views/TextLabel.h"
+#include "views/ViewStyle.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -12,9 +13,6 @@
 
 namespace {
 const QColor kVeil(0, 0, 0, 64);
-const QColor kPanelFill(Qt::black);
-const QColor kPanelFrame(70, 70, 70);
-constexpr int kFramePenWidth = 2;
 const QColor kQuestionText(Qt::white);
 const QColor kErrorText(Qt::red);
 
@@ -123,8 +121,9 @@ void MessageView::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect(), kVeil);
-    painter.fillRect(m_panel, kPanelFill);
-    painter.setPen(QPen(kPanelFrame, kFramePenWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.fillRect(m_panel, ViewStyle::kPanelFill);
+    painter.setPen(QPen(ViewStyle::kPanelFrame, ViewStyle::kPanelFrameWidth, Qt::SolidLine, Qt::SquareCap,
+                        Qt::BevelJoin));
     painter.drawRect(m_panel);
 }
 

@@ -18,6 +18,12 @@ inline const QColor kCheckedGrey(66, 69, 66);
 inline const QColor kListGround(37, 37, 37);
 // The song tiles' text, and the line that says there are none.
 inline const QColor kSongText(107, 205, 253);
+// What is there but cannot be used now: an instrument gone, a folder not entered, "Offline".
+inline const QColor kDimmedText(116, 116, 116);
+// The panel a message or the busy overlay's progress sits on, and its frame.
+inline const QColor kPanelFill(Qt::black);
+inline const QColor kPanelFrame(70, 70, 70);
+inline constexpr int kPanelFrameWidth = 2;
 
 // A page's place in the tab view, above the tab bar.
 inline const QRect kPageRect(0, 0, 640, 374);
