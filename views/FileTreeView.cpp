@@ -236,6 +236,9 @@ void FileTreeView::directoryLoaded(const QString &path)
     const bool above = current == path ||
                        current.startsWith(path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/'));
     if (!m_keepCurrentAtTop.hasExpired() && above) {
+        // A slow disk brings the folders above one by one: the current item is kept at the top
+        // until none has come for a while.
+        m_keepCurrentAtTop.setRemainingTime(kSettleMs);
         // Once the view has taken in the rows that just arrived.
         QTimer::singleShot(0, this, [this] {
             if (!m_keepCurrentAtTop.hasExpired())
@@ -302,8 +305,8 @@ void FileTreeView::showEvent(QShowEvent *event)
         expand(currentIndex());
         scrollTo(currentIndex(), QAbstractItemView::PositionAtTop);
         // Rows still arriving in the folders above it push it down: it goes back to the top
-        // as they load, until the user takes over.
-        m_keepCurrentAtTop.setRemainingTime(kSettleMs);
+        // as they load, until the user takes over or they have settled.
+        m_keepCurrentAtTop = QDeadlineTimer(QDeadlineTimer::Forever);
         m_shown = true;
     }
     if (m_restorePending) {
