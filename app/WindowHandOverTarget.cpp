@@ -2,7 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ModelEditor.h"
-#include "desktop/HandOverHandler.h"
+#include "desktop/handover/HandOverHandler.h"
 
 #include <QApplication>
 #include <QPointer>

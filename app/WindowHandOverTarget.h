@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desktop/HandOverMessage.h"
-#include "desktop/HandOverTarget.h"
+#include "desktop/handover/HandOverMessage.h"
+#include "desktop/handover/HandOverTarget.h"
 
 #include <QTimer>
 

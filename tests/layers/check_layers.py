@@ -2,32 +2,31 @@
 """Fails on any include between the program's folders that the layers do not allow.
 
 Each folder of the program may include its own headers and those of the folders listed for it
-below, nothing else. A folder missing from the table fails too, so a new folder takes its place
-in the layers on purpose. Tests, benchmarks, fuzzers and tools may include anything.
+in cmake/layers.json, nothing else; the build links the libraries by the same table. A folder
+missing from the table fails too, so a new folder takes its place in the layers on purpose. Tests, benchmarks, fuzzers and tools may include anything.
 
     check_layers.py [ROOT]
 """
+import json
 import pathlib
 import re
 import sys
 
-# folder -> the folders it may include. The widgets sit on top (app over views); below them
-# the desktop, the model and the link. model and protocol include each other: the model owns
-# the communication manager, and the manager writes the model's parameters.
-ALLOWED = {
-    "app": {"views", "model", "memapi", "desktop", "drivers", "instrument", "usb"},
-    "views": {"model", "protocol", "songsmf", "desktop"},
-    "cli": {"model", "protocol", "songsmf", "desktop", "drivers", "instrument", "usb"},
-    "drivers": {"instrument", "usb", "usb/alsa"},
-    "instrument": {"protocol", "usb"},
-    "model": {"memapi", "protocol", "songsmf", "desktop", "usb"},
-    "protocol": {"model", "usb"},
-    "desktop": set(),
-    "memapi": set(),
-    "songsmf": set(),
-    "usb": set(),
-    "usb/alsa": {"usb"},
-}
+# folder -> the folders it may include, from the one table the build links by.
+TABLE = json.loads((pathlib.Path(__file__).parents[2] / "cmake" / "layers.json").read_text(encoding="utf-8"))
+ALLOWED = {folder: set(included) for folder, included in TABLE["includes"].items()}
+
+
+def table_problems():
+    """Folders the includes name that no library holds, and held folders without a row."""
+    held = {folder for library in TABLE["libraries"].values() for folder in library["folders"]}
+    problems = [f"layers.json: {folder} has includes but no library" for folder in sorted(set(ALLOWED) - held)]
+    problems += [f"layers.json: {folder} is held by a library but has no includes row" for folder in sorted(held - set(ALLOWED))]
+    for folder, included in sorted(ALLOWED.items()):
+        problems += [f"layers.json: {folder} may include {target}, which no library holds"
+                     for target in sorted(included - held)]
+    return problems
+
 
 # Not part of the program's layers.
 OUTSIDE = {"tests", "bench", "fuzz", "tools", "resources", "cmake", "docs", "scripts", "build"}
@@ -47,7 +46,7 @@ def folder_of(relative):
 
 def main():
     root = pathlib.Path(sys.argv[1] if len(sys.argv) > 1 else pathlib.Path(__file__).parents[2])
-    problems = []
+    problems = table_problems()
     for path in sorted(root.rglob("*")):
         if path.suffix not in (".h", ".cpp") or not path.is_file():
             continue

@@ -1,6 +1,6 @@
-#include "desktop/HandOverHandler.h"
+#include "desktop/handover/HandOverHandler.h"
 
-#include "desktop/HandOverTarget.h"
+#include "desktop/handover/HandOverTarget.h"
 
 void HandOverHandler::handle(const HandOverMessage &message, HandOverTarget *target)
 {

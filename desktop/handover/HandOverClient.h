@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/HandOverMessage.h"
+#include "desktop/handover/HandOverMessage.h"
 
 #include <QString>
 

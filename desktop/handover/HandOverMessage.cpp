@@ -1,4 +1,4 @@
-#include "desktop/HandOverMessage.h"
+#include "desktop/handover/HandOverMessage.h"
 
 #include <QFile>
 #include <QtEndian>

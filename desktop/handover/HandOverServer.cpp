@@ -1,4 +1,4 @@
-#include "desktop/HandOverServer.h"
+#include "desktop/handover/HandOverServer.h"
 
 #include <QLocalServer>
 #include <QLocalSocket>

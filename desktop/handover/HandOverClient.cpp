@@ -1,4 +1,4 @@
-#include "desktop/HandOverClient.h"
+#include "desktop/handover/HandOverClient.h"
 
 #include <QDeadlineTimer>
 #include <QLocalSocket>
