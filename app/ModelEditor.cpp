@@ -104,13 +104,8 @@ bool ModelEditor::windowsPlaceThemselves()
 
 void ModelEditor::showResultMessage(int result)
 {
-    // The Part's message, then what the link saw and what the failure changed, a line each.
-    QStringList lines{ModelParameters::resultMessage(result)};
-    if (ResultCodes::isLinkFailure(result) && result != kFileLoadFailed) {
-        const QString cause = model()->lastFailureCause();
-        if (!cause.isEmpty())
-            lines << cause;
-    }
+    // What the result says, then what the failure changed, a line each.
+    QStringList lines = model()->resultLines(result);
     if ((ResultCodes::isLinkFailure(result) ||
          ResultCodes::messageIndex(result) == kResultPerformanceDamaged) &&
         model()->autoSyncTurnedOffByLastFailure())

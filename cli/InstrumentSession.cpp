@@ -192,14 +192,8 @@ QString InstrumentSession::transferProblem(int result)
 {
     if (result == kResultSongMissing)
         return QStringLiteral("The instrument sent no data for this song.");
-    const QString message = ModelParameters::resultMessage(result);
-    QString text = message.isEmpty() ? QStringLiteral("The transfer failed.") : message;
-    if (result != kResultFailed || !m_model->manager())
-        return text;
-    const QString cause = m_model->lastFailureCause();
-    if (!cause.isEmpty())
-        text += QLatin1Char(' ') + cause;
-    return text;
+    const QString text = m_model->resultLines(result).join(QLatin1Char(' '));
+    return text.isEmpty() ? QStringLiteral("The transfer failed.") : text;
 }
 
 void InstrumentSession::hold(int seconds)

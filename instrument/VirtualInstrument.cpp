@@ -34,6 +34,7 @@ VirtualInstrument::VirtualInstrument(VirtualInstrumentContent content)
 {
     m_portOpen.fill(false, m_content.config.ports);
     m_dropAt = m_content.config.dropMessage;
+    m_loseAt = m_content.config.loseMessage;
     m_corruptAt = m_content.config.corruptChecksum;
     m_unplugAt = m_content.config.unplugAfterBytes;
 }
@@ -42,6 +43,12 @@ void VirtualInstrument::dropMessageFromNow(int nth)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_dropAt = m_messagesSent + nth;
+}
+
+void VirtualInstrument::loseMessageFromNow(int nth)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_loseAt = m_messagesSent + nth;
 }
 
 void VirtualInstrument::corruptBulkDumpFromNow(int nth)
@@ -175,12 +182,14 @@ QByteArrayList VirtualInstrument::takePerformance(const QByteArray &performance)
     return {InstrumentMessages::bulkDump(kWriteResultAddress, result)};
 }
 
-bool VirtualInstrument::prepareOutgoing(QByteArray *message)
+VirtualInstrument::Outgoing VirtualInstrument::prepareOutgoing(QByteArray *message)
 {
     std::lock_guard<std::mutex> guard(m_lock);
     ++m_messagesSent;
     if (m_dropAt > 0 && m_messagesSent == m_dropAt)
-        return false;
+        return Outgoing::LostReported;
+    if (m_loseAt > 0 && m_messagesSent == m_loseAt)
+        return Outgoing::LostSilently;
     if (isOurs(*message, kBulkDumpStatus) && message->size() >= 13) {
         ++m_bulkDumpsSent;
         if (m_corruptAt > 0 && m_bulkDumpsSent == m_corruptAt) {
@@ -188,7 +197,7 @@ bool VirtualInstrument::prepareOutgoing(QByteArray *message)
             (*message)[at] = char((quint8(message->at(at)) + 1) & 0x7F);
         }
     }
-    return true;
+    return Outgoing::Send;
 }
 
 qint64 VirtualInstrument::allowBytes(qint64 length)

@@ -31,9 +31,11 @@ public:
     // Keeps a performance the program sent (header through footer) and acknowledges it.
     QByteArrayList takePerformance(const QByteArray &performance);
 
-    // Counts one answer message going out; false when it is the one to drop. A bulk dump that
-    // is the one to corrupt gets a wrong checksum.
-    bool prepareOutgoing(QByteArray *message);
+    // Counts one answer message going out and says whether it goes. A lost one is dropped,
+    // with the loss reported as a raw MIDI port reports an overrun or without a trace. A bulk
+    // dump that is the one to corrupt gets a wrong checksum.
+    enum class Outgoing { Send, LostReported, LostSilently };
+    Outgoing prepareOutgoing(QByteArray *message);
     // Counts delivered bytes; returns how many of `length` may still go before an unplug.
     qint64 allowBytes(qint64 length);
 
@@ -46,6 +48,7 @@ public:
     void setMute(bool mute) { m_mute = mute; }
     bool isMute() const { return m_mute; }
     void dropMessageFromNow(int nth);
+    void loseMessageFromNow(int nth);
     void corruptBulkDumpFromNow(int nth);
     void unplugAfterBytesFromNow(qint64 bytes);
     // The port's reading fails before the next answer, as a raw MIDI read error would: the
@@ -69,6 +72,7 @@ private:
     qint64 m_bytesSent = 0;
     // The message, bulk dump and byte counts at which the staged faults strike; 0 never.
     qint64 m_dropAt = 0;
+    qint64 m_loseAt = 0;
     qint64 m_corruptAt = 0;
     qint64 m_unplugAt = 0;
 };

@@ -78,6 +78,8 @@ bool VirtualInstrumentConfig::parse(const QByteArray &text, QString *error)
             ok = number(0, 1000000000) && (corruptChecksum = int(n), true);
         } else if (key == QLatin1String("drop-message")) {
             ok = number(0, 1000000000) && (dropMessage = int(n), true);
+        } else if (key == QLatin1String("lose-message")) {
+            ok = number(0, 1000000000) && (loseMessage = int(n), true);
         } else if (key == QLatin1String("unplug-after-bytes")) {
             ok = number(0, std::numeric_limits<qint64>::max()) && (unplugAfterBytes = n, true);
         } else if (key == QLatin1String("open-fails")) {

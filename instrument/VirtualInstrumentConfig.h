@@ -18,7 +18,8 @@ struct VirtualInstrumentConfig
     int packetSize = 64;         // bytes per delivered packet
     qint64 rate = 1000000;       // bytes per second; 0 sends as fast as it can
     int corruptChecksum = 0;     // the Nth answer bulk dump gets a wrong checksum
-    int dropMessage = 0;         // the Nth answer message is never sent
+    int dropMessage = 0;         // the Nth answer message is lost, and the port reports a loss
+    int loseMessage = 0;         // the Nth answer message is lost without a trace
     qint64 unplugAfterBytes = 0; // disappears once it has sent this many bytes
     bool openFails = false;
     quint8 writeResult = 0;   // data byte 0 of the write acknowledgement

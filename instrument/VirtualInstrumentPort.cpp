@@ -173,7 +173,13 @@ void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
             observer->portEnded();
             return;
         }
-        if (!m_instrument->prepareOutgoing(&message))
+        const VirtualInstrument::Outgoing outgoing = m_instrument->prepareOutgoing(&message);
+        if (outgoing == VirtualInstrument::Outgoing::LostReported) {
+            flush();
+            observer->bytesLost();
+            continue;
+        }
+        if (outgoing == VirtualInstrument::Outgoing::LostSilently)
             continue;
         if (idle) {
             burstStart = Clock::now();

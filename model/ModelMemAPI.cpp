@@ -390,10 +390,30 @@ QString ModelMemAPI::lastFailureCause() const
         return tr("The request could not be written to the instrument.");
     case ModelCommunicationManager::kPortClosed:
         return tr("The connection to the instrument closed.");
+    case ModelCommunicationManager::kBytesLost:
+        return tr("Bytes from the instrument were lost.");
+    case ModelCommunicationManager::kIncompleteAnswer:
+        return tr("The instrument's answer was incomplete.");
     case ModelCommunicationManager::kNoCause:
         break;
     }
     return QString();
+}
+
+QStringList ModelMemAPI::resultLines(int result) const
+{
+    const QString message = ModelParameters::resultMessage(result);
+    if (!ResultCodes::isLinkFailure(result) || result == kFileLoadFailed || !m_manager)
+        return {message};
+    const QString cause = lastFailureCause();
+    if (cause.isEmpty())
+        return {message};
+    const ModelCommunicationManager::FailureCause kind = m_manager->lastFailureCause();
+    const bool timedOut =
+        kind == ModelCommunicationManager::kNoAnswer || kind == ModelCommunicationManager::kAnswerBrokeOff;
+    if (ResultCodes::messageIndex(result) == kResultTransferFailed && !timedOut)
+        return {cause};
+    return {message, cause};
 }
 
 bool ModelMemAPI::autoSyncTurnedOffByLastFailure() const

@@ -97,6 +97,10 @@ public:
     // What the link saw end its latest failed transfer, in a sentence ("The instrument sent a
     // damaged message."); empty when it saw nothing in particular.
     QString lastFailureCause() const;
+    // What a result says to a person, a sentence a line: the result's message, and for a
+    // failed transfer what the link saw. A transfer that failed for a known reason other than
+    // time running out gives that reason in place of "Time out error.".
+    QStringList resultLines(int result) const;
     // Whether the latest failed or refused send turned Auto Sync off.
     bool autoSyncTurnedOffByLastFailure() const;
 

@@ -15,4 +15,6 @@ enum AnalysisResult : int {
     kAnalysisSongData = 13,
     kAnalysisStatus = 14,
     kAnalysisIgnored = 15,
+    // A performance whose footer came without its name block, or that held a block address twice.
+    kAnalysisIncompleteTransfer = 16,
 };

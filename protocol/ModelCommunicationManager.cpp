@@ -342,6 +342,19 @@ void ModelCommunicationManager::receivedDeviceStateChangedEvent()
 
 // ---- incoming ----
 
+void ModelCommunicationManager::bytesLost()
+{
+    Guard guard(m_lock);
+    if (!m_parser)
+        return;
+    m_parser->breakStream();
+    // A poll's answer lost in the gap is simply asked for again; a transfer cannot be whole.
+    if (m_pendingRequests.isEmpty())
+        return;
+    noteFailure(kBytesLost);
+    failTransfer();
+}
+
 void ModelCommunicationManager::dataReceived(const quint8 *data, int length)
 {
     if (length <= 0)
@@ -448,7 +461,10 @@ void ModelCommunicationManager::receivedFaultyMessage(int code, const std::vecto
     // A write acknowledgement that failed its checks is the instrument saying no.
     const bool writeAnswer = message.size() > 10 && (message[2] >> 4) == (kBulkDumpStatus >> 4) &&
                              InstrumentAddress{message[8], message[9], message[10]} == kWriteResultAddress;
-    noteFailure(writeAnswer && code == kAnalysisFormatError ? kWriteRefused : kDamagedMessage);
+    if (code == kAnalysisIncompleteTransfer)
+        noteFailure(kIncompleteAnswer);
+    else
+        noteFailure(writeAnswer && code == kAnalysisFormatError ? kWriteRefused : kDamagedMessage);
     failTransfer();
 }
 

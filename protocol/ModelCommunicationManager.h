@@ -53,6 +53,8 @@ public:
         kAnswersOutOfOrder, // the final answer came before an intermediate one
         kWriteFailed,       // the request could not be written to the port
         kPortClosed,        // the port closed under the transfer
+        kBytesLost,         // the link lost incoming bytes during the transfer
+        kIncompleteAnswer,  // the answer ended without a part it must have, or with one twice
     };
     FailureCause lastFailureCause();
     // Bytes of the performance or song received so far by the running transfer.
@@ -74,6 +76,7 @@ public:
 
     void dataReceived(const quint8 *data, int length) override;
     void deviceStateChanged() override;
+    void bytesLost() override;
 
     static constexpr int kPollIntervalMs = 500;
     static constexpr int kReceiveTimeoutMs = 1000;

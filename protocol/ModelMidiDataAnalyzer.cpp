@@ -158,6 +158,7 @@ AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int
         // into memory already touched spares a copy and a page fault per page.
         m_performanceBytes.reserve(m_performanceBytes.capacity());
         m_performanceBytes.resize(0);
+        m_performanceAddresses.clear();
         m_performanceInProgress = true;
         appendToPerformance(message, length);
         return kAnalysisPerformanceHeader;
@@ -169,6 +170,14 @@ AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int
         const bool nameBlock = address == kPerformanceNameAddress;
         if (nameBlock && dataLength < kPerformanceNameLength)
             return kAnalysisFormatError;
+        // The protocol carries no block count: a block that comes twice is the only sign of a
+        // stream that lost or repeated part of itself.
+        const quint32 key = quint32(address.high) << 16 | quint32(address.mid) << 8 | address.low;
+        if (m_performanceAddresses.contains(key)) {
+            m_performanceInProgress = false;
+            return kAnalysisIncompleteTransfer;
+        }
+        m_performanceAddresses.insert(key);
         if (!appendToPerformance(message, length))
             return kAnalysisFormatError;
         if (nameBlock)
@@ -178,6 +187,12 @@ AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int
     }
     if (!m_performanceInProgress)
         return kAnalysisIgnored;
+    const quint32 nameKey = quint32(kPerformanceNameAddress.high) << 16 |
+                            quint32(kPerformanceNameAddress.mid) << 8 | kPerformanceNameAddress.low;
+    if (!m_performanceAddresses.contains(nameKey)) {
+        m_performanceInProgress = false;
+        return kAnalysisIncompleteTransfer;
+    }
     if (!appendToPerformance(message, length))
         return kAnalysisFormatError;
     m_acquisitionDate = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));

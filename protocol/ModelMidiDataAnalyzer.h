@@ -4,6 +4,7 @@
 #include "protocol/InstrumentProtocol.h"
 
 #include <QByteArray>
+#include <QSet>
 #include <QString>
 #include <QVariant>
 
@@ -62,6 +63,8 @@ private:
     // room from one performance to the next.
     QByteArray m_performanceBytes;
     QString m_performanceName;
+    // The data block addresses of the performance in progress.
+    QSet<quint32> m_performanceAddresses;
     QString m_acquisitionDate;
     QVariant m_result;
     QByteArray m_songListData;

@@ -18,6 +18,13 @@ public:
     void parse(const quint8 *data, int count, std::vector<MidiMessageRecord> &out);
     // A system exclusive message has begun and not yet ended.
     bool isInSystemExclusive() const { return m_currentStatus == 0xF0; }
+    // The stream has a gap: the message in progress and the running status are dropped, so
+    // nothing from before the gap is joined to what follows it.
+    void breakStream()
+    {
+        dropCurrent();
+        m_runningStatus = 0;
+    }
     // Memory held for the message in progress.
     std::size_t heldBytes() const { return m_sysex.capacity(); }
 

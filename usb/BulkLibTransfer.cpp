@@ -37,12 +37,16 @@ public:
         constexpr quint32 kPiece = BulkPortEventPusherThread::kCapacity / 2;
         while (length > 0) {
             const quint32 piece = qMin(length, kPiece);
-            if (!m_thread->push(data, int(piece)))
+            // Still no room after the wait: those bytes are gone, and the listeners must know.
+            if (!m_thread->push(data, int(piece))) {
+                m_thread->pushLoss();
                 return;
+            }
             data += piece;
             length -= piece;
         }
     }
+    void bytesLost() override { m_thread->pushLoss(); }
     void portEnded() override
     {
         m_ended->store(true);
@@ -285,6 +289,17 @@ void BulkLibTransfer::notifyDeviceChanged()
     for (BulkLibTransferAssistant *listener : qAsConst(m_listeners)) {
         if (listener)
             listener->deviceStateChanged();
+    }
+}
+
+void BulkLibTransfer::notifyBytesLost()
+{
+    if (m_closing)
+        return;
+    Guard guard(m_listenerLock);
+    for (BulkLibTransferAssistant *listener : qAsConst(m_listeners)) {
+        if (listener)
+            listener->bytesLost();
     }
 }
 

@@ -49,6 +49,7 @@ public:
     void checkDevices() override;
     void notifyDeviceChanged() override;
     void notifyData(const quint8 *data, int length) override;
+    void notifyBytesLost() override;
 
     static constexpr int kOpenFailed = 3;
     static constexpr int kMaxWrite = 65536;

@@ -16,22 +16,36 @@ BulkPortEventPusherThread::~BulkPortEventPusherThread()
 
 bool BulkPortEventPusherThread::push(const quint8 *bytes, int length)
 {
+    if (m_lossPending.load() && pushRecord(nullptr, 0, kWaitForRoomMs))
+        m_lossPending = false;
     return pushRecord(bytes, length, kWaitForRoomMs);
+}
+
+void BulkPortEventPusherThread::pushLoss()
+{
+    // An empty record marks the gap: no packet is empty.
+    if (!pushRecord(nullptr, 0, kWaitForRoomMs))
+        m_lossPending = true;
 }
 
 void BulkPortEventPusherThread::drain(std::unique_lock<CircularBuffer> &lock)
 {
     // Everything waiting goes on in one call: the listeners read a byte stream, and a
     // hand-over per packet would cost a wake-up each.
+    // A gap ends the hand-over: the bytes before it go first, then the listeners hear of it.
     takeRecord(m_record);
-    while (m_buffer.count() > 0) {
+    bool lost = m_record.empty();
+    while (!lost && m_buffer.count() > 0) {
         takeRecord(m_piece);
+        lost = m_piece.empty();
         m_record.insert(m_record.end(), m_piece.begin(), m_piece.end());
     }
     m_wake.notify_all(); // room for a producer waiting on a full ring
     lock.unlock();
-    if (m_client)
+    if (m_client && !m_record.empty())
         m_client->notifyData(m_record.data(), int(m_record.size()));
+    if (m_client && lost)
+        m_client->notifyBytesLost();
     lock.lock();
     // The first bytes of a stream went on at once; what follows gathers a few milliseconds
     // (or half a ring) before it goes on, one wake-up of the listeners for many packets.

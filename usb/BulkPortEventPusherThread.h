@@ -2,6 +2,8 @@
 
 #include "usb/BulkTransferThread.h"
 
+#include <atomic>
+
 // Carries incoming bytes from the driver's port call-back to the USB link's listeners in arrival
 // order: one record per packet in the ring, all that waits in one call to the listeners.
 class BulkPortEventPusherThread final : public BulkTransferThread
@@ -16,6 +18,10 @@ public:
     // full, so a fast device is held back instead of losing bytes; false when it was dropped
     // (stopping, or still no room).
     bool push(const quint8 *bytes, int length);
+    // Driver call-back: marks a gap in the stream after what was pushed so far; the listeners
+    // hear of it in order, after those bytes. A gap that finds no room in the ring is kept and
+    // reported with the next bytes that do.
+    void pushLoss();
     static constexpr int kWaitForRoomMs = 1000;
     // How long the thread lets a stream gather before it hands over what arrived.
     static constexpr int kGatherMs = 8;
@@ -23,6 +29,7 @@ public:
 private:
     void drain(std::unique_lock<CircularBuffer> &lock) override;
 
+    std::atomic<bool> m_lossPending{false};
     std::vector<quint8> m_record;
     std::vector<quint8> m_piece;
 };

@@ -18,4 +18,6 @@ public:
     virtual void notifyDeviceChanged() = 0;
     // Port-data thread: the bytes of one incoming packet.
     virtual void notifyData(const quint8 *data, int length) = 0;
+    // Port-data thread: bytes were lost between the data delivered before and after.
+    virtual void notifyBytesLost() = 0;
 };

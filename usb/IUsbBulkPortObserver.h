@@ -12,4 +12,7 @@ public:
     // The port stopped delivering on its own (a read error, the device gone); nothing more
     // comes. Not called when the port is stopped by its owner.
     virtual void portEnded() {}
+    // Incoming bytes were lost at this point of the stream (the driver's buffer overran while
+    // nobody read it): what came before was delivered, what follows comes after a gap.
+    virtual void bytesLost() {}
 };

@@ -143,28 +143,39 @@ void AlsaEncoder(benchmark::State &state)
 void AnalyserBlockAfter(benchmark::State &state)
 {
     const QByteArray header = InstrumentMessages::bulkDump(kPerformanceHeaderAddress, {});
-    const QByteArray block = InstrumentMessages::bulkDump(
-        {0x40, 0x00, 0x00}, QByteArray(200 - InstrumentMessages::kBulkDumpOverhead, 5));
+    // Every block at an address of its own, as a performance has them: one that comes twice
+    // fails the performance.
+    const int blockSize = 200;
+    QByteArrayList blocks;
+    for (int i = 0; i <= kMaxPerformanceBytes / blockSize; ++i)
+        blocks << InstrumentMessages::bulkDump(
+            {quint8(0x40 + i / 0x4000), quint8(i / 0x80 % 0x80), quint8(i % 0x80)},
+            QByteArray(blockSize - InstrumentMessages::kBulkDumpOverhead, 5));
     const int collected = int(state.range(0));
     ModelMidiDataAnalyzer analyzer;
+    int next = 0;
     const auto fill = [&] {
         analyzer.reset();
         analyzer.setRequestPending(true);
         analyzer.analyse(bytesOf(header), header.size());
-        while (analyzer.performanceSize() < collected)
+        next = 0;
+        while (analyzer.performanceSize() < collected) {
+            const QByteArray &block = blocks.at(next++);
             analyzer.analyse(bytesOf(block), block.size());
+        }
     };
     fill();
-    if (analyzer.performanceSize() + block.size() > kMaxPerformanceBytes) {
+    if (analyzer.performanceSize() + blockSize > kMaxPerformanceBytes) {
         state.SkipWithError("no room for a block after that many bytes");
         return;
     }
     for (auto _ : state) {
-        if (analyzer.performanceSize() + block.size() > kMaxPerformanceBytes) {
+        if (analyzer.performanceSize() + blockSize > kMaxPerformanceBytes) {
             state.PauseTiming();
             fill();
             state.ResumeTiming();
         }
+        const QByteArray &block = blocks.at(next++);
         if (analyzer.analyse(bytesOf(block), block.size()) != kAnalysisPerformanceBlock) {
             state.SkipWithError("block not taken");
             return;

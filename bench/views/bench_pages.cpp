@@ -190,7 +190,7 @@ void BM_TileRefresh128(benchmark::State &state)
 
 // A library save and load with Auto Sync on, as the file page runs them: the save first
 // fetches the instrument's performance, the load sends the file's. Arg 1: the instrument
-// falls silent after the performance header (drop-message), the longest wait.
+// falls silent after the performance header (lose-message), the longest wait.
 void BM_AutoSyncWaits(benchmark::State &state)
 {
     VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
@@ -209,7 +209,7 @@ void BM_AutoSyncWaits(benchmark::State &state)
         w.model->setIntCurrent(kAutomaticSendReceive, 1);
         pumpUntil([&] { return w.model->communicationState() == 0 && w.online(); });
         if (state.range(0) == 1)
-            w.instrument->dropMessageFromNow(2); // the first data block after the header
+            w.instrument->loseMessageFromNow(2); // the first data block after the header
         QElapsedTimer timer;
         timer.start();
         w.model->saveLibrary(path);

@@ -1,3 +1,4 @@
+#include "instrument/DemoPerformance.h"
 #include "instrument/DemoSongs.h"
 #include "model/LibraryFile.h"
 #include "model/ModelMemAPI.h"
@@ -131,6 +132,7 @@ private slots:
     void sameFileRefused();
     void notRegularFiles_data();
     void notRegularFiles();
+    void receiveRefusesAnIncompletePerformance();
     void instrumentFolderNotRegular_data();
     void instrumentFolderNotRegular();
     void endlessMessageBounded();
@@ -620,13 +622,14 @@ void TestCli::transferFailures_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QByteArray>("conf");
     QTest::addColumn<QString>("error");
-    // The program's text, then what the link saw.
-    QTest::newRow("receive, damaged block")
-        << QStringLiteral("receive") << QByteArray("corrupt-checksum=5\n")
-        << QStringLiteral("Time out error. The instrument sent a damaged message.");
+    // What the link saw, in place of "Time out error." where no time ran out.
+    QTest::newRow("receive, damaged block") << QStringLiteral("receive") << QByteArray("corrupt-checksum=5\n")
+                                            << QStringLiteral("The instrument sent a damaged message.");
     QTest::newRow("receive, unplugged")
         << QStringLiteral("receive") << QByteArray("unplug-after-bytes=2000\n")
-        << QStringLiteral("Time out error. The connection to the instrument closed.");
+        << QStringLiteral("The connection to the instrument closed.");
+    QTest::newRow("receive, bytes lost") << QStringLiteral("receive") << QByteArray("drop-message=20\n")
+                                         << QStringLiteral("Bytes from the instrument were lost.");
 
     QTest::newRow("receive, old firmware") << QStringLiteral("receive") << QByteArray("firmware=1.1.9.2\n")
                                            << QStringLiteral("Firmware version error.");
@@ -635,7 +638,7 @@ void TestCli::transferFailures_data()
     QTest::newRow("songs, port") << QStringLiteral("songs") << QByteArray("open-fails=1\n")
                                  << QStringLiteral("Port open error.");
     QTest::newRow("send, refused") << QStringLiteral("send") << QByteArray("write-result=1\n")
-                                   << QStringLiteral("Time out error. The instrument refused the write.");
+                                   << QStringLiteral("The instrument refused the write.");
 }
 
 void TestCli::transferFailures()
@@ -918,6 +921,29 @@ void TestCli::notRegularFiles()
                                  (command == QLatin1String("convert-syx") ? QStringLiteral(".") : QString())),
              qPrintable(result.err));
     QVERIFY(!QFile::exists(m_work + QStringLiteral("/out.mid")));
+}
+
+void TestCli::receiveRefusesAnIncompletePerformance()
+{
+    // An instrument whose performance comes without its name block: every bulk dump is whole,
+    // only the performance is not, and nothing of it is kept.
+    const QByteArray demo = demoPerformance();
+    QByteArray withoutName;
+    for (int start = 0; start < demo.size();) {
+        const int end = demo.indexOf(char(0xF7), start) + 1;
+        const QByteArray message = demo.mid(start, end - start);
+        if (!(quint8(message.at(8)) == 0x30 && quint8(message.at(9)) == 0x40 && message.at(10) == 0))
+            withoutName += message;
+        start = end;
+    }
+    QCOMPARE(withoutName.size(), demo.size() - 133);
+    const QString option = instrument(QByteArray());
+    writeFile(option.section(QLatin1Char('='), 1) + QStringLiteral("/performance.syx"), withoutName);
+    const QString file = m_work + QStringLiteral("/Nameless.QLB");
+    const Run result = run({QStringLiteral("receive"), option, file});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, QStringLiteral("The instrument's answer was incomplete."));
+    QVERIFY(!QFile::exists(file));
 }
 
 void TestCli::instrumentFolderNotRegular_data()

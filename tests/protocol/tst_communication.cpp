@@ -294,10 +294,15 @@ void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable_data()
     QTest::addColumn<int>("cause"); // what the link says it saw
     QTest::newRow("checksum of the name block")
         << QStringLiteral("corrupt") << int(ModelCommunicationManager::kDamagedMessage);
-    QTest::newRow("song block dropped")
-        << QStringLiteral("drop-song-block") << int(ModelCommunicationManager::kDamagedMessage);
-    QTest::newRow("footer dropped") << QStringLiteral("drop-footer")
-                                    << int(ModelCommunicationManager::kAnswerBrokeOff);
+    // A loss the port reports names itself; one without a trace shows in what follows it.
+    QTest::newRow("song block lost, reported")
+        << QStringLiteral("drop-song-block") << int(ModelCommunicationManager::kBytesLost);
+    QTest::newRow("song block lost silently")
+        << QStringLiteral("lose-song-block") << int(ModelCommunicationManager::kDamagedMessage);
+    QTest::newRow("performance block lost, reported")
+        << QStringLiteral("drop-performance-block") << int(ModelCommunicationManager::kBytesLost);
+    QTest::newRow("footer lost silently")
+        << QStringLiteral("lose-footer") << int(ModelCommunicationManager::kAnswerBrokeOff);
     QTest::newRow("no answer at all") << QStringLiteral("mute") << int(ModelCommunicationManager::kNoAnswer);
 }
 
@@ -319,12 +324,19 @@ void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable()
     } else if (fault == QLatin1String("drop-song-block")) {
         rig.instrument->dropMessageFromNow(2);
         QVERIFY(rig.manager()->requestSongData(1));
+    } else if (fault == QLatin1String("lose-song-block")) {
+        rig.instrument->loseMessageFromNow(2);
+        QVERIFY(rig.manager()->requestSongData(1));
+    } else if (fault == QLatin1String("drop-performance-block")) {
+        // The status answer the request's poll change asks for, header, then the 20th block.
+        rig.instrument->dropMessageFromNow(22);
+        QVERIFY(rig.manager()->requestPerformance());
     } else if (fault == QLatin1String("mute")) {
         rig.instrument->setMute(true);
         QVERIFY(rig.manager()->requestSongData(1));
     } else {
         // The status answer the request's poll change asks for, header, 48 blocks, footer.
-        rig.instrument->dropMessageFromNow(51);
+        rig.instrument->loseMessageFromNow(51);
         QVERIFY(rig.manager()->requestPerformance());
     }
     WAIT_IDLE(rig);
@@ -422,7 +434,7 @@ void TestCommunication::staleTimeOutLeavesTheNextTransferAlone()
     // A receive that times out while the GUI thread sleeps in a wait, as a library load does;
     // the link's threads finish it meanwhile.
     rig.manager()->setSynchronousHandling(true);
-    rig.instrument->dropMessageFromNow(2); // the status answer the request asks for, then the header
+    rig.instrument->loseMessageFromNow(2); // the status answer the request asks for, then the header
     QVERIFY(rig.manager()->requestPerformance());
     QVERIFY(sleepUntil([&rig] { return rig.state() == 0; }));
 

@@ -29,6 +29,7 @@ class AnswerCounter : public BulkLibTransferAssistant
 public:
     std::atomic<int> answers{0};
     std::atomic<ModelRegularlyRequest *> poll{nullptr};
+    void bytesLost() override {}
     void dataReceived(const quint8 *data, int length) override
     {
         if (length > 0 && data[length - 1] == 0xF7) {

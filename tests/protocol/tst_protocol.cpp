@@ -145,6 +145,8 @@ private slots:
     void validation_data();
     void validation();
     void performanceTransfer();
+    void incompletePerformanceFails_data();
+    void incompletePerformanceFails();
     void performanceStreamThroughParser();
     void performanceIgnoredCases_data();
     void performanceIgnoredCases();
@@ -515,18 +517,21 @@ void TestProtocol::performanceStopsAtItsBound()
     analyzer.setRequestPending(true);
     QCOMPARE(int(analyse(analyzer, bulkDump(kPerformanceHeaderAddress, {}))),
              int(kAnalysisPerformanceHeader));
-    const QByteArray block = bulkDump({0x31, 0x00, 0x00}, ramp(InstrumentMessages::kMaxBulkData));
-    QCOMPARE(block.size(), 16392);
+    const auto block = [](int i) {
+        return bulkDump({quint8(0x31 + i / 0x80), quint8(i % 0x80), 0x00},
+                        ramp(InstrumentMessages::kMaxBulkData));
+    };
+    QCOMPARE(block(0).size(), 16392);
     int taken = 13;
     int result = kAnalysisPerformanceBlock;
-    while (result == kAnalysisPerformanceBlock) {
-        result = analyse(analyzer, block);
+    for (int i = 0; result == kAnalysisPerformanceBlock; ++i) {
+        result = analyse(analyzer, block(i));
         if (result == kAnalysisPerformanceBlock)
-            taken += block.size();
+            taken += block(i).size();
     }
     QCOMPARE(result, int(kAnalysisFormatError));
     QVERIFY(taken <= kMaxPerformanceBytes);
-    QVERIFY(taken + block.size() > kMaxPerformanceBytes);
+    QVERIFY(taken + block(0).size() > kMaxPerformanceBytes);
     QVERIFY(!analyzer.performanceInProgress());
     QCOMPARE(int(analyse(analyzer, bulkDump(kPerformanceFooterAddress, {}))), int(kAnalysisIgnored));
 }
@@ -553,6 +558,40 @@ void TestProtocol::performanceTransfer()
         QDateTime::fromString(analyzer.acquisitionDate(), QStringLiteral("yyyy-MM-dd hh:mm"));
     QVERIFY(stamped.isValid());
     QVERIFY(stamped >= before.addSecs(-60) && stamped <= QDateTime::currentDateTime());
+}
+
+void TestProtocol::incompletePerformanceFails_data()
+{
+    // Each whole and well formed in itself: only the performance as a whole shows the loss.
+    QTest::addColumn<QByteArrayList>("messages");
+    QTest::addColumn<QList<int>>("results");
+    QByteArrayList noName = performanceMessages();
+    noName.removeAt(1);
+    QTest::newRow("name block missing") << noName << QList<int>{7, 9, 9, 9, 16};
+    QByteArrayList twice = performanceMessages();
+    twice.insert(3, twice.at(2));
+    QTest::newRow("a block twice") << twice << QList<int>{7, 9, 9, 16, 15, 15, 15};
+    QByteArrayList nameTwice = performanceMessages();
+    nameTwice.insert(4, nameTwice.at(1));
+    QTest::newRow("the name twice") << nameTwice << QList<int>{7, 9, 9, 9, 16, 15, 15};
+}
+
+void TestProtocol::incompletePerformanceFails()
+{
+    QFETCH(QByteArrayList, messages);
+    QFETCH(QList<int>, results);
+    ModelMidiDataAnalyzer analyzer;
+    analyzer.setRequestPending(true);
+    QList<int> got;
+    for (const QByteArray &message : messages)
+        got << analyse(analyzer, message);
+    QCOMPARE(got, results);
+    QVERIFY(!analyzer.performanceInProgress());
+    // The next performance starts afresh.
+    got.clear();
+    for (const QByteArray &message : performanceMessages())
+        got << analyse(analyzer, message);
+    QCOMPARE(got, (QList<int>{7, 9, 9, 9, 9, 8}));
 }
 
 void TestProtocol::performanceStreamThroughParser()

@@ -136,6 +136,7 @@ private:
 class Listener : public BulkLibTransferAssistant
 {
 public:
+    void bytesLost() override {}
     void dataReceived(const quint8 *data, int length) override
     {
         std::lock_guard<std::mutex> guard(lock);

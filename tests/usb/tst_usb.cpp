@@ -40,6 +40,7 @@ public:
     void checkDevices() override { record("check", nullptr, 0); }
     void notifyDeviceChanged() override { record("changed", nullptr, 0); }
     void notifyData(const quint8 *data, int length) override { record("data", data, length); }
+    void notifyBytesLost() override { record("lost", nullptr, 0); }
 
     std::vector<Call> calls() const
     {
@@ -126,6 +127,7 @@ private slots:
     void recordFitsOrIsDropped_data();
     void recordFitsOrIsDropped();
     void portDataArrivesWholeAndInOrder();
+    void lossArrivesBetweenTheBytesAroundIt();
     void deviceEventChecksThenNotifies();
     void outputWritesInPieces();
     void outputQueuesAllOrNothing();
@@ -294,6 +296,29 @@ void TestUsb::portDataArrivesWholeAndInOrder()
     }
     QCOMPARE(received, expected);
     QVERIFY(client.calls().size() <= std::size_t(accepted.size()));
+}
+
+void TestUsb::lossArrivesBetweenTheBytesAroundIt()
+{
+    // Queued before the thread runs, so that all of it waits in the ring at once: the bytes
+    // before the gap and after it must not be handed over as one stream.
+    RecordingClient client;
+    BulkPortEventPusherThread thread(&client);
+    const QByteArray before = packet(1, 20);
+    const QByteArray after = packet(2, 30);
+    QVERIFY(thread.push(bytesOf(before), before.size()));
+    thread.pushLoss();
+    QVERIFY(thread.push(bytesOf(after), after.size()));
+    thread.pushLoss();
+    thread.restart(QThread::TimeCriticalPriority);
+    QTRY_COMPARE_WITH_TIMEOUT(client.calls().size(), std::size_t(4), kPatienceMs);
+    const std::vector<Call> calls = client.calls();
+    QCOMPARE(calls[0].name, QByteArray("data"));
+    QCOMPARE(calls[0].bytes, before);
+    QCOMPARE(calls[1].name, QByteArray("lost"));
+    QCOMPARE(calls[2].name, QByteArray("data"));
+    QCOMPARE(calls[2].bytes, after);
+    QCOMPARE(calls[3].name, QByteArray("lost"));
 }
 
 void TestUsb::deviceEventChecksThenNotifies()

@@ -372,7 +372,7 @@ void TestPages::failedSendTurnsAutoSyncOff()
     QVERIFY(!page->autoButton()->isChecked());
     QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 0);
     QCOMPARE(rig.editor->messageView()->text(),
-             QStringLiteral("Time out error.\nThe instrument refused the write.\nAuto Sync is now off."));
+             QStringLiteral("The instrument refused the write.\nAuto Sync is now off."));
 }
 
 void TestPages::failureMessagesNameTheCause_data()
@@ -380,8 +380,9 @@ void TestPages::failureMessagesNameTheCause_data()
     QTest::addColumn<QString>("fault");
     QTest::addColumn<QString>("message");
     QTest::newRow("a damaged answer")
-        << QStringLiteral("corrupt")
-        << QStringLiteral("Time out error.\nThe instrument sent a damaged message.");
+        << QStringLiteral("corrupt") << QStringLiteral("The instrument sent a damaged message.");
+    QTest::newRow("bytes lost") << QStringLiteral("drop-block")
+                                << QStringLiteral("Bytes from the instrument were lost.");
     QTest::newRow("no answer") << QStringLiteral("mute")
                                << QStringLiteral("Time out error.\nThe instrument did not answer.");
     const QString brokeOff =
@@ -390,7 +391,7 @@ void TestPages::failureMessagesNameTheCause_data()
     // Each block takes longer than the link waits for the next one.
     QTest::newRow("a link too slow") << QStringLiteral("slow") << brokeOff;
     QTest::newRow("unplugged") << QStringLiteral("unplug")
-                               << QStringLiteral("Time out error.\nThe connection to the instrument closed.");
+                               << QStringLiteral("The connection to the instrument closed.");
 }
 
 void TestPages::failureMessagesNameTheCause()
@@ -406,8 +407,10 @@ void TestPages::failureMessagesNameTheCause()
         rig.instrument->setMute(true);
     else if (fault == QLatin1String("corrupt"))
         rig.instrument->corruptBulkDumpFromNow(2); // header, then the name block
+    else if (fault == QLatin1String("drop-block"))
+        rig.instrument->dropMessageFromNow(22); // a status answer, header, 20 blocks
     else if (fault == QLatin1String("drop-footer"))
-        rig.instrument->dropMessageFromNow(51); // a status answer, header, 48 blocks, footer
+        rig.instrument->loseMessageFromNow(51); // a status answer, header, 48 blocks, footer
     else if (fault == QLatin1String("unplug"))
         rig.instrument->unplugAfterBytesFromNow(300);
     QWidget *receive = rig.recall()->receiveButton();

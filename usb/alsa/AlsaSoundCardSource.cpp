@@ -6,6 +6,9 @@
 
 namespace {
 
+constexpr size_t kInputBufferBytes = 1024 * 1024;
+constexpr size_t kMinInputBufferBytes = 64 * 1024;
+
 struct UdevDeleter
 {
     void operator()(udev *u) const { udev_unref(u); }
@@ -76,6 +79,16 @@ public:
         snd_rawmidi_close(m_out);
     }
     int fd() const override { return m_fd; }
+    quint64 takeLostBytes() override
+    {
+        // The kernel counts what it dropped since the last status read and starts again at 0.
+        snd_rawmidi_status_t *status = nullptr;
+        if (snd_rawmidi_status_malloc(&status) < 0)
+            return 0;
+        const quint64 lost = snd_rawmidi_status(m_in, status) == 0 ? snd_rawmidi_status_get_xruns(status) : 0;
+        snd_rawmidi_status_free(status);
+        return lost;
+    }
 
 private:
     snd_rawmidi_t *m_in;
@@ -112,6 +125,20 @@ std::unique_ptr<RawMidiHandle> AlsaSoundCardSource::openPort(int card, RawMidiPo
     snd_rawmidi_t *out = nullptr;
     if (snd_rawmidi_open(&in, &out, name.constData(), SND_RAWMIDI_NONBLOCK) < 0)
         return nullptr;
+    // The kernel's input buffer (4 KiB by default) drops what arrives while it is full: make it
+    // hold a whole answer, so a reader that falls behind loses nothing. Kernels take at most
+    // 1 MiB; a smaller one is still better than the default.
+    snd_rawmidi_params_t *params = nullptr;
+    if (snd_rawmidi_params_malloc(&params) == 0) {
+        if (snd_rawmidi_params_current(in, params) == 0) {
+            for (size_t size = kInputBufferBytes; size >= kMinInputBufferBytes; size /= 2) {
+                if (snd_rawmidi_params_set_buffer_size(in, params, size) == 0 &&
+                    snd_rawmidi_params(in, params) == 0)
+                    break;
+            }
+        }
+        snd_rawmidi_params_free(params);
+    }
     // Both directions of a hardware port share one descriptor.
     pollfd pfd{};
     if (snd_rawmidi_poll_descriptors(in, &pfd, 1) != 1) {

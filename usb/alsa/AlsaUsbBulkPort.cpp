@@ -1,7 +1,7 @@
 #include "usb/alsa/AlsaUsbBulkPort.h"
 
 AlsaUsbBulkPort::AlsaUsbBulkPort(std::unique_ptr<RawMidiHandle> handle)
-    : m_handle(std::move(handle)), m_channel(m_handle->fd())
+    : m_handle(std::move(handle)), m_channel(m_handle->fd(), [this] { return m_handle->takeLostBytes(); })
 {
 }
 

@@ -13,7 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-FdMidiChannel::FdMidiChannel(int fd) : m_fd(fd)
+FdMidiChannel::FdMidiChannel(int fd, std::function<quint64()> takeLostBytes)
+    : m_fd(fd), m_takeLostBytes(std::move(takeLostBytes))
 {
     m_wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (m_fd >= 0) {
@@ -71,6 +72,8 @@ void FdMidiChannel::readLoop(IUsbBulkPortObserver *observer)
         const ssize_t n = ::read(m_fd, buffer, sizeof buffer);
         if (n > 0) {
             observer->dataReceived(buffer, static_cast<quint32>(n));
+            if (m_takeLostBytes && m_takeLostBytes() > 0)
+                observer->bytesLost();
             continue;
         }
         if (n < 0 && errno == EINTR)

@@ -2,6 +2,7 @@
 
 #include <QtGlobal>
 #include <atomic>
+#include <functional>
 #include <mutex>
 #include <thread>
 
@@ -9,11 +10,13 @@ class IUsbBulkPortObserver;
 
 // Moves MIDI bytes over one non-blocking file descriptor: a thread of its own reads and hands
 // each read to the observer, as a driver call-back would; write() waits for room. The
-// descriptor is the caller's; the channel never closes it.
+// descriptor is the caller's; the channel never closes it. takeLostBytes, when given, is asked
+// after every read how many incoming bytes the port dropped; any loss reaches the observer as
+// bytesLost() after the bytes read.
 class FdMidiChannel
 {
 public:
-    explicit FdMidiChannel(int fd);
+    explicit FdMidiChannel(int fd, std::function<quint64()> takeLostBytes = {});
     ~FdMidiChannel();
     FdMidiChannel(const FdMidiChannel &) = delete;
     FdMidiChannel &operator=(const FdMidiChannel &) = delete;
@@ -33,6 +36,7 @@ private:
     void readLoop(IUsbBulkPortObserver *observer);
 
     const int m_fd;
+    const std::function<quint64()> m_takeLostBytes;
     int m_wakeFd = -1; // eventfd that ends waits in poll()
     bool m_isSocket = false;
     std::atomic<bool> m_stopped{false};

@@ -24,12 +24,30 @@ namespace {
 class SocketHandle : public RawMidiHandle
 {
 public:
-    explicit SocketHandle(int fd) : m_fd(fd) {}
+    // The overrun count a test sets, read and reset as the kernel's is, and how often it was read.
+    struct Overruns
+    {
+        std::atomic<quint64> lost{0};
+        std::atomic<int> reads{0};
+    };
+    explicit SocketHandle(int fd, std::shared_ptr<Overruns> overruns = {})
+        : m_fd(fd), m_overruns(std::move(overruns))
+    {
+    }
     ~SocketHandle() override { ::close(m_fd); }
     int fd() const override { return m_fd; }
+    quint64 takeLostBytes() override
+    {
+        if (!m_overruns)
+            return 0;
+        const quint64 lost = m_overruns->lost.exchange(0);
+        ++m_overruns->reads;
+        return lost;
+    }
 
 private:
     int m_fd;
+    std::shared_ptr<Overruns> m_overruns;
 };
 
 // Collects what a port delivers, for checks from the test thread.
@@ -59,12 +77,24 @@ public:
         return calls;
     }
     void portEnded() override { ++ends; }
+    void bytesLost() override
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        lossAt.append(bytes.size());
+    }
+    // How many bytes had arrived at each loss reported.
+    QList<int> losses()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return lossAt;
+    }
     std::atomic<int> ends{0};
 
 private:
     std::mutex lock;
     std::condition_variable changed;
     QByteArray bytes;
+    QList<int> lossAt;
     int calls = 0;
 };
 
@@ -141,6 +171,7 @@ private slots:
     void writeWaitsForRoomAndKeepsOrder();
     void stalledWriteGivesUp();
     void portThatEndsSaysSo();
+    void overrunReachesTheObserverAfterTheBytesRead();
     void stoppedPortSaysNothing();
     void deviceChangesReachTheObserver();
     void procCounting_data();
@@ -154,7 +185,8 @@ private:
         std::unique_ptr<IUsbBulkPort> port;
         int peer = -1;
     };
-    Opened openFirstPort(Fixture &fixture, int socketBuffer = 0);
+    Opened openFirstPort(Fixture &fixture, int socketBuffer = 0,
+                         std::shared_ptr<SocketHandle::Overruns> overruns = {});
 };
 
 void TestAlsa::listsUsbCardsWithTheirPorts()
@@ -191,7 +223,8 @@ void TestAlsa::emptySystemListsNothing()
     QVERIFY(devices.isEmpty());
 }
 
-TestAlsa::Opened TestAlsa::openFirstPort(Fixture &fixture, int socketBuffer)
+TestAlsa::Opened TestAlsa::openFirstPort(Fixture &fixture, int socketBuffer,
+                                         std::shared_ptr<SocketHandle::Overruns> overruns)
 {
     Opened opened;
     int pair[2] = {-1, -1};
@@ -204,12 +237,13 @@ TestAlsa::Opened TestAlsa::openFirstPort(Fixture &fixture, int socketBuffer)
     opened.peer = pair[1];
     auto handed = std::make_shared<int>(pair[0]);
     auto source = std::make_unique<SysfsSoundCardSource>(
-        fixture.root(), [handed](int card, RawMidiPortAddress port) -> std::unique_ptr<RawMidiHandle> {
+        fixture.root(),
+        [handed, overruns](int card, RawMidiPortAddress port) -> std::unique_ptr<RawMidiHandle> {
             if (card != 1 || port.device != 0 || port.subdevice != 1 || *handed < 0)
                 return nullptr;
             const int fd = *handed;
             *handed = -1; // a port opens once
-            return std::make_unique<SocketHandle>(fd);
+            return std::make_unique<SocketHandle>(fd, overruns);
         });
     opened.driver = std::make_unique<AlsaUsbBulkDriver>(std::move(source), false);
     QVector<UsbDeviceDescriptor> devices;
@@ -327,6 +361,32 @@ void TestAlsa::portThatEndsSaysSo()
     opened.port->stop();
     opened.port.reset();
     QCOMPARE(collector.ends.load(), 1);
+}
+
+void TestAlsa::overrunReachesTheObserverAfterTheBytesRead()
+{
+    // The kernel counts what its full buffer dropped; the port reports it once, after the
+    // bytes that were read with it, and says nothing while the count stays 0.
+    Fixture fixture;
+    fixture.build();
+    auto overruns = std::make_shared<SocketHandle::Overruns>();
+    Opened opened = openFirstPort(fixture, 0, overruns);
+    QVERIFY(opened.port);
+    Collector collector;
+    QVERIFY(opened.port->advise(&collector));
+    QCOMPARE(::write(opened.peer, "\xf0\x41", 2), ssize_t(2));
+    QVERIFY(collector.waitFor(2));
+    QTRY_COMPARE_WITH_TIMEOUT(overruns->reads.load(), 1, 5000); // the count after that read
+    QVERIFY(collector.losses().isEmpty());
+    overruns->lost.store(17);
+    QCOMPARE(::write(opened.peer, "\x10\x20", 2), ssize_t(2));
+    QVERIFY(collector.waitFor(4));
+    QTRY_COMPARE_WITH_TIMEOUT(collector.losses(), QList<int>{4}, 5000);
+    QCOMPARE(::write(opened.peer, "\xf7", 1), ssize_t(1));
+    QVERIFY(collector.waitFor(5));
+    QCOMPARE(collector.losses(), QList<int>{4});
+    opened.port->stop();
+    ::close(opened.peer);
 }
 
 void TestAlsa::stoppedPortSaysNothing()
