@@ -1,6 +1,6 @@
 #pragma once
 
-// Why a library file could not be loaded or saved.
+// Why a library file could not be loaded or saved. LibraryProblemText words each for people.
 enum class LibraryProblem {
     None,
     // Another load or save is still running.
