@@ -1,6 +1,11 @@
 #include "cli/Console.h"
 
 #include "cli/Interruption.h"
+#include "model/DisplayText.h"
+#include "model/LibraryProblemText.h"
+
+#include <QDir>
+#include <QFileInfo>
 
 #include <cstdio>
 #include <unistd.h>
@@ -59,6 +64,19 @@ bool Console::finishOutput()
     if (std::fflush(stdout) != 0 || std::ferror(stdout))
         g_outputFailed = true;
     return !g_outputFailed;
+}
+
+QString Console::quoted(const QString &path)
+{
+    return QLatin1Char('"') + DisplayText::printable(QDir::toNativeSeparators(path)) + QLatin1Char('"');
+}
+
+QString Console::libraryProblem(const QString &message, const QString &path, LibraryProblem problem,
+                                const QString &reason)
+{
+    const QString cause = LibraryProblemText::cause(problem, QFileInfo(path).fileName(), reason);
+    const QString line = message + QLatin1Char(' ') + quoted(path);
+    return cause.isEmpty() ? line : line + QStringLiteral(": ") + cause;
 }
 
 QString Console::withoutPadding(QString name)

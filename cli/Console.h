@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/LibraryProblem.h"
+
 #include <QString>
 
 // The tool's two output streams: results on standard output, the one line that says what
@@ -15,6 +17,13 @@ public:
     static bool outputOk();
     // Flushes standard output; false when it or an earlier write failed.
     static bool finishOutput();
+
+    // A path as the lines show it: in double quotes, control characters escaped.
+    static QString quoted(const QString &path);
+    // The line for a library file that could not be loaded or saved: the message
+    // (LibraryProblemText::loadError or saveError), the file, and why, in the window's words.
+    static QString libraryProblem(const QString &message, const QString &path, LibraryProblem problem,
+                                  const QString &reason = QString());
 
     // A performance name without the spaces (or zero bytes) that pad it to its fixed length.
     static QString withoutPadding(QString name);

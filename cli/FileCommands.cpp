@@ -6,12 +6,12 @@
 #include "cli/SyxSongReader.h"
 #include "model/DisplayText.h"
 #include "model/LibraryFile.h"
+#include "model/LibraryProblemText.h"
 #include "model/ParamIds.h"
 #include "songsmf/File.h"
 #include "songsmf/Song.h"
 #include "songsmf/SongSmfConverter.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -38,19 +38,14 @@ int usage(const QString &line)
     return kExitUsage;
 }
 
-QString quoted(const QString &path)
-{
-    return QLatin1Char('"') + DisplayText::printable(QDir::toNativeSeparators(path)) + QLatin1Char('"');
-}
-
 // Why no file can be made in the output's folder.
 QString folderProblem(const QFileInfo &out)
 {
     const QFileInfo folder(out.absolutePath());
     if (!folder.exists())
-        return QStringLiteral("there is no folder %1").arg(quoted(out.path()));
+        return QStringLiteral("there is no folder %1").arg(Console::quoted(out.path()));
     if (!folder.isDir())
-        return QStringLiteral("%1 is not a folder").arg(quoted(out.path()));
+        return QStringLiteral("%1 is not a folder").arg(Console::quoted(out.path()));
     return QStringLiteral("the folder cannot be written to");
 }
 
@@ -101,16 +96,10 @@ bool convertSong(const QByteArray &data, QByteArray *smf)
 int FileCommands::info(const CliArguments &args)
 {
     const QString path = args.arguments.at(0);
-    const QString problem = InputFile::libraryProblem(path);
-    if (!problem.isEmpty())
-        return fail(QStringLiteral("File load error. %1: %2").arg(quoted(path), problem));
-    QFile device;
-    QString reason;
     QByteArray records;
-    if (!InputFile::open(path, InputFile::kMaxLibraryBytes, &device, &reason))
-        return fail(QStringLiteral("File load error. %1: %2").arg(quoted(path), reason));
-    if (!LibraryFile::read(device, &records))
-        return fail(QStringLiteral("File load error. %1: damaged library data").arg(quoted(path)));
+    const LibraryProblem problem = InputFile::libraryProblem(path, &records);
+    if (problem != LibraryProblem::None)
+        return fail(Console::libraryProblem(LibraryProblemText::loadError(), path, problem));
 
     const QHash<ParamId, QVariant> values = LibraryFile::decodeRecords(records);
     const auto text = [&values](ParamId id) { return DisplayText::printable(values.value(id).toString()); };
@@ -137,7 +126,7 @@ int FileCommands::convertSyx(const CliArguments &args)
         if (!in.open(stdin, QIODevice::ReadOnly))
             return fail(QStringLiteral("Cannot read standard input."));
     } else if (!InputFile::open(inPath, std::numeric_limits<qint64>::max(), &in, &reason)) {
-        return fail(QStringLiteral("Cannot read %1: %2.").arg(quoted(inPath), reason));
+        return fail(QStringLiteral("Cannot read %1: %2.").arg(Console::quoted(inPath), reason));
     }
     if (outPath.isEmpty())
         return usage(QStringLiteral("The output file name is empty."));
@@ -160,7 +149,7 @@ int FileCommands::convertSyx(const CliArguments &args)
     case SyxSongReader::Outcome::ReadError:
         if (fromInput)
             return fail(QStringLiteral("Cannot read standard input."));
-        return fail(QStringLiteral("Cannot read %1.").arg(quoted(inPath)));
+        return fail(QStringLiteral("Cannot read %1.").arg(Console::quoted(inPath)));
     case SyxSongReader::Outcome::Interrupted:
         return kExitInterrupted;
     }
@@ -178,14 +167,14 @@ int FileCommands::convertSyx(const CliArguments &args)
     QTemporaryFile temporary(out.absolutePath() + QStringLiteral("/.") + out.fileName() +
                              QStringLiteral(".XXXXXX"));
     if (!temporary.open())
-        return fail(QStringLiteral("Cannot write %1: %2.").arg(quoted(outPath), folderProblem(out)));
+        return fail(QStringLiteral("Cannot write %1: %2.").arg(Console::quoted(outPath), folderProblem(out)));
     if (temporary.write(smf) != smf.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0)
-        return fail(QStringLiteral("Cannot write %1: %2.").arg(quoted(outPath), writeProblem()));
+        return fail(QStringLiteral("Cannot write %1: %2.").arg(Console::quoted(outPath), writeProblem()));
     temporary.close();
     const QByteArray from = QFile::encodeName(temporary.fileName());
     const QByteArray to = QFile::encodeName(out.absoluteFilePath());
     if (::chmod(from.constData(), outputMode(to)) != 0 || std::rename(from.constData(), to.constData()) != 0)
-        return fail(QStringLiteral("Cannot write %1: %2.").arg(quoted(outPath), writeProblem()));
+        return fail(QStringLiteral("Cannot write %1: %2.").arg(Console::quoted(outPath), writeProblem()));
     temporary.setAutoRemove(false);
     return kExitSuccess;
 }

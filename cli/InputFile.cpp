@@ -10,6 +10,42 @@
 
 namespace {
 
+// Why a file was not opened: a system error, or what it is when it is no regular file of
+// the size allowed.
+enum class Refusal { None, SystemError, Folder, NotRegular, TooLarge };
+
+Refusal openChecked(const QString &path, qint64 maxBytes, QFile *file, int *error)
+{
+    const QByteArray name = QFile::encodeName(path);
+    // Non-blocking, so that opening a FIFO does not wait for a writer.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) {
+        *error = errno;
+        return Refusal::SystemError;
+    }
+    struct stat info;
+    Refusal refusal = Refusal::None;
+    if (::fstat(fd, &info) != 0) {
+        *error = errno;
+        refusal = Refusal::SystemError;
+    } else if (S_ISDIR(info.st_mode)) {
+        refusal = Refusal::Folder;
+    } else if (!S_ISREG(info.st_mode)) {
+        refusal = Refusal::NotRegular;
+    } else if (info.st_size > maxBytes) {
+        refusal = Refusal::TooLarge;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags >= 0 && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 &&
+            file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+            return Refusal::None;
+        *error = errno;
+        refusal = Refusal::SystemError;
+    }
+    ::close(fd);
+    return refusal;
+}
+
 QString errnoReason(int error)
 {
     switch (error) {
@@ -37,55 +73,52 @@ bool InputFile::open(const QString &path, qint64 maxBytes, QFile *file, QString 
         *reason = QStringLiteral("no file name");
         return false;
     }
-    const QByteArray name = QFile::encodeName(path);
-    // Non-blocking, so that opening a FIFO does not wait for a writer.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0) {
-        *reason = errnoReason(errno);
-        return false;
-    }
-    struct stat info;
-    if (::fstat(fd, &info) != 0) {
-        *reason = errnoReason(errno);
-        ::close(fd);
-        return false;
-    }
-    if (S_ISDIR(info.st_mode))
+    int error = 0;
+    switch (openChecked(path, maxBytes, file, &error)) {
+    case Refusal::None:
+        return true;
+    case Refusal::SystemError:
+        *reason = errnoReason(error);
+        break;
+    case Refusal::Folder:
         *reason = QStringLiteral("a folder, not a file");
-    else if (!S_ISREG(info.st_mode))
+        break;
+    case Refusal::NotRegular:
         *reason = QStringLiteral("not a regular file");
-    else if (info.st_size > maxBytes)
+        break;
+    case Refusal::TooLarge:
         *reason = maxBytes >= 1024 * 1024
                       ? QStringLiteral("too large (more than %1 MB)").arg(maxBytes / (1024 * 1024))
                       : QStringLiteral("too large (more than %1 kB)").arg(maxBytes / 1024);
-    if (!S_ISREG(info.st_mode) || info.st_size > maxBytes) {
-        ::close(fd);
-        return false;
+        break;
     }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0 ||
-        !file->open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        *reason = errnoReason(errno);
-        ::close(fd);
-        return false;
-    }
-    return true;
+    return false;
 }
 
-QString InputFile::libraryProblem(const QString &path)
+LibraryProblem InputFile::libraryProblem(const QString &path, QByteArray *records)
 {
     if (!LibraryFile::hasSuffix(path))
-        return QStringLiteral("not a library file (the name must end in .%1)")
-            .arg(QLatin1String(LibraryFile::kSuffix));
+        return LibraryProblem::InvalidName;
     QFile file;
-    QString reason;
-    if (!open(path, kMaxLibraryBytes, &file, &reason))
-        return reason;
-    QByteArray records;
-    if (LibraryFile::read(file, &records))
-        return QString();
-    file.seek(0);
-    if (!file.read(LibraryFile::kContainerSize).startsWith(QByteArrayLiteral("KORVEL-QBNK\0")))
-        return QStringLiteral("not a library file");
-    return QStringLiteral("damaged library data, or no performance in it");
+    int error = 0;
+    switch (openChecked(path, kMaxLibraryBytes, &file, &error)) {
+    case Refusal::None:
+        break;
+    case Refusal::SystemError:
+        // As the window sees it: a path that leads nowhere names no file.
+        return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG
+                   ? LibraryProblem::NotFound
+                   : LibraryProblem::Unreadable;
+    case Refusal::Folder:
+    case Refusal::NotRegular:
+        return LibraryProblem::NotAFile;
+    case Refusal::TooLarge:
+        return LibraryProblem::TooLarge;
+    }
+    QByteArray read;
+    if (!LibraryFile::read(file, &read))
+        return LibraryProblem::Damaged;
+    if (records)
+        *records = read;
+    return LibraryProblem::None;
 }

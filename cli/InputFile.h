@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/LibraryFile.h"
+#include "model/LibraryProblem.h"
 
 #include <QFile>
 #include <QString>
@@ -15,8 +16,9 @@ public:
     // False with *reason (lower case, no full stop: "no such file") when it cannot be used.
     static bool open(const QString &path, qint64 maxBytes, QFile *file, QString *reason);
 
-    // Why a library file cannot be loaded: "" when it can.
-    static QString libraryProblem(const QString &path);
+    // Why the library file at path cannot be loaded: None when it can, and then its records
+    // in *records where asked for.
+    static LibraryProblem libraryProblem(const QString &path, QByteArray *records = nullptr);
 
     // The bound every reader of library files keeps.
     static constexpr qint64 kMaxLibraryBytes = LibraryFile::kMaxFileBytes;

@@ -9,6 +9,7 @@
 #include "model/ExportFolder.h"
 #include "model/LibraryFile.h"
 #include "model/LibraryProblem.h"
+#include "model/LibraryProblemText.h"
 #include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
 #include "model/ResultCodes.h"
@@ -19,101 +20,12 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
-
 namespace {
 
 int fail(const QString &line)
 {
     Console::error(line);
     return kExitFailure;
-}
-
-// The rule the model applies to library file names, checked before any transfer so that
-// a bad name costs no time; "" when the name is good.
-QString nameProblem(const QString &path)
-{
-    switch (LibraryFile::nameProblem(QFileInfo(path).fileName())) {
-    case LibraryFile::NameProblem::None:
-        return QString();
-    case LibraryFile::NameProblem::Empty:
-    case LibraryFile::NameProblem::WrongSuffix:
-        return QStringLiteral("not a library file name (it must end in .%1)")
-            .arg(QLatin1String(LibraryFile::kSuffix));
-    case LibraryFile::NameProblem::NoBaseName:
-        return QStringLiteral(
-                   "not a library file name (it needs a name before .%1 and may not start with a dot)")
-            .arg(QLatin1String(LibraryFile::kSuffix));
-    case LibraryFile::NameProblem::InvalidCharacters:
-        return QStringLiteral("the name holds a character a library file name may not hold");
-    case LibraryFile::NameProblem::TooLong:
-        return QStringLiteral("the name is too long (at most %1 bytes)").arg(LibraryFile::kMaxNameBytes);
-    }
-    return QString();
-}
-
-// The cause of a failed save, as a line's end.
-QString saveFailure(LibraryProblem problem, const QString &reason)
-{
-    switch (problem) {
-    case LibraryProblem::NoPerformance:
-        return QStringLiteral("there is no performance to save");
-    case LibraryProblem::NotAFile:
-        return QStringLiteral("not a regular file");
-    case LibraryProblem::NotWritable:
-        return QStringLiteral("the file cannot be written to");
-    case LibraryProblem::WriteFailed:
-        // The system's words for a full disk, as the tool says it elsewhere.
-        for (const int full : {ENOSPC, EFBIG, EDQUOT}) {
-            if (reason == QString::fromLocal8Bit(std::strerror(full)))
-                return QStringLiteral("the disk is full");
-        }
-        if (!reason.isEmpty())
-            return QStringLiteral("it could not be written (%1)").arg(reason.toLower());
-        break;
-    default:
-        break;
-    }
-    return QStringLiteral("it could not be written");
-}
-
-QString quoted(const QString &path)
-{
-    return QLatin1Char('"') + DisplayText::printable(QDir::toNativeSeparators(path)) + QLatin1Char('"');
-}
-
-// Why a library file cannot be written at path, checked before the instrument is asked so
-// that a transfer is not made for nothing; "" when it can.
-QString outputProblem(const QString &path)
-{
-    const QString badName = nameProblem(path);
-    if (!badName.isEmpty())
-        return badName;
-    const QByteArray name = QFile::encodeName(path);
-    struct stat info;
-    if (::lstat(name.constData(), &info) == 0) {
-        // A link is followed to an existing file only: writing through a dangling one would
-        // create a file of whatever name it holds.
-        if (S_ISLNK(info.st_mode) && ::stat(name.constData(), &info) != 0)
-            return QStringLiteral("a link to a file that does not exist");
-        if (!S_ISREG(info.st_mode))
-            return QStringLiteral("not a regular file");
-        if (::access(name.constData(), W_OK) != 0)
-            return QStringLiteral("the file cannot be written to");
-        return QString();
-    }
-    const QFileInfo file(path);
-    const QByteArray folder = QFile::encodeName(file.absolutePath());
-    if (::stat(folder.constData(), &info) != 0)
-        return QStringLiteral("there is no folder %1").arg(quoted(file.path()));
-    if (!S_ISDIR(info.st_mode))
-        return QStringLiteral("%1 is not a folder").arg(quoted(file.path()));
-    if (::access(folder.constData(), W_OK | X_OK) != 0)
-        return QStringLiteral("the folder %1 cannot be written to").arg(quoted(file.path()));
-    return QString();
 }
 
 // A command leaves Auto Sync to the window: it sends and fetches only what it is asked to.
@@ -152,9 +64,11 @@ int InstrumentCommands::status(InstrumentSession &session, const CliArguments &a
 int InstrumentCommands::receive(InstrumentSession &session, const CliArguments &args)
 {
     const QString path = args.arguments.at(0);
-    const QString outProblem = outputProblem(path);
-    if (!outProblem.isEmpty())
-        return fail(QStringLiteral("File save error. %1: %2").arg(quoted(path), outProblem));
+    // Checked before the instrument is asked, so that a transfer is not made for nothing.
+    const QFileInfo target(path);
+    const LibraryProblem refused = LibraryFile::saveProblem(target.path(), target.fileName());
+    if (refused != LibraryProblem::None)
+        return fail(Console::libraryProblem(LibraryProblemText::saveError(), path, refused));
     ModelMemAPI &model = session.model();
     QString problem;
     if (!session.waitOnline(&problem))
@@ -172,8 +86,7 @@ int InstrumentCommands::receive(InstrumentSession &session, const CliArguments &
     LibraryProblem saveProblem = LibraryProblem::None;
     QString reason;
     if (!model.saveLibrary(path, &saveProblem, &reason))
-        return fail(
-            QStringLiteral("File save error. %1: %2").arg(quoted(path), saveFailure(saveProblem, reason)));
+        return fail(Console::libraryProblem(LibraryProblemText::saveError(), path, saveProblem, reason));
     Console::out(DisplayText::printable(Console::withoutPadding(summary.name)) + QLatin1Char('\t') +
                  DisplayText::printable(summary.date));
     return kExitSuccess;
@@ -186,11 +99,11 @@ int InstrumentCommands::send(InstrumentSession &session, const CliArguments &arg
     autoSyncOff(model);
     const QString path = args.arguments.at(0);
     // Checked first, so that nothing but a regular library file reaches the model.
-    const QString problem = InputFile::libraryProblem(path);
-    if (!problem.isEmpty())
-        return fail(QStringLiteral("File load error. %1: %2").arg(quoted(path), problem));
-    if (!model.loadLibrary(path))
-        return fail(QStringLiteral("File load error. %1: it could not be read").arg(quoted(path)));
+    LibraryProblem problem = InputFile::libraryProblem(path);
+    if (problem == LibraryProblem::None)
+        model.loadLibrary(path, &problem);
+    if (problem != LibraryProblem::None)
+        return fail(Console::libraryProblem(LibraryProblemText::loadError(), path, problem));
     // The window only warns here and leaves sending to its user; a command sends nothing
     // that the program itself would not send automatically.
     if (model.lastFileResult() == kFileNewerVersion)
@@ -259,9 +172,9 @@ int InstrumentCommands::exportSong(InstrumentSession &session, const CliArgument
     const QString folder = args.arguments.value(args.allSongs ? 0 : 1, QStringLiteral("."));
     const QFileInfo folderInfo(folder);
     if (!folderInfo.isDir())
-        return fail(QStringLiteral("There is no folder %1.").arg(quoted(folder)));
+        return fail(QStringLiteral("There is no folder %1.").arg(Console::quoted(folder)));
     if (!folderInfo.isWritable())
-        return fail(QStringLiteral("The folder %1 cannot be written to.").arg(quoted(folder)));
+        return fail(QStringLiteral("The folder %1 cannot be written to.").arg(Console::quoted(folder)));
 
     ModelMemAPI &model = session.model();
     if (!fetchSongList(session, model.sortMode()))
@@ -324,10 +237,10 @@ bool InstrumentCommands::exportOne(InstrumentSession &session, int number, const
             return true;
         }
         if (!QFileInfo::exists(path)) {
-            *problem = QStringLiteral("Cannot write %1.").arg(quoted(path));
+            *problem = QStringLiteral("Cannot write %1.").arg(Console::quoted(path));
             return false;
         }
     }
-    *problem = QStringLiteral("No free file name for the song in %1.").arg(quoted(target.path()));
+    *problem = QStringLiteral("No free file name for the song in %1.").arg(Console::quoted(target.path()));
     return false;
 }

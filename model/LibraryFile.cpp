@@ -4,8 +4,14 @@
 #include "model/ParamIds.h"
 
 #include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QtEndian>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -208,6 +214,54 @@ LibraryFile::NameProblem LibraryFile::nameProblem(const QString &fileName)
     if (fileName.toUtf8().size() > kMaxNameBytes)
         return NameProblem::TooLong;
     return NameProblem::None;
+}
+
+namespace {
+
+// Whether a save can make a file in folder: it writes a temporary file there and renames it.
+LibraryProblem folderProblem(const QString &folder)
+{
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat info;
+    if (::stat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return LibraryProblem::FolderNotFound;
+    if (::access(name.constData(), W_OK | X_OK) != 0)
+        return LibraryProblem::FolderNotWritable;
+    return LibraryProblem::None;
+}
+
+} // namespace
+
+LibraryProblem LibraryFile::saveProblem(const QString &folder, const QString &fileName, bool hasPerformance)
+{
+    // The name first: one that leads into another folder is never looked up there.
+    if (nameProblem(fileName) != NameProblem::None)
+        return LibraryProblem::InvalidName;
+    const QFileInfo file(QDir(folder), fileName);
+    const QByteArray name = QFile::encodeName(file.filePath());
+    struct stat info;
+    LibraryProblem problem = LibraryProblem::None;
+    if (::lstat(name.constData(), &info) != 0) {
+        problem = folderProblem(file.absolutePath());
+    } else if (S_ISLNK(info.st_mode) && ::stat(name.constData(), &info) != 0) {
+        // A link is followed to an existing file only.
+        problem = LibraryProblem::BrokenLink;
+    } else if (!S_ISREG(info.st_mode)) {
+        // A folder or FIFO of that name is nothing to replace (a link counts as its target).
+        problem = LibraryProblem::NotAFile;
+    } else {
+        // The save replaces the file a link leads to, so that file's name and folder decide.
+        const QFileInfo target(file.canonicalFilePath());
+        if (!hasSuffix(target.fileName()))
+            problem = LibraryProblem::InvalidName;
+        else if (::access(name.constData(), W_OK) != 0)
+            problem = LibraryProblem::NotWritable;
+        else
+            problem = folderProblem(target.absolutePath());
+    }
+    if (problem == LibraryProblem::None && !hasPerformance)
+        problem = LibraryProblem::NoPerformance;
+    return problem;
 }
 
 bool LibraryFile::write(QIODevice &device, const QByteArray &records)

@@ -1,6 +1,6 @@
 #pragma once
 
-// Why a library file could not be loaded or saved.
+// Why a library file could not be loaded or saved. LibraryProblemText words each for people.
 enum class LibraryProblem {
     None,
     // Another load or save is still running.
@@ -11,7 +11,8 @@ enum class LibraryProblem {
     UndecodableName,
     // A folder, a FIFO, a device (or a link to one) under a library file's name.
     NotAFile,
-    // The name breaks the library file name rule (LibraryFile::nameProblem).
+    // The name breaks the library file name rule (LibraryFile::nameProblem), or the file it
+    // leads to (through a link) has no library file name.
     InvalidName,
     TooLarge,
     // It cannot be opened or read.
@@ -19,6 +20,12 @@ enum class LibraryProblem {
     // Not a library file, or one without a performance.
     Damaged,
     NotWritable,
+    // Nothing of that name yet, and the folder it would go in is missing (or not a folder).
+    FolderNotFound,
+    // A save writes beside the file it makes or replaces, and the folder does not allow that.
+    FolderNotWritable,
+    // A link that leads to no file: writing through it would create one wherever it points.
+    BrokenLink,
     // Nothing was received or loaded that could be saved.
     NoPerformance,
     // With Auto Sync the save fetches the instrument's performance first, and that failed.

@@ -649,23 +649,19 @@ bool ModelMemAPI::saveLibrary(const QString &path, LibraryProblem *problem, QStr
         setProblem(problem, why);
         return false;
     };
-    if (LibraryFile::nameProblem(QFileInfo(path).fileName()) != LibraryFile::NameProblem::None)
-        return fail(LibraryProblem::InvalidName);
+    const QFileInfo given(path);
+    // The target before the fetch, which takes time; the performance after it, with the target
+    // again, as the fetch may have taken seconds. A file without a performance would only take
+    // the place of one.
+    LibraryProblem refused = LibraryFile::saveProblem(given.path(), given.fileName());
+    if (refused == LibraryProblem::None)
+        refused = fetchForSave();
+    if (refused == LibraryProblem::None)
+        refused = LibraryFile::saveProblem(given.path(), given.fileName(),
+                                           !getStrCurrent(kPerformanceEditBufferData).isEmpty());
+    if (refused != LibraryProblem::None)
+        return fail(refused);
     const QString target = QFileInfo::exists(path) ? resolvedPath(path) : path;
-    const QFileInfo info(target);
-    if (!LibraryFile::hasSuffix(info.fileName()))
-        return fail(LibraryProblem::InvalidName);
-    if (info.exists() && !info.isFile())
-        return fail(LibraryProblem::NotAFile);
-    if (info.exists() && !info.isWritable())
-        return fail(LibraryProblem::NotWritable);
-
-    const LibraryProblem fetched = fetchForSave();
-    if (fetched != LibraryProblem::None)
-        return fail(fetched);
-    // A file without a performance would only take the place of one.
-    if (getStrCurrent(kPerformanceEditBufferData).isEmpty())
-        return fail(LibraryProblem::NoPerformance);
     const LibraryProblem written = writeLibrary(target, reason);
     setProblem(problem, written);
     return written == LibraryProblem::None;

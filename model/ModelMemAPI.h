@@ -126,8 +126,9 @@ public:
     // Either refuses while the other (or itself) is still running.
     bool loadLibrary(const QString &path, LibraryProblem *problem = nullptr);
     // A save replaces an existing file only once everything is written; a link is followed.
-    // It writes only a performance it has: nothing when there is none, or when the fetch
-    // with Auto Sync failed. *reason is the system's word on a failed write.
+    // It writes only where LibraryFile::saveProblem allows, and only a performance it has:
+    // nothing when there is none, or when the fetch with Auto Sync failed. *reason is the
+    // system's word on a failed write.
     bool saveLibrary(const QString &path, LibraryProblem *problem = nullptr, QString *reason = nullptr);
     bool isLibraryBusy() const { return m_libraryBusy; }
 

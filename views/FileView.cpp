@@ -5,6 +5,7 @@
 #include "model/DisplayText.h"
 #include "model/LibraryFile.h"
 #include "model/LibraryProblem.h"
+#include "model/LibraryProblemText.h"
 #include "model/ModelMemAPI.h"
 #include "model/ResultCodes.h"
 #include "views/DaisyButton.h"
@@ -32,29 +33,6 @@ constexpr int kDrivePollMs = 100;
 constexpr int kDrivePollTicks = 5;
 const QString kLibrarySuffix = QLatin1String(LibraryFile::kSuffix);
 const QString kWorkingDirectoryKey = QStringLiteral("WorkingDirectory");
-
-// Why a load failed, as a second line below "File load error.".
-QString loadCause(LibraryProblem problem)
-{
-    switch (problem) {
-    case LibraryProblem::NotFound:
-        return FileView::tr("The file does not exist.");
-    case LibraryProblem::NotAFile:
-        return FileView::tr("It is a folder or a special file, not a library file.");
-    case LibraryProblem::InvalidName:
-        return FileView::tr("Its name does not end in .%1.").arg(QLatin1String(LibraryFile::kSuffix));
-    case LibraryProblem::TooLarge:
-        return FileView::tr("It is too large to be a library file.");
-    case LibraryProblem::Unreadable:
-        return FileView::tr("It cannot be read.");
-    case LibraryProblem::Damaged:
-        return FileView::tr("It is not a library file, or it is damaged.");
-    case LibraryProblem::Busy:
-        return FileView::tr("Another file is being loaded or saved.");
-    default:
-        return QString();
-    }
-}
 
 QString withCause(const QString &message, const QString &cause)
 {
@@ -317,11 +295,6 @@ void FileView::executeButtonClicked()
     runAction(QFileInfo(QDir(folder), name), name);
 }
 
-bool FileView::isValidName(const QString &name) const
-{
-    return LibraryFile::nameProblem(name) == LibraryFile::NameProblem::None;
-}
-
 void FileView::runAction(const QFileInfo &file, const QString &name)
 {
     if (m_mode == LoadMode) {
@@ -334,26 +307,15 @@ void FileView::runAction(const QFileInfo &file, const QString &name)
         return;
     }
 
+    const QString folder = file.absolutePath();
     QString fileName = name;
-    QFileInfo target = file;
-    if (!LibraryFile::hasSuffix(target.fileName())) {
-        fileName = name + QLatin1Char('.') + kLibrarySuffix;
-        target = QFileInfo(QDir(file.absolutePath()), fileName);
-    }
-    // The name first: a name that leads into another folder never gets as far as an
-    // overwrite question about a file there.
-    if (!isValidName(fileName)) {
-        showError(FileView::tr("Invalid file name."));
-        return;
-    }
-    if (!QFileInfo(target.absolutePath()).isDir()) {
-        showError(FileView::tr("Folder not found."));
-        return;
-    }
-    if (target.exists() && !target.isFile()) {
-        // A folder or FIFO of that name is nothing to overwrite (a link counts as its target).
-        showError(
-            FileView::tr("\"%1\" is not a library file and cannot be replaced.").arg(target.fileName()));
+    if (!LibraryFile::hasSuffix(file.fileName()))
+        fileName += QLatin1Char('.') + kLibrarySuffix;
+    const QFileInfo target(QDir(folder), fileName);
+    // Checked before the overwrite question: what no save could replace is not offered.
+    const LibraryProblem problem = LibraryFile::saveProblem(folder, fileName);
+    if (problem != LibraryProblem::None) {
+        showError(saveFailure(problem, QString(), target.filePath()));
         return;
     }
     if (target.exists()) {
@@ -397,10 +359,9 @@ bool FileView::load(const QString &path)
     }
     if (!loaded) {
         if (problem == LibraryProblem::UndecodableName)
-            showError(
-                FileView::tr("The name of this file cannot be read in the system's character encoding."));
+            showError(LibraryProblemText::cause(problem));
         else
-            showError(withCause(FileView::tr("File load error."), loadCause(problem)));
+            showError(withCause(LibraryProblemText::loadError(), LibraryProblemText::cause(problem)));
         return false;
     }
     showStored(path);
@@ -425,24 +386,24 @@ void FileView::save(const QString &path)
 
 QString FileView::saveFailure(LibraryProblem problem, const QString &reason, const QString &path)
 {
+    const QString fileName = QFileInfo(path).fileName();
     switch (problem) {
     case LibraryProblem::NoPerformance:
-        return QStringLiteral(
-            "There is no performance to save.\nReceive one from the instrument or load a file first.");
+        return withCause(LibraryProblemText::cause(problem),
+                         FileView::tr("Receive one from the instrument or load a file first."));
     case LibraryProblem::FetchFailed:
         // The fetch with Auto Sync: its own message; nothing was written.
-        return withCause(ModelParameters::resultMessage(kResultFailed),
-                         FileView::tr("The instrument's performance did not arrive; nothing was saved."));
+        return withCause(ModelParameters::resultMessage(kResultFailed), LibraryProblemText::cause(problem));
+    // The page's own messages for what the user can mend on it.
     case LibraryProblem::InvalidName:
         return FileView::tr("Invalid file name.");
+    case LibraryProblem::FolderNotFound:
+        return FileView::tr("Folder not found.");
     case LibraryProblem::NotAFile:
-        return FileView::tr("\"%1\" is not a library file and cannot be replaced.")
-            .arg(QFileInfo(path).fileName());
-    case LibraryProblem::NotWritable:
-        return withCause(FileView::tr("File save error."), FileView::tr("The file cannot be written to."));
+        return FileView::tr("\"%1\" is not a library file and cannot be replaced.").arg(fileName);
     default:
-        return withCause(FileView::tr("File save error."),
-                         reason.isEmpty() ? QString() : reason + QLatin1Char('.'));
+        return withCause(LibraryProblemText::saveError(),
+                         LibraryProblemText::cause(problem, fileName, reason));
     }
 }
 

@@ -72,7 +72,6 @@ private:
     static QString saveFailure(LibraryProblem problem, const QString &reason, const QString &path);
     // Fields, tree and title follow a file just loaded or saved.
     void showStored(const QString &path);
-    bool isValidName(const QString &name) const;
     QString typedFolder(const QString &location) const;
     void showError(const QString &text);
     void setWindowTitleFrom(const QString &fileName);

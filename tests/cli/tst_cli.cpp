@@ -17,7 +17,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/stat.h>
 
 // Runs the built quorvane-cli over the virtual instrument, as a user or a script would.
@@ -727,47 +729,46 @@ void TestCli::libraryFileFailures_data()
                      {kPerformanceDataAcquisitionDate, QStringLiteral("2024/05/01 10:00")},
                      {kPerformanceEditBufferData, QStringLiteral("\xF0\xF7")}});
     QTest::newRow("info, missing") << QStringLiteral("info") << QStringLiteral("none.QLB") << QByteArray()
-                                   << QStringLiteral("File load error. \"none.QLB\": no such file");
+                                   << QStringLiteral(
+                                          "File load error. \"none.QLB\": The file does not exist.");
     QTest::newRow("info, not a library")
         << QStringLiteral("info") << QStringLiteral("x.QLB") << QByteArray("KORVEL-QBMK")
-        << QStringLiteral("File load error. \"x.QLB\": not a library file");
+        << QStringLiteral("File load error. \"x.QLB\": It is not a library file, or it is damaged.");
     QTest::newRow("info, cut short")
         << QStringLiteral("info") << QStringLiteral("x.QLB") << good.left(good.size() - 3)
-        << QStringLiteral("File load error. \"x.QLB\": damaged library data, or no performance in it");
+        << QStringLiteral("File load error. \"x.QLB\": It is not a library file, or it is damaged.");
     QTest::newRow("info, no performance")
         << QStringLiteral("info") << QStringLiteral("x.QLB")
         << libraryFile({{kPerformanceName, QStringLiteral("Only A Name")}})
-        << QStringLiteral("File load error. \"x.QLB\": damaged library data, or no performance in it");
-    QTest::newRow("info, too large") << QStringLiteral("info") << QStringLiteral("x.QLB")
-                                     << good + QByteArray(1024 * 1024, '\0')
-                                     << QStringLiteral(
-                                            "File load error. \"x.QLB\": too large (more than 1 MB)");
-    QTest::newRow("info, suffix")
-        << QStringLiteral("info") << QStringLiteral("x.txt") << QByteArray("x")
-        << QStringLiteral("File load error. \"x.txt\": not a library file (the name must end in .QLB)");
+        << QStringLiteral("File load error. \"x.QLB\": It is not a library file, or it is damaged.");
+    QTest::newRow("info, too large")
+        << QStringLiteral("info") << QStringLiteral("x.QLB") << good + QByteArray(1024 * 1024, '\0')
+        << QStringLiteral("File load error. \"x.QLB\": It is too large to be a library file.");
+    QTest::newRow("info, suffix") << QStringLiteral("info") << QStringLiteral("x.txt") << QByteArray("x")
+                                  << QStringLiteral(
+                                         "File load error. \"x.txt\": Its name does not end in .QLB.");
     QTest::newRow("send, missing") << QStringLiteral("send") << QStringLiteral("none.QLB") << QByteArray()
-                                   << QStringLiteral("File load error. \"none.QLB\": no such file");
+                                   << QStringLiteral(
+                                          "File load error. \"none.QLB\": The file does not exist.");
     QTest::newRow("send, damaged")
         << QStringLiteral("send") << QStringLiteral("x.QLB") << good.left(good.size() - 3)
-        << QStringLiteral("File load error. \"x.QLB\": damaged library data, or no performance in it");
-    QTest::newRow("receive, suffix")
-        << QStringLiteral("receive") << QStringLiteral("x.txt") << QByteArray()
-        << QStringLiteral("File save error. \"x.txt\": not a library file name (it must end in .QLB)");
+        << QStringLiteral("File load error. \"x.QLB\": It is not a library file, or it is damaged.");
+    QTest::newRow("receive, suffix") << QStringLiteral("receive") << QStringLiteral("x.txt") << QByteArray()
+                                     << QStringLiteral(
+                                            "File save error. \"x.txt\": Its name does not end in .QLB.");
     QTest::newRow("receive, no base name")
         << QStringLiteral("receive") << QStringLiteral(".QLB") << QByteArray()
         << QStringLiteral(
-               "File save error. \".QLB\": not a library file name (it needs a name before .QLB and may "
-               "not start with a dot)");
+               "File save error. \".QLB\": Its name has nothing before .QLB, or it starts with a dot.");
     // Refused before the transfer, not after it: the model's rule is the tool's.
     QTest::newRow("receive, hidden name")
         << QStringLiteral("receive") << QStringLiteral(".x.QLB") << QByteArray()
         << QStringLiteral(
-               "File save error. \".x.QLB\": not a library file name (it needs a name before .QLB and may "
-               "not start with a dot)");
+               "File save error. \".x.QLB\": Its name has nothing before .QLB, or it starts with a dot.");
     QTest::newRow("receive, name too long to replace later")
         << QStringLiteral("receive") << QString(247, QLatin1Char('n')) + QStringLiteral(".QLB")
         << QByteArray()
-        << QStringLiteral("File save error. \"%1.QLB\": the name is too long (at most 248 bytes)")
+        << QStringLiteral("File save error. \"%1.QLB\": Its name is too long (at most 248 bytes).")
                .arg(QString(247, QLatin1Char('n')));
 }
 
@@ -795,7 +796,9 @@ void TestCli::receiveOnAFullDisk()
         result = run({QStringLiteral("receive"), instrument(QByteArray()), file});
     }
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(result.err, QStringLiteral("File save error. \"%1\": the disk is full").arg(file));
+    // The system's words, as the window gives them.
+    QCOMPARE(result.err, QStringLiteral("File save error. \"%1\": %2.")
+                             .arg(file, QString::fromLocal8Bit(std::strerror(EFBIG))));
     QVERIFY(!QFileInfo::exists(file));
     QCOMPARE(entries(m_work), QStringList());
 }
@@ -881,11 +884,14 @@ void TestCli::notRegularFiles_data()
     QTest::addColumn<QString>("command");
     QTest::addColumn<QString>("kind"); // "device", "fifo", "folder" or "link to device"
     QTest::addColumn<QString>("reason");
-    for (const char *command : {"convert-syx", "info", "send"}) {
+    // Loading and saving a library file say it alike.
+    for (const char *command : {"convert-syx", "info", "send", "receive"}) {
         for (const char *kind : {"device", "fifo", "folder", "link to device"}) {
-            const QString reason = QLatin1String(kind) == QLatin1String("folder")
-                                       ? QStringLiteral("a folder, not a file")
-                                       : QStringLiteral("not a regular file");
+            QString reason = QStringLiteral("It is a folder or a special file, not a library file.");
+            if (QLatin1String(command) == QLatin1String("convert-syx"))
+                reason = QLatin1String(kind) == QLatin1String("folder")
+                             ? QStringLiteral("a folder, not a file")
+                             : QStringLiteral("not a regular file");
             QTest::addRow("%s, %s", command, kind)
                 << QString::fromLatin1(command) << QString::fromLatin1(kind) << reason;
         }
@@ -913,7 +919,7 @@ void TestCli::notRegularFiles()
     QStringList arguments{command, path};
     if (command == QLatin1String("convert-syx"))
         arguments << m_work + QStringLiteral("/out.mid");
-    else if (command == QLatin1String("send"))
+    else if (command == QLatin1String("send") || command == QLatin1String("receive"))
         arguments << instrument(QByteArray());
     const Run result = run(arguments);
     QCOMPARE(result.exitCode, 1);
@@ -1050,8 +1056,9 @@ void TestCli::danglingLinkRefused()
     QVERIFY(QFile::link(QStringLiteral("elsewhere.bin"), link));
     const Run result = run({QStringLiteral("receive"), instrument(QByteArray()), link});
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(result.err,
-             QStringLiteral("File save error. \"%1\": a link to a file that does not exist").arg(link));
+    QCOMPARE(
+        result.err,
+        QStringLiteral("File save error. \"%1\": It is a link to a file that does not exist.").arg(link));
     QVERIFY(!QFile::exists(m_work + QStringLiteral("/elsewhere.bin")));
     if (!libraryFilesAvailable())
         return;
@@ -1102,7 +1109,7 @@ void TestCli::outputCheckedBeforeTransfer()
     timer.start();
     const Run result = run({QStringLiteral("receive"), option, QStringLiteral("nodir/x.QLB")});
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(result.err, QStringLiteral("File save error. \"nodir/x.QLB\": there is no folder \"nodir\""));
+    QCOMPARE(result.err, QStringLiteral("File save error. \"nodir/x.QLB\": The folder does not exist."));
     QVERIFY2(timer.elapsed() < 2500, qPrintable(QString::number(timer.elapsed())));
 }
 
@@ -1213,7 +1220,7 @@ void TestCli::dashArguments_data()
                           "quorvane-cli --help.");
     QTest::newRow("after --") << QStringList{QStringLiteral("info"), QStringLiteral("--"),
                                              QStringLiteral("-x.QLB")}
-                              << 1 << QStringLiteral("File load error. \"-x.QLB\": no such file");
+                              << 1 << QStringLiteral("File load error. \"-x.QLB\": The file does not exist.");
 }
 
 void TestCli::dashArguments()

@@ -27,6 +27,7 @@
 #include <csignal>
 #include <memory>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -129,6 +130,8 @@ private slots:
     void decodeWithoutModel();
     void failedWriteKeepsEarlierFile();
     void saveRefusals();
+    void saveTargets_data();
+    void saveTargets();
     void linksLeadToTheirTarget();
 
     void saveFetchesFromInstrument_data();
@@ -632,6 +635,88 @@ void TestLibrary::saveRefusals()
     QVERIFY(!model->saveLibrary(readOnly));
     QCOMPARE(readFile(readOnly), QByteArray("earlier"));
     QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestLibrary::saveTargets_data()
+{
+    QTest::addColumn<QString>("target"); // what is there under the name, or instead of its folder
+    QTest::addColumn<int>("problem");
+    const auto row = [](const char *target, LibraryProblem problem) {
+        QTest::newRow(target) << QString::fromLatin1(target) << int(problem);
+    };
+    row("nothing", LibraryProblem::None);
+    row("a library file", LibraryProblem::None);
+    row("a link to a library file", LibraryProblem::None);
+    row("a folder", LibraryProblem::NotAFile);
+    row("a FIFO", LibraryProblem::NotAFile);
+    row("a link to a folder", LibraryProblem::NotAFile);
+    row("a link to nothing", LibraryProblem::BrokenLink);
+    row("a link to a text file", LibraryProblem::InvalidName);
+    row("a read-only file", LibraryProblem::NotWritable);
+    row("no folder", LibraryProblem::FolderNotFound);
+    row("a file instead of the folder", LibraryProblem::FolderNotFound);
+    row("a read-only folder", LibraryProblem::FolderNotWritable);
+    row("a library file in a read-only folder", LibraryProblem::FolderNotWritable);
+}
+
+void TestLibrary::saveTargets()
+{
+    QFETCH(QString, target);
+    QFETCH(int, problem);
+    if (target.contains(QLatin1String("read-only")) && geteuid() == 0)
+        QSKIP("permissions do not bind the superuser");
+    QTemporaryDir root(path(QStringLiteral("targets-XXXXXX")));
+    QVERIFY(root.isValid());
+    const QString folder = root.filePath(QStringLiteral("folder"));
+    const QString file = folder + QStringLiteral("/Pad.QLB");
+    const QByteArray earlier = container(namedRecords("Earlier"));
+    if (target == QLatin1String("a file instead of the folder"))
+        QVERIFY(writeFile(folder, earlier));
+    else if (target != QLatin1String("no folder"))
+        QVERIFY(QDir().mkpath(folder));
+    const auto linkTo = [&file, &folder](const QString &name) {
+        return QFile::link(folder + QLatin1Char('/') + name, file);
+    };
+    if (target == QLatin1String("a library file") || target == QLatin1String("a read-only file") ||
+        target == QLatin1String("a library file in a read-only folder"))
+        QVERIFY(writeFile(file, earlier));
+    else if (target == QLatin1String("a link to a library file"))
+        QVERIFY(writeFile(folder + QStringLiteral("/Other.QLB"), earlier) &&
+                linkTo(QStringLiteral("Other.QLB")));
+    else if (target == QLatin1String("a folder"))
+        QVERIFY(QDir().mkpath(file));
+    else if (target == QLatin1String("a FIFO"))
+        QVERIFY(::mkfifo(QFile::encodeName(file).constData(), 0600) == 0);
+    else if (target == QLatin1String("a link to a folder"))
+        QVERIFY(QDir().mkpath(folder + QStringLiteral("/Sub")) && linkTo(QStringLiteral("Sub")));
+    else if (target == QLatin1String("a link to nothing"))
+        QVERIFY(linkTo(QStringLiteral("Gone.QLB")));
+    else if (target == QLatin1String("a link to a text file"))
+        QVERIFY(writeFile(folder + QStringLiteral("/notes.txt"), earlier) &&
+                linkTo(QStringLiteral("notes.txt")));
+    if (target == QLatin1String("a read-only file"))
+        QVERIFY(::chmod(QFile::encodeName(file).constData(), 0444) == 0);
+    if (target.endsWith(QLatin1String("read-only folder")))
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0555) == 0);
+    const QStringList before = QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden);
+
+    // One check for the page, the model and the tool, with the performance as the last part.
+    QCOMPARE(int(LibraryFile::saveProblem(folder, QStringLiteral("Pad.QLB"))), problem);
+    QCOMPARE(int(LibraryFile::saveProblem(folder, QStringLiteral("Pad.QLB"), false)),
+             problem == int(LibraryProblem::None) ? int(LibraryProblem::NoPerformance) : problem);
+    auto model = makeModel();
+    LibraryFixtures::givePerformance(model.get());
+    LibraryProblem refused = LibraryProblem::None;
+    QCOMPARE(model->saveLibrary(file, &refused), problem == int(LibraryProblem::None));
+    QCOMPARE(int(refused), problem);
+    if (problem != int(LibraryProblem::None)) {
+        // Nothing written, nothing made where a link points.
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
+        QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/Gone.QLB")));
+        if (QFileInfo(file).isFile())
+            QCOMPARE(readFile(file), earlier);
+    }
+    ::chmod(QFile::encodeName(folder).constData(), 0755);
 }
 
 void TestLibrary::linksLeadToTheirTarget()

@@ -120,6 +120,7 @@ private slots:
     void failedLoadIsReported();
     void saveWithoutPerformanceSaysSo();
     void nameTakenByAFolder();
+    void danglingLinkIsNotSavedThrough();
     void failedFetchSaysWhyAndKeepsTheFile();
     void undecodableNameSaysWhy();
     void controlCharactersInTheTitle();
@@ -394,6 +395,19 @@ void TestFilePage::nameTakenByAFolder()
              QStringLiteral("\"Taken.QLB\" is not a library file and cannot be replaced."));
     QCOMPARE(rig.messages()->findChildren<DaisyButton *>().at(1)->isVisible(), false); // no Overwrite
     QVERIFY(QFileInfo(m_folder + QStringLiteral("/Taken.QLB")).isDir());
+}
+
+void TestFilePage::danglingLinkIsNotSavedThrough()
+{
+    // Saving through it would make a file wherever it points; refused, in the tool's words too.
+    const QString gone = m_folder + QStringLiteral("/gone.bin");
+    QVERIFY(QFile::link(gone, m_folder + QStringLiteral("/Link.QLB")));
+    Rig rig;
+    rig.act(4, m_folder, QStringLiteral("Link"));
+    QCOMPARE(rig.messages()->text(),
+             QStringLiteral("File save error.\nIt is a link to a file that does not exist."));
+    QCOMPARE(rig.messages()->findChildren<DaisyButton *>().at(1)->isVisible(), false); // no Overwrite
+    QVERIFY(!QFileInfo::exists(gone));
 }
 
 void TestFilePage::failedFetchSaysWhyAndKeepsTheFile()
