@@ -892,7 +892,7 @@ void TestCli::notRegularFiles_data()
                 reason = QLatin1String(kind) == QLatin1String("folder")
                              ? QStringLiteral("a folder, not a file")
                              : QStringLiteral("not a regular file");
-            QTest::addRow("%s, %s", command, kind)
+            QTest::newRow((QByteArray(command) + ", " + kind).constData())
                 << QString::fromLatin1(command) << QString::fromLatin1(kind) << reason;
         }
     }
