@@ -153,7 +153,7 @@ QByteArrayList VirtualInstrument::answer(const QByteArray &message)
     if (address == kPerformanceHeaderAddress)
         return performanceMessages();
     if (address == kSongListAddress) {
-        // The list always comes in one bulk dump, however long it is: the program reads one.
+        // The list comes in as few bulk dumps as hold it, numbered as a song's blocks are.
         const QByteArray list = songList();
         return songDumps(kSongListAddress, list, qMax(1, list.size()));
     }

@@ -15,6 +15,9 @@ enum AnalysisResult : int {
     kAnalysisSongData = 13,
     kAnalysisStatus = 14,
     kAnalysisIgnored = 15,
-    // A performance whose footer came without its name block, or that held a block address twice.
+    // A performance whose footer came without its name block, or that held a block address twice;
+    // a song list or song whose blocks did not come one after the other.
     kAnalysisIncompleteTransfer = 16,
+    // A block of a song list that more blocks follow.
+    kAnalysisSongListBlock = 17,
 };

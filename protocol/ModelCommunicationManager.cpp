@@ -381,6 +381,7 @@ void ModelCommunicationManager::dataReceived(const quint8 *data, int length)
         case kAnalysisPerformanceBlock:
         case kAnalysisWriteAcknowledge:
         case kAnalysisSongList:
+        case kAnalysisSongListBlock:
         case kAnalysisSongDataBlock:
         case kAnalysisSongData:
             receivedTransferAnswer(code);
@@ -429,7 +430,8 @@ void ModelCommunicationManager::receivedTransferAnswer(int code)
     const auto pending = m_pendingRequests.constFind(code);
     if (pending == m_pendingRequests.constEnd()) {
         // More of a performance or song than its first answer: the instrument is still sending.
-        if (code == kAnalysisPerformanceBlock || code == kAnalysisSongDataBlock) {
+        if (code == kAnalysisPerformanceBlock || code == kAnalysisSongDataBlock ||
+            code == kAnalysisSongListBlock) {
             m_receiveTimer->arm();
             m_statusPoll->markAnswered();
         }

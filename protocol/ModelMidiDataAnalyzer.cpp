@@ -113,6 +113,7 @@ void ModelMidiDataAnalyzer::reset()
 {
     m_performanceInProgress = false;
     m_songDataInProgress = false;
+    m_songListInProgress = false;
     m_requestedSongNumber = kNoSong;
 }
 
@@ -135,15 +136,8 @@ AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int
     if (!m_requestPending)
         return kAnalysisIgnored;
 
-    if (address == kSongListAddress) {
-        if (dataLength < InstrumentMessages::kSongBlockHeaderSize)
-            return kAnalysisFormatError;
-        m_songListData.clear();
-        InstrumentMessages::appendUnpacked(data + InstrumentMessages::kSongBlockHeaderSize,
-                                           dataLength - InstrumentMessages::kSongBlockHeaderSize,
-                                           m_songListData);
-        return kAnalysisSongList;
-    }
+    if (address == kSongListAddress)
+        return analyseSongListBlock(data, dataLength);
     if (address == songDataAddress(m_requestedSongNumber))
         return analyseSongBlock(data, dataLength);
 
@@ -200,6 +194,33 @@ AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int
     return kAnalysisPerformanceFooter;
 }
 
+AnalysisResult ModelMidiDataAnalyzer::analyseSongListBlock(const quint8 *data, int dataLength)
+{
+    // A long list comes in several blocks, counted and numbered as a song's are.
+    if (dataLength < InstrumentMessages::kSongBlockHeaderSize)
+        return kAnalysisFormatError;
+    const int blockCount = data[0] * 128 + data[1];
+    const int blockIndex = data[2] * 128 + data[3];
+    if (blockIndex == 0) {
+        m_songListInProgress = true;
+        m_songListData.clear();
+        m_nextSongListBlock = 0;
+    }
+    if (!m_songListInProgress)
+        return kAnalysisIgnored;
+    if (blockIndex != m_nextSongListBlock) {
+        m_songListInProgress = false;
+        return kAnalysisIncompleteTransfer;
+    }
+    InstrumentMessages::appendUnpacked(data + InstrumentMessages::kSongBlockHeaderSize,
+                                       dataLength - InstrumentMessages::kSongBlockHeaderSize, m_songListData);
+    ++m_nextSongListBlock;
+    if (blockIndex + 1 < blockCount)
+        return kAnalysisSongListBlock;
+    m_songListInProgress = false;
+    return kAnalysisSongList;
+}
+
 AnalysisResult ModelMidiDataAnalyzer::analyseSongBlock(const quint8 *data, int dataLength)
 {
     if (dataLength < InstrumentMessages::kSongBlockHeaderSize)
@@ -217,7 +238,7 @@ AnalysisResult ModelMidiDataAnalyzer::analyseSongBlock(const quint8 *data, int d
     // A lost or repeated block would leave a corrupt song behind.
     if (blockIndex != m_nextSongBlock) {
         m_songDataInProgress = false;
-        return kAnalysisFormatError;
+        return kAnalysisIncompleteTransfer;
     }
     if (blockCount != 0) {
         InstrumentMessages::appendUnpacked(data + InstrumentMessages::kSongBlockHeaderSize,

@@ -54,6 +54,7 @@ public:
 private:
     AnalysisResult analyseBulkDump(const quint8 *message, int length);
     AnalysisResult analyseSongBlock(const quint8 *data, int dataLength);
+    AnalysisResult analyseSongListBlock(const quint8 *data, int dataLength);
     // False, ending the performance, when it would grow past kMaxPerformanceBytes.
     bool appendToPerformance(const quint8 *message, int length);
 
@@ -74,4 +75,6 @@ private:
     bool m_firmwareVersionExpected = false;
     // Index of the song block that must come next; any other one fails the song.
     int m_nextSongBlock = 0;
+    bool m_songListInProgress = false;
+    int m_nextSongListBlock = 0;
 };

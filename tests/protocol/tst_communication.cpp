@@ -112,6 +112,7 @@ private slots:
     void brokenTransfersFailAndLeaveTheLinkUsable_data();
     void brokenTransfersFailAndLeaveTheLinkUsable();
     void songListAndExport();
+    void longSongListComesWhole();
     void emptySongGivesResultOne();
     void unplugMidTransferEndsIt();
     void refusesRequestsUnlessOnlineAndIdle();
@@ -298,7 +299,7 @@ void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable_data()
     QTest::newRow("song block lost, reported")
         << QStringLiteral("drop-song-block") << int(ModelCommunicationManager::kBytesLost);
     QTest::newRow("song block lost silently")
-        << QStringLiteral("lose-song-block") << int(ModelCommunicationManager::kDamagedMessage);
+        << QStringLiteral("lose-song-block") << int(ModelCommunicationManager::kIncompleteAnswer);
     QTest::newRow("performance block lost, reported")
         << QStringLiteral("drop-performance-block") << int(ModelCommunicationManager::kBytesLost);
     QTest::newRow("footer lost silently")
@@ -351,6 +352,30 @@ void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable()
     WAIT_IDLE(rig);
     QCOMPARE(rig.result(), 0);
     QCOMPARE(rig.model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), demoPerformance());
+}
+
+void TestCommunication::longSongListComesWhole()
+{
+    // 128 songs with long names: the list is larger than one bulk dump holds, and every block
+    // of it counts.
+    VirtualInstrumentContent c = content();
+    c.songs.clear();
+    for (int i = 0; i < 128; ++i) {
+        StoredSong song;
+        song.number = quint16(i);
+        song.date = 20260101 + quint32(i);
+        song.name = QByteArray::number(i).rightJustified(3, '0') + ' ' + QByteArray(110, char('a' + i % 26));
+        song.data = QByteArray(8, char(i));
+        c.songs.append(song);
+    }
+    Rig rig(c);
+    WAIT_ONLINE(rig);
+    QVERIFY(rig.model->requestSongList());
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0);
+    const auto list = rig.model->songList();
+    QCOMPARE(list.size(), 128);
+    QCOMPARE(list.last().name, QStringLiteral("127 ") + QString(110, QLatin1Char('a' + 127 % 26)));
 }
 
 void TestCommunication::songListAndExport()

@@ -813,30 +813,40 @@ void TestProtocol::songData()
 
 void TestProtocol::songDataBlockSequence_data()
 {
+    QTest::addColumn<bool>("list"); // a song list's blocks rather than a song's
     QTest::addColumn<QList<int>>("order");
     QTest::addColumn<QList<int>>("results");
     QTest::addColumn<bool>("inProgress");
 
     // Four blocks of a song; the order they arrive in.
-    QTest::newRow("in turn") << QList<int>{0, 1, 2, 3} << QList<int>{12, 12, 12, 13} << false;
-    QTest::newRow("block lost") << QList<int>{0, 2, 3} << QList<int>{12, 5, 15} << false;
-    QTest::newRow("block repeated") << QList<int>{0, 1, 1, 2, 3} << QList<int>{12, 12, 5, 15, 15} << false;
+    QTest::newRow("in turn") << false << QList<int>{0, 1, 2, 3} << QList<int>{12, 12, 12, 13} << false;
+    QTest::newRow("block lost") << false << QList<int>{0, 2, 3} << QList<int>{12, 16, 15} << false;
+    QTest::newRow("block repeated") << false << QList<int>{0, 1, 1, 2, 3} << QList<int>{12, 12, 16, 15, 15}
+                                    << false;
     QTest::newRow("block 0 starts again")
-        << QList<int>{0, 1, 0, 1, 2, 3} << QList<int>{12, 12, 12, 12, 12, 13} << false;
-    QTest::newRow("last block first") << QList<int>{3, 0} << QList<int>{15, 12} << true;
+        << false << QList<int>{0, 1, 0, 1, 2, 3} << QList<int>{12, 12, 12, 12, 12, 13} << false;
+    QTest::newRow("last block first") << false << QList<int>{3, 0} << QList<int>{15, 12} << true;
+    // A long song list comes in blocks too, put together the same way.
+    QTest::newRow("list in turn") << true << QList<int>{0, 1, 2, 3} << QList<int>{17, 17, 17, 11} << false;
+    QTest::newRow("list block lost") << true << QList<int>{0, 2, 3} << QList<int>{17, 16, 15} << false;
+    QTest::newRow("list block repeated")
+        << true << QList<int>{0, 1, 1, 2} << QList<int>{17, 17, 16, 15} << false;
+    QTest::newRow("list starts again")
+        << true << QList<int>{0, 1, 0, 1, 2, 3} << QList<int>{17, 17, 17, 17, 17, 11} << false;
 }
 
 void TestProtocol::songDataBlockSequence()
 {
+    QFETCH(bool, list);
     QFETCH(QList<int>, order);
     QFETCH(QList<int>, results);
     QFETCH(bool, inProgress);
 
     const QByteArray song = ramp(400);
-    const QByteArrayList blocks = songDumps(songDataAddress(0), song, 100);
+    const QByteArrayList blocks = songDumps(list ? kSongListAddress : songDataAddress(0), song, 100);
     ModelMidiDataAnalyzer analyzer;
     analyzer.setRequestPending(true);
-    analyzer.setRequestedSongNumber(0);
+    analyzer.setRequestedSongNumber(list ? ModelMidiDataAnalyzer::kNoSong : 0);
     QList<int> seen;
     for (const int index : order)
         seen << analyse(analyzer, blocks[index]);
@@ -844,6 +854,8 @@ void TestProtocol::songDataBlockSequence()
     QCOMPARE(analyzer.songDataInProgress(), inProgress);
     if (results.last() == kAnalysisSongData)
         QCOMPARE(analyzer.songData(), song);
+    if (results.last() == kAnalysisSongList)
+        QCOMPARE(analyzer.songListData(), song);
 }
 
 void TestProtocol::resetKeepsBuffers()
