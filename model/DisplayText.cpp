@@ -1,11 +1,38 @@
 #include "model/DisplayText.h"
 
+#include <QVector>
+
+bool DisplayText::isHidden(uint codePoint)
+{
+    switch (QChar::category(codePoint)) {
+    case QChar::Other_Control:
+    case QChar::Other_Format:
+    case QChar::Separator_Line:
+    case QChar::Separator_Paragraph:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString DisplayText::withoutHidden(const QString &text, const QString &replacement)
+{
+    QString result;
+    result.reserve(text.size());
+    for (const uint codePoint : text.toUcs4()) {
+        if (isHidden(codePoint))
+            result += replacement;
+        else
+            result += QString::fromUcs4(&codePoint, 1);
+    }
+    return result;
+}
+
 QString DisplayText::printable(const QString &text)
 {
     QString result;
     result.reserve(text.size());
-    for (const QChar c : text) {
-        const ushort u = c.unicode();
+    for (const uint u : text.toUcs4()) {
         switch (u) {
         case '\\':
             result += QLatin1String("\\\\");
@@ -22,12 +49,14 @@ QString DisplayText::printable(const QString &text)
         default:
             break;
         }
-        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0))
+        if (!isHidden(u))
+            result += QString::fromUcs4(&u, 1);
+        else if (u < 0x100)
             result += QStringLiteral("\\x%1").arg(u, 2, 16, QLatin1Char('0'));
-        else if (u == 0x2028 || u == 0x2029) // line and paragraph separators
+        else if (u < 0x10000)
             result += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
         else
-            result += c;
+            result += QStringLiteral("\\U%1").arg(u, 8, 16, QLatin1Char('0'));
     }
     return result;
 }

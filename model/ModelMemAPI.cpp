@@ -1,6 +1,7 @@
 #include "model/ModelMemAPI.h"
 
 #include "desktop/ProgramIdentity.h"
+#include "model/DisplayText.h"
 #include "model/LibraryFile.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ResultCodes.h"
@@ -491,13 +492,10 @@ QString ModelMemAPI::songFileBaseName(const QString &songName, int songNumber) c
     if (name.isEmpty())
         return QStringLiteral("NewSong%1").arg(int(quint8(songNumber)) + 1);
     // Separators are replaced and a leading dot too, so the name stays inside the folder and
-    // visible; control characters (a bell, an escape sequence) too, so the name prints and
-    // shows as it is; it is cut to what a file name can hold.
+    // visible; hidden characters (a bell, an escape sequence, a right-to-left override) too, so
+    // the name prints and shows as it is; it is cut to what a file name can hold.
     name.replace(invalidNameChars(), QStringLiteral("_"));
-    for (QChar &c : name) {
-        if (c.category() == QChar::Other_Control)
-            c = QLatin1Char('_');
-    }
+    name = DisplayText::withoutHidden(name, QStringLiteral("_"));
     return truncatedToUtf8Bytes(name, kMaxFileBaseNameBytes);
 }
 

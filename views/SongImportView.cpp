@@ -1,6 +1,7 @@
 #include "views/SongImportView.h"
 
 #include "model/CommunicationState.h"
+#include "model/DisplayText.h"
 #include "model/ModelMemAPI.h"
 #include "model/ResultCodes.h"
 #include "songsmf/SongListEntry.h"
@@ -117,7 +118,8 @@ void SongImportView::refreshTiles()
         if (i >= n && !m_tiles[i])
             continue; // never made, so never shown
         SongItemWidget *t = tile(i);
-        t->setText(i < n ? songs.at(i).name : QString());
+        // As the exported file is named: no character that changes how the name reads.
+        t->setText(i < n ? DisplayText::withoutHidden(songs.at(i).name, QString()) : QString());
         t->setVisible(online && i < n);
     }
     QWidget *content = m_list->contentWidget();

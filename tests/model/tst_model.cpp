@@ -1,3 +1,4 @@
+#include "model/DisplayText.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "tests/support/TestEnvironment.h"
@@ -70,6 +71,9 @@ class TestModel : public QObject
 private slots:
     void initTestCase();
     void init();
+
+    void printableText_data();
+    void printableText();
 
     void parameterTable();
     void clampedDefaults();
@@ -661,4 +665,29 @@ void TestModel::forwardingWithoutManager()
 }
 
 QTEST_GUILESS_MAIN(TestModel)
+void TestModel::printableText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("printed");
+    QTest::newRow("plain, accents and a keyboard") << QString::fromUtf8("Pad \xc3\xa9 \xf0\x9f\x8e\xb9")
+                                                   << QString::fromUtf8("Pad \xc3\xa9 \xf0\x9f\x8e\xb9");
+    QTest::newRow("escapes and the backslash")
+        << QStringLiteral("a\tb\nc\rd\\e") << QStringLiteral("a\\tb\\nc\\rd\\\\e");
+    QTest::newRow("controls") << QStringLiteral("\x07\x1b[1m\x7f") << QStringLiteral("\\x07\\x1b[1m\\x7f");
+    QTest::newRow("right-to-left override")
+        << QString::fromUtf8("\xe2\x80\xaegpj.exe") << QStringLiteral("\\u202egpj.exe");
+    QTest::newRow("separators") << QString::fromUtf8("a\xe2\x80\xa8"
+                                                     "b\xe2\x80\xa9")
+                                << QStringLiteral("a\\u2028b\\u2029");
+    QTest::newRow("format character beyond the first plane")
+        << QString::fromUtf8("a\xf3\xa0\x81\x81") << QStringLiteral("a\\U000e0041");
+}
+
+void TestModel::printableText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, printed);
+    QCOMPARE(DisplayText::printable(text), printed);
+}
+
 #include "tst_model.moc"

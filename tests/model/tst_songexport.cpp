@@ -277,6 +277,22 @@ void TestSongExport::fileNames_data()
     QTest::newRow("spaces before dots") << 1 << QByteArray(" ..") << QStringLiteral("_..mid");
     QTest::newRow("inner spaces and dots kept")
         << 1 << QByteArray("My Song 2.0") << QStringLiteral("My Song 2.0.mid");
+    // Nothing that draws nothing yet changes how the name reads.
+    QTest::newRow("right-to-left override")
+        << 1 << QByteArray("\xe2\x80\xaegpj.exe") << QStringLiteral("_gpj.exe.mid");
+    QTest::newRow("line and paragraph separators") << 1
+                                                   << QByteArray("a\xe2\x80\xa8"
+                                                                 "b\xe2\x80\xa9"
+                                                                 "c")
+                                                   << QStringLiteral("a_b_c.mid");
+    QTest::newRow("controls") << 1
+                              << QByteArray("a\x07"
+                                            "b\x1b[1m\xc2\x85")
+                              << QStringLiteral("a_b_[1m_.mid");
+    QTest::newRow("format character beyond the first plane") << 1
+                                                             << QByteArray("a\xf3\xa0\x81\x81"
+                                                                           "b\xe2\x80\x8b")
+                                                             << QStringLiteral("a_b_.mid");
     QTest::newRow("long name cut to fit")
         << 1 << QByteArray(300, 'x') << QString(240, QLatin1Char('x')) + QStringLiteral(".mid");
     QTest::newRow("long name cut between characters")

@@ -217,6 +217,7 @@ private slots:
     void slowReceiveShowsProgress();
 
     void tilesFollowTheList();
+    void tilesShowNoHiddenCharacters();
     void tilesAtMost128_data();
     void tilesAtMost128();
     void songListHasNoBand_data();
@@ -480,6 +481,24 @@ void TestPages::tilesFollowTheList()
     QVERIFY(!page->updateButton()->isEnabled());
     QVERIFY(!page->listView()->isListEnabled());
     QVERIFY(!page->listView()->horizontalScrollBar()->isEnabled());
+}
+
+void TestPages::tilesShowNoHiddenCharacters()
+{
+    // A name that would read backwards or across lines shows as the exported file is named.
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.songs.resize(2);
+    content.songs[0].name = QByteArray("\xe2\x80\xaegpj.exe");
+    content.songs[1].name = QByteArray("Two\xe2\x80\xa8Lines\x07");
+    Rig rig(content);
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    SongImportView *page = rig.songs();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->songList().size(), 2, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(page->tile(1)->isVisible(), kWaitMs);
+    QStringList shown{page->tile(0)->text(), page->tile(1)->text()};
+    shown.sort();
+    QCOMPARE(shown, (QStringList{QStringLiteral("TwoLines"), QStringLiteral("gpj.exe")}));
 }
 
 void TestPages::tilesAtMost128_data()
