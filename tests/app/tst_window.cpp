@@ -5,8 +5,10 @@
 #include "app/MainTabView.h"
 #include "app/MainWindow.h"
 #include "app/ModelEditor.h"
+#include "desktop/ProgramIdentity.h"
 #include "memapi/MemProxy.h"
 #include "model/ModelMemAPI.h"
+#include "model/ResultCodes.h"
 #include "tests/support/LibraryFixtures.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WidgetPixels.h"
@@ -214,7 +216,7 @@ void TestWindow::cleanupTestCase()
 
 void TestWindow::init()
 {
-    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    QSettings settings(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
     settings.clear();
     // No library file transfer waits for an instrument in these tests.
     settings.setValue(QStringLiteral("AutomaticSendReceiveState"), 0);
@@ -223,7 +225,7 @@ void TestWindow::init()
 void TestWindow::windowShape()
 {
     Window w;
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Quorvane"));
+    QCOMPARE(w.window->windowTitle(), ProgramIdentity::kApplication);
     QCOMPARE(w.window->size(), QSize(640, 480));
     QCOMPARE(w.window->minimumSize(), QSize(640, 480));
     QCOMPARE(w.window->maximumSize(), QSize(640, 480));
@@ -613,7 +615,7 @@ void TestWindow::busyOverlay()
         QVERIFY(WidgetPixels::allTransparent(WidgetPixels::painted(progress)));
         QTRY_COMPARE_WITH_TIMEOUT(progress->shownText(),
                                   state == 3 ? QStringLiteral("Sending...") : QStringLiteral("Receiving..."),
-                                  3000);
+                                  10000);
         const QImage image = WidgetPixels::painted(progress);
         QCOMPARE(image.pixelColor(205, 240), QColor(Qt::black));  // the panel
         QVERIFY(WidgetPixels::countColor(image, Qt::white) > 20); // its text
@@ -636,14 +638,15 @@ void TestWindow::communicationResults_data()
 {
     QTest::addColumn<int>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("time out") << 0x10002 << QStringLiteral("Time out error.");
-    QTest::newRow("song unusable with link drop") << 0x10004 << QStringLiteral("Song import error.");
-    QTest::newRow("plain failure code 2") << 2 << QString();
+    QTest::newRow("time out") << int(kResultFailed) << QStringLiteral("Time out error.");
+    QTest::newRow("song unusable with link drop")
+        << (kLinkFailureBit | kResultSongUnusable) << QStringLiteral("Song import error.");
+    QTest::newRow("plain transfer failure") << int(kResultTransferFailed) << QString();
     // Refused before it left: the link is fine, but the user must know nothing was sent.
     QTest::newRow("damaged performance")
-        << 3 << QStringLiteral("The performance is damaged and was not sent.");
-    QTest::newRow("song unusable") << 4 << QString();
-    QTest::newRow("success") << 0 << QString();
+        << int(kResultPerformanceDamaged) << QStringLiteral("The performance is damaged and was not sent.");
+    QTest::newRow("song unusable") << int(kResultSongUnusable) << QString();
+    QTest::newRow("success") << int(kResultSuccess) << QString();
 }
 
 void TestWindow::communicationResults()
@@ -652,7 +655,7 @@ void TestWindow::communicationResults()
     QFETCH(QString, message);
     Window w;
     w.show();
-    w.model->setIntCurrent(kCommunicationResult, 1);
+    w.model->setIntCurrent(kCommunicationResult, kResultSongMissing); // so that the code is a change
     w.model->setIntCurrent(kCommunicationResult, code);
     QCOMPARE(w.messages()->isVisible(), !message.isEmpty());
     if (!message.isEmpty()) {
@@ -669,21 +672,21 @@ void TestWindow::libraryFileLoaded()
     w.messages()->showMessage(MessageView::Error, QStringLiteral("old"), QString(), QStringLiteral("OK"));
 
     // A failure is reported by the file page itself; the editor leaves everything as it is.
-    w.editor()->libraryFileLoaded(0x1000D);
+    w.editor()->libraryFileLoaded(kFileLoadFailed);
     QVERIFY(w.messages()->isVisible());
     QCOMPARE(w.messages()->text(), QStringLiteral("old"));
     QVERIFY(w.tabs()->tabButton(2)->isChecked());
 
     // Loaded without a message: the old one goes and the Recall page shows.
-    w.editor()->libraryFileLoaded(12);
+    w.editor()->libraryFileLoaded(kFileNoMessage);
     QVERIFY(!w.messages()->isVisible());
     QVERIFY(w.tabs()->tabButton(0)->isChecked());
 
     w.tabs()->selectPage(3);
-    w.editor()->libraryFileLoaded(15);
+    w.editor()->libraryFileLoaded(kFileNewerVersion);
     QCOMPARE(w.messages()->text(), QStringLiteral("This file was previously saved by a newer version."));
     QVERIFY(w.tabs()->tabButton(0)->isChecked());
-    w.editor()->libraryFileLoaded(16);
+    w.editor()->libraryFileLoaded(kFileUnknownVersion);
     QCOMPARE(w.messages()->text(), QStringLiteral("Unknown error."));
 }
 
@@ -691,12 +694,12 @@ void TestWindow::startWithALastResult_data()
 {
     QTest::addColumn<int>("result");
     QTest::addColumn<QString>("message");
-    QTest::newRow("port open error") << 0x1000A << QStringLiteral("Port open error.");
-    QTest::newRow("newer version") << 15
+    QTest::newRow("port open error") << int(kStatusPortFailed) << QStringLiteral("Port open error.");
+    QTest::newRow("newer version") << int(kFileNewerVersion)
                                    << QStringLiteral("This file was previously saved by a newer version.");
-    QTest::newRow("no message") << 12 << QString();
-    QTest::newRow("status normal") << 6 << QString();
-    QTest::newRow("success") << 0 << QString();
+    QTest::newRow("no message") << int(kFileNoMessage) << QString();
+    QTest::newRow("status normal") << int(kStatusNormal) << QString();
+    QTest::newRow("success") << int(kResultSuccess) << QString();
 }
 
 void TestWindow::startWithALastResult()
@@ -766,7 +769,7 @@ void TestWindow::dropLoadsTheFile()
     QDropEvent drop(QPointF(300, 200), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(w.editor(), &drop);
     QVERIFY(drop.isAccepted());
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Dropped Pad.QLB - Quorvane"));
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Dropped Pad.QLB - ") + ProgramIdentity::kApplication);
     QVERIFY(!w.messages()->isVisible());
 
     // A file that cannot be loaded: said plainly, and the drop is not taken.
@@ -784,7 +787,7 @@ void TestWindow::dropLoadsTheFile()
     QVERIFY(w.messages()->isVisible());
     QCOMPARE(w.messages()->text(),
              QStringLiteral("File load error.\nIt is not a library file, or it is damaged."));
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Dropped Pad.QLB - Quorvane"));
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Dropped Pad.QLB - ") + ProgramIdentity::kApplication);
 }
 
 void TestWindow::openFileRefusedWhileBusyOrModal()
@@ -803,9 +806,9 @@ void TestWindow::openFileRefusedWhileBusyOrModal()
         dialog.show();
         QVERIFY(!w.window->openFile(path));
     }
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Quorvane"));
+    QCOMPARE(w.window->windowTitle(), ProgramIdentity::kApplication);
     QVERIFY(w.window->openFile(path));
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Handed.QLB - Quorvane"));
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Handed.QLB - ") + ProgramIdentity::kApplication);
 }
 
 void TestWindow::readersKeepThePerformance_data()
@@ -860,7 +863,7 @@ void TestWindow::readersKeepThePerformance()
     Window w;
     w.show();
     LibraryFixtures::givePerformance(w.model.get(), "Current");
-    w.window->setWindowTitle(QStringLiteral("Current.QLB - Quorvane"));
+    w.window->setWindowTitle(QStringLiteral("Current.QLB - ") + ProgramIdentity::kApplication);
     if (reader == QLatin1String("load page")) {
         w.tabs()->selectPage(3);
         FileView *page = w.tabs()->fileView();
@@ -883,7 +886,7 @@ void TestWindow::readersKeepThePerformance()
                  w.messages()->text() == QLatin1String("File not found."),
              qPrintable(w.messages()->text()));
     QCOMPARE(w.model->getStrCurrent(kPerformanceName), QStringLiteral("Current"));
-    QCOMPARE(w.window->windowTitle(), QStringLiteral("Current.QLB - Quorvane"));
+    QCOMPARE(w.window->windowTitle(), QStringLiteral("Current.QLB - ") + ProgramIdentity::kApplication);
     QDir(folder).removeRecursively();
 }
 
@@ -920,7 +923,7 @@ void TestWindow::windowPositionRestored()
     QFETCH(QVariant, saved);
     QFETCH(QPoint, expected);
     {
-        QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+        QSettings settings(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
         settings.setValue(QStringLiteral("WindowPosition"), saved);
     }
     Window w;
@@ -933,7 +936,7 @@ void TestWindow::windowPositionSaved()
         Window w;
         w.window->move(123, 45);
     }
-    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    QSettings settings(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
     QCOMPARE(settings.value(QStringLiteral("WindowPosition")).toPoint(), QPoint(123, 45));
     // Without a saved position the window stays where the system puts it.
     settings.remove(QStringLiteral("WindowPosition"));
@@ -1239,7 +1242,7 @@ void TestWindow::accessibleWidgets_data()
     row(0, "Send to instrument", QAccessible::PushButton, "unavailable");
     row(0, "Receive from instrument", QAccessible::PushButton, "unavailable");
     row(0, "Auto Sync", QAccessible::CheckBox, "checked");
-    row(0, "Quorvane", QAccessible::Window);
+    row(0, ProgramIdentity::kApplication.toUtf8().constData(), QAccessible::Window);
     row(1, "Songs", QAccessible::List);
     row(1, "Update Song List", QAccessible::PushButton, "unavailable");
     row(1, "Name \u2193", QAccessible::RadioButton, "checked unavailable");

@@ -2,6 +2,7 @@
 // hand-over, activation and the quit question. Runs under xvfb-run; the tests that need a
 // window manager start openbox on the same display.
 
+#include "desktop/ProgramIdentity.h"
 #include "tests/support/X11Session.h"
 
 #include <QDir>
@@ -17,6 +18,28 @@
 #include <sys/types.h>
 
 using namespace X11Session;
+
+namespace {
+
+const QColor kOnline(117, 156, 236);
+// The underline of the Auto Sync switch while it is on.
+const QColor kSwitchOn(237, 147, 154);
+const QRect kSwitchLine(545, 395, 70, 4);
+// Where the window shows a message: its text is red.
+const QRect kMessage(130, 140, 380, 120);
+
+QString title(const QString &file)
+{
+    return file + QStringLiteral(" - ") + ProgramIdentity::kApplication;
+}
+
+// The program's private folders below a root.
+QString privateFolder(const QString &root)
+{
+    return root + QLatin1Char('/') + ProgramIdentity::folderLevels().join(QLatin1Char('/'));
+}
+
+} // namespace
 
 class TestWindowX11 : public QObject
 {
@@ -51,8 +74,7 @@ bool TestWindowX11::startWindowManager()
     m_windowManager->start(QStringLiteral("openbox"), QStringList());
     if (!m_windowManager->waitForStarted())
         return false;
-    QTest::qWait(1000);
-    return true;
+    return waitForWindowManager();
 }
 
 void TestWindowX11::initTestCase()
@@ -76,7 +98,7 @@ void TestWindowX11::startsAFixedOnlineWindow()
     auto program = user.start(QStringLiteral(QUORVANE), {QStringLiteral("--virtual-instrument")});
     const WId window = waitForWindow(program.get());
     QVERIFY(window);
-    QCOMPARE(windowName(window), QStringLiteral("Quorvane"));
+    QCOMPARE(windowName(window), ProgramIdentity::kApplication);
 
     const QString hints = run(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(window),
                                                         QStringLiteral("WM_NORMAL_HINTS")});
@@ -87,7 +109,7 @@ void TestWindowX11::startsAFixedOnlineWindow()
     QVERIFY2(geometry.contains(QStringLiteral("Geometry: 640x480")), qPrintable(geometry));
 
     // The indicator's frame turns the Online colour once the virtual instrument answers.
-    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), QColor(117, 156, 236), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), kOnline, kWaitMs);
     quitInOrder(program.get());
     QCOMPARE(program->exitCode(), 0);
 }
@@ -128,20 +150,20 @@ void TestWindowX11::secondStartOpensTheFile()
     QVERIFY(finishes(second.get(), &exitCode, 5000));
     QCOMPARE(exitCode, 0);
     qInfo("second start handed over in %lld ms", timer.elapsed());
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Warm Pad #2.QLB - Quorvane"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("Warm Pad #2.QLB")), kWaitMs);
     QCOMPARE(visibleWindowsOf(second->processId()).size(), 0);
 
     // A relative path means the second start's own working folder.
     auto relative = user.start(QStringLiteral(QUORVANE), {QStringLiteral("Relative.QLB")}, folder);
     QVERIFY(finishes(relative.get(), &exitCode, 5000));
     QCOMPARE(exitCode, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Relative.QLB - Quorvane"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("Relative.QLB")), kWaitMs);
 
     // A start without a file only brings the window forward.
     auto bare = user.start(QStringLiteral(QUORVANE), {});
     QVERIFY(finishes(bare.get(), &exitCode, 5000));
     QCOMPARE(exitCode, 0);
-    QCOMPARE(windowName(window), QStringLiteral("Relative.QLB - Quorvane"));
+    QCOMPARE(windowName(window), title(QStringLiteral("Relative.QLB")));
     quitInOrder(program.get());
 }
 
@@ -153,15 +175,18 @@ void TestWindowX11::simultaneousStartsGiveOneWindow()
     // Process ids are taken now: a finished QProcess forgets its own.
     const qint64 firstPid = first->processId();
     const qint64 secondPid = second->processId();
-    QTest::qWait(3000);
-    const int windows = visibleWindowsOf(firstPid).size() + visibleWindowsOf(secondPid).size();
-    QCOMPARE(windows, 1);
-    // The one that lost handed over and ended.
+    const auto windows = [firstPid, secondPid] {
+        return visibleWindowsOf(firstPid).size() + visibleWindowsOf(secondPid).size();
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(windows() > 0, kWaitMs);
+    // The one without a window lost: it hands over and ends.
     QProcess *loser = visibleWindowsOf(firstPid).isEmpty() ? first.get() : second.get();
     QProcess *winner = loser == first.get() ? second.get() : first.get();
     int exitCode = -1;
     QVERIFY(finishes(loser, &exitCode));
     QCOMPARE(exitCode, 0);
+    QCOMPARE(windows(), 1);
+    QVERIFY(winner->state() == QProcess::Running);
     quitInOrder(winner);
 }
 
@@ -173,13 +198,15 @@ void TestWindowX11::terminateQuitsInOrder()
     QVERIFY(window);
     run(QStringLiteral("xdotool"),
         {QStringLiteral("windowmove"), QString::number(window), QStringLiteral("70"), QStringLiteral("90")});
-    QTest::qWait(300);
+    // Moved, and the program has heard of it before it hears of the end.
+    QTRY_COMPARE_WITH_TIMEOUT(windowPosition(window), QPoint(70, 90), kWaitMs);
+    QVERIFY(waitForEventsHandled(window));
     program->terminate();
     int exitCode = -1;
     QVERIFY(finishes(program.get(), &exitCode));
     QCOMPARE(exitCode, 0);
     // Saved as at a normal quit, and the next start takes over.
-    QFile settings(user.path("config") + QStringLiteral("/Korvel/Quorvane.conf"));
+    QFile settings(privateFolder(user.path("config")) + QStringLiteral(".conf"));
     QVERIFY(settings.open(QIODevice::ReadOnly));
     QVERIFY(settings.readAll().contains("WindowPosition=@Point(70 90)"));
     auto next = user.start(QStringLiteral(QUORVANE), {});
@@ -241,12 +268,13 @@ void TestWindowX11::quitQuestion()
         user.start(QStringLiteral(QUORVANE), {QStringLiteral("--virtual-instrument=") + instrument});
     const WId window = waitForWindow(program.get());
     QVERIFY(window);
-    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), QColor(117, 156, 236), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), kOnline, kWaitMs);
     auto load = user.start(QStringLiteral(QUORVANE), {library});
     int exitCode = -1;
     QVERIFY(finishes(load.get(), &exitCode, 5000));
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Lead.QLB - Quorvane"), kWaitMs);
-    QTest::qWait(2000); // the refusal arrives and is shown
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("Lead.QLB")), kWaitMs);
+    // The refusal arrives and is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), kMessage, Qt::red) > 0, kWaitMs);
 
     // Closed as a window manager closes it: the question comes up and the window stays.
     sendDeleteWindow(window);
@@ -256,8 +284,8 @@ void TestWindowX11::quitQuestion()
     auto whileAsking = user.start(QStringLiteral(QUORVANE), {other});
     QVERIFY(finishes(whileAsking.get(), &exitCode, 5000));
     QCOMPARE(exitCode, 0);
-    QTest::qWait(500);
-    QCOMPARE(windowName(window), QStringLiteral("Lead.QLB - Quorvane"));
+    QTest::qWait(500); // time for the file to open, which it must not while the question is open
+    QCOMPARE(windowName(window), title(QStringLiteral("Lead.QLB")));
 
     // "Cancel" is the default: Return keeps the window, and the waiting file opens.
     const auto answer = [&](const QStringList &keys) {
@@ -273,15 +301,16 @@ void TestWindowX11::quitQuestion()
     answer({QStringLiteral("Return")});
     QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()).size(), 1, kWaitMs);
     QVERIFY(program->state() == QProcess::Running);
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Other.QLB - Quorvane"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("Other.QLB")), kWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, kWaitMs);
 
     // Something unsaved again (the Auto Sync switch), asked again, another file handed over
     // meanwhile: "Quit" ends the program, and that file goes with it.
+    QCOMPARE(countNear(grab(window), kSwitchLine, kSwitchOn), 0);
     run(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
          QStringLiteral("582"), QStringLiteral("382"), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(300);
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), kSwitchLine, kSwitchOn) > 100, kWaitMs);
     sendDeleteWindow(window);
     QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()).size(), 2, kWaitMs);
     auto dropped = user.start(QStringLiteral(QUORVANE), {third});
@@ -310,22 +339,21 @@ void TestWindowX11::undeliveredHandOverFails()
     QVERIFY(ended);
     QCOMPARE(exitCode, 1);
     const QString error = QString::fromLocal8Bit(second->readAllStandardError()).trimmed();
-    QCOMPARE(error,
-             QStringLiteral("quorvane: the running Quorvane does not answer; %1 was not opened").arg(file));
+    QCOMPARE(error, QStringLiteral("quorvane: the running %1 does not answer; %2 was not opened")
+                        .arg(ProgramIdentity::kApplication, file));
     QCOMPARE(visibleWindowsOf(second->processId()).size(), 0);
 
     // Its socket gone (removed by hand): the same, without a window of its own either.
-    const QStringList sockets =
-        QDir(user.path("runtime") + QStringLiteral("/Korvel/Quorvane")).entryList(QDir::System | QDir::Files);
-    for (const QString &name : sockets) {
+    const QDir runtime(privateFolder(user.path("runtime")));
+    for (const QString &name : runtime.entryList(QDir::System | QDir::Files)) {
         if (!name.endsWith(QLatin1String(".lock")))
-            QFile::remove(user.path("runtime") + QStringLiteral("/Korvel/Quorvane/") + name);
+            QFile::remove(runtime.filePath(name));
     }
     auto third = user.start(QStringLiteral(QUORVANE), {file});
     QVERIFY(finishes(third.get(), &exitCode, 10000));
     QCOMPARE(exitCode, 1);
     QVERIFY(third->readAllStandardError().contains("does not answer"));
-    QCOMPARE(windowName(window), QStringLiteral("Quorvane"));
+    QCOMPARE(windowName(window), ProgramIdentity::kApplication);
     quitInOrder(program.get());
 }
 

@@ -842,7 +842,7 @@ void TestCli::settingsNeverWritten()
     QVERIFY(killed->waitForStarted());
     QByteArray shown;
     QTRY_VERIFY_WITH_TIMEOUT((shown += killed->readAllStandardOutput()).contains("message:"), 10000);
-    QTest::qWait(300);
+    QTest::qWait(300); // held a while: a choice written meanwhile would be in the file
     killed->kill();
     QVERIFY(killed->waitForFinished());
     QCOMPARE(readAll(conf), saved);

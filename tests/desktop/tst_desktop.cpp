@@ -6,6 +6,7 @@
 #include "desktop/InstanceLock.h"
 #include "desktop/MountTableWatcher.h"
 #include "desktop/MountedDrives.h"
+#include "desktop/ProgramIdentity.h"
 #include "desktop/QuitSignals.h"
 #include "desktop/WindowPlacement.h"
 
@@ -253,9 +254,9 @@ void TestDesktop::unsafeFolderIsUnavailable()
     const QString elsewhere = m_dir.path() + QStringLiteral("/elsewhere");
     QVERIFY(QDir().mkpath(elsewhere));
     QVERIFY(QFile::link(elsewhere, m_dir.path() + QStringLiteral("/linked")));
-    InstanceLock lock(PrivateFolder(m_dir.path(), {QStringLiteral("linked"), QStringLiteral("Quorvane")}));
+    InstanceLock lock(PrivateFolder(m_dir.path(), {QStringLiteral("linked"), ProgramIdentity::kApplication}));
     QCOMPARE(lock.acquire(), InstanceLock::State::Unavailable);
-    QVERIFY(!QFileInfo::exists(elsewhere + QStringLiteral("/Quorvane")));
+    QVERIFY(!QFileInfo::exists(elsewhere + QLatin1Char('/') + ProgramIdentity::kApplication));
 }
 
 void TestDesktop::handOverArrivesAndIsAnswered()
@@ -293,7 +294,8 @@ void TestDesktop::handOverDuringStartUpWaitsForStart()
     HandOverMessage message;
     message.path = QStringLiteral("/early.QLB");
     auto answered = std::async(std::launch::async, [&] { return HandOverClient::send(socketPath, message); });
-    // The window is still being built: nothing is read yet, nothing is lost.
+    // The window is still being built: nothing is read yet (time for a read that must not come),
+    // nothing is lost.
     QTest::qWait(300);
     QVERIFY(received.isEmpty());
     server.start();
@@ -309,7 +311,9 @@ void TestDesktop::clientWaitsForAStartingInstance()
     HandOverMessage message;
     message.path = QStringLiteral("/late.QLB");
     auto answered = std::async(std::launch::async, [&] { return HandOverClient::send(socketPath, message); });
-    QTest::qWait(500); // the first instance holds the lock but does not listen yet
+    // The first instance holds the lock but does not listen yet: the client finds no one for a
+    // while and tries again.
+    QTest::qWait(500);
     HandOverServer server;
     QList<HandOverMessage> received;
     connect(&server, &HandOverServer::handOverReceived, this,
@@ -540,8 +544,8 @@ void TestDesktop::mountTableChangesAreReported()
     MountTableWatcher watcher;
     QVERIFY(watcher.isWatching());
     QSignalSpy spy(&watcher, &MountTableWatcher::changed);
-    QTest::qWait(200);
-    QCOMPARE(spy.count(), 0); // nothing changes by itself
+    QTest::qWait(200); // time for a change that must not be reported: nothing changes by itself
+    QCOMPARE(spy.count(), 0);
 
     // Mounting needs a mount namespace of our own; where the machine refuses, only the quiet
     // half is checked.

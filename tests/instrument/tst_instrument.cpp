@@ -370,7 +370,7 @@ void TestInstrument::stagedFaults()
     QVERIFY(session.send(InstrumentMessages::dumpRequest(kPerformanceHeaderAddress)));
     const int expected = 50 - 1;
     QVERIFY(session.receiver.waitForMessages(expected));
-    QTest::qWait(50);
+    QTest::qWait(50); // time for a message beyond those that must not come
     const QByteArrayList messages = session.receiver.taken();
     QCOMPARE(messages.size(), expected);
     ModelMidiDataAnalyzer analyser;

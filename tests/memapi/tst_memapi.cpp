@@ -7,8 +7,8 @@
 #include <QTest>
 
 #include <atomic>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <thread>
 
@@ -42,8 +42,8 @@ public:
     {
         registerIntParam(kThree, 0, 2, 0, 0x2, QString(), {}, QStringLiteral("three"));
         registerIntParam(kReversed, 10, 0, 10, 0x2, QString(), {}, QStringLiteral("reversed"));
-        registerIntParam(kGain, -10, 10, 0, 0x2, QStringLiteral("dB"), {QStringLiteral("a"), QStringLiteral("z")},
-                         QStringLiteral("gain"));
+        registerIntParam(kGain, -10, 10, 0, 0x2, QStringLiteral("dB"),
+                         {QStringLiteral("a"), QStringLiteral("z")}, QStringLiteral("gain"));
         registerDblParam(kTime, 0.0, 10.0, 1.0, 0x2, QStringLiteral("s"), {}, QStringLiteral("time"));
         registerStrParam(kText, QStringLiteral("init"), {}, QStringLiteral("text"));
         registerIntParam(kCallback, 0, 5, 0, 0x2, QStringLiteral("u"), {}, QString(), &callbackText);
@@ -378,7 +378,7 @@ void TestMemAPI::secondThreadWaitsForRegistration()
         seen = store.getIntCurrent(kGain);
         done = true;
     });
-    QTest::qWait(200);
+    QTest::qWait(200); // time for a read that must not return before the registration
     QVERIFY(!done);
     store.setIntCurrent(kGain, 4);
     store.completeRegistration();
@@ -424,7 +424,9 @@ void TestMemAPI::saveWritesRecords()
     QDataStream out(&bytes, QIODevice::WriteOnly);
     out.setByteOrder(QDataStream::LittleEndian);
     store.saveCurrentValues(out, 0, {});
-    QCOMPARE(bytes, QByteArray::fromHex("01000000" "04000000" "02000000"));
+    QCOMPARE(bytes, QByteArray::fromHex("01000000"
+                                        "04000000"
+                                        "02000000"));
 
     // Reals always take eight bytes, even on a stream set to single precision.
     TestStore reals;
@@ -474,7 +476,8 @@ void TestMemAPI::loadSkipsAndStops_data()
         s.writeRawData("\x01\x00", 2);
     }) << 0 << QStringLiteral("init");
     QTest::newRow("header cut short") << QByteArray::fromHex("030000") << 0 << QStringLiteral("init");
-    QTest::newRow("empty string record") << records([&](QDataStream &s) { rec(s, kText, 0); }) << 0 << QString();
+    QTest::newRow("empty string record")
+        << records([&](QDataStream &s) { rec(s, kText, 0); }) << 0 << QString();
     QTest::newRow("utf-8") << records([&](QDataStream &s) {
         const QByteArray utf8 = QStringLiteral("Pad \u00e9\u00e8").toUtf8();
         rec(s, kText, utf8.size());

@@ -1,3 +1,4 @@
+#include "desktop/ProgramIdentity.h"
 #include "instrument/DemoPerformance.h"
 #include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentConfig.h"
@@ -156,7 +157,7 @@ void TestLibrary::initTestCase()
 
 void TestLibrary::init()
 {
-    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    QSettings settings(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
     settings.clear();
     settings.sync();
     for (const QFileInfo &entry :
@@ -193,8 +194,8 @@ void TestLibrary::roundTripKeepsEveryByte()
     // A loaded file is unchanged, and the loaded values do not mark it again.
     QCOMPARE(target->performanceDataEditFlag(), 0);
     QCOMPARE(target->generalEditFlagForApp(), 0);
-    QCOMPARE(target->lastFileResult(), 12);
-    QCOMPARE(listener.results, QList<int>{12});
+    QCOMPARE(target->lastFileResult(), int(kFileNoMessage));
+    QCOMPARE(listener.results, QList<int>{kFileNoMessage});
 }
 
 void TestLibrary::containerLayout()
@@ -331,7 +332,7 @@ void TestLibrary::suffixRules()
     QCOMPARE(model->loadLibrary(path(name)), loads);
     QCOMPARE(model->getStrCurrent(kPerformanceName),
              loads ? QStringLiteral("Loaded") : QStringLiteral("Suffix"));
-    QCOMPARE(listener.results, QList<int>{loads ? 12 : 0x1000D});
+    QCOMPARE(listener.results, QList<int>{loads ? kFileNoMessage : kFileLoadFailed});
 }
 
 void TestLibrary::loadFailures_data()
@@ -396,7 +397,7 @@ void TestLibrary::loadFailures()
     QVERIFY(!model->loadLibrary(path(QStringLiteral("broken.QLB"))));
     QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("Before"));
     QCOMPARE(model->performanceDataEditFlag(), 1); // no hook ran
-    QCOMPARE(listener.results, QList<int>{0x1000D});
+    QCOMPARE(listener.results, QList<int>{kFileLoadFailed});
 
     // The same from memory.
     QByteArray records = "left over";
@@ -437,7 +438,7 @@ void TestLibrary::libraryWithoutPerformanceIsRefused()
     LibraryProblem problem = LibraryProblem::None;
     QVERIFY(!model->loadLibrary(path(QStringLiteral("none.QLB")), &problem));
     QCOMPARE(problem, LibraryProblem::Damaged);
-    QCOMPARE(listener.results, QList<int>{0x1000D});
+    QCOMPARE(listener.results, QList<int>{kFileLoadFailed});
     // The performance and the marks are as they were.
     QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("Kept"));
     QCOMPARE(model->generalEditFlagForApp(), 1);
@@ -502,17 +503,17 @@ void TestLibrary::versionsOfTheFile_data()
     QTest::addColumn<qint32>("protocol");
     QTest::addColumn<int>("result");
     QTest::addColumn<int>("autoSync");
-    QTest::newRow("current") << 0x01000000 << 0x01030000 << 12 << 1;
-    QTest::newRow("revision ignored") << 0x01000005 << 0x01030000 << 12 << 1;
-    QTest::newRow("newer minor") << 0x01000100 << 0x01030000 << 15 << 0;
-    QTest::newRow("newer major") << 0x02000000 << 0x01030000 << 15 << 0;
-    QTest::newRow("protocol 1.1") << 0x01000000 << 0x01010000 << 12 << 1;
-    QTest::newRow("protocol unknown") << 0x01000000 << 0 << 12 << 1;
-    QTest::newRow("protocol newer") << 0x01000000 << 0x01040000 << 15 << 0;
-    QTest::newRow("protocol 2.0") << 0x01000000 << 0x02000000 << 15 << 0;
-    QTest::newRow("protocol older") << 0x01000000 << 0x01000000 << 16 << 0;
-    QTest::newRow("protocol 0.9") << 0x01000000 << 0x00090000 << 16 << 0;
-    QTest::newRow("newer file, older protocol") << 0x01000100 << 0x01000000 << 16 << 0;
+    QTest::newRow("current") << 0x01000000 << 0x01030000 << int(kFileNoMessage) << 1;
+    QTest::newRow("revision ignored") << 0x01000005 << 0x01030000 << int(kFileNoMessage) << 1;
+    QTest::newRow("newer minor") << 0x01000100 << 0x01030000 << int(kFileNewerVersion) << 0;
+    QTest::newRow("newer major") << 0x02000000 << 0x01030000 << int(kFileNewerVersion) << 0;
+    QTest::newRow("protocol 1.1") << 0x01000000 << 0x01010000 << int(kFileNoMessage) << 1;
+    QTest::newRow("protocol unknown") << 0x01000000 << 0 << int(kFileNoMessage) << 1;
+    QTest::newRow("protocol newer") << 0x01000000 << 0x01040000 << int(kFileNewerVersion) << 0;
+    QTest::newRow("protocol 2.0") << 0x01000000 << 0x02000000 << int(kFileNewerVersion) << 0;
+    QTest::newRow("protocol older") << 0x01000000 << 0x01000000 << int(kFileUnknownVersion) << 0;
+    QTest::newRow("protocol 0.9") << 0x01000000 << 0x00090000 << int(kFileUnknownVersion) << 0;
+    QTest::newRow("newer file, older protocol") << 0x01000100 << 0x01000000 << int(kFileUnknownVersion) << 0;
 }
 
 void TestLibrary::versionsOfTheFile()
@@ -763,11 +764,9 @@ std::unique_ptr<ModelMemAPI> TestLibrary::onlineModel(VirtualInstrumentDriver **
     auto instrument = std::make_unique<VirtualInstrumentDriver>(content);
     *driver = instrument.get();
     auto model = makeModel(std::move(instrument));
-    // The link comes online once the manager's queued slots have run.
-    QElapsedTimer timer;
-    timer.start();
-    while (model->connectionState() != kOnline && timer.elapsed() < 5000)
-        QTest::qWait(20);
+    // The link comes online once the manager's queued slots have run; the callers check it did.
+    if (!QTest::qWaitFor([&model] { return model->connectionState() == kOnline; }, 10000))
+        qWarning("the link did not come online");
     return model;
 }
 
@@ -855,12 +854,12 @@ void TestLibrary::loadSendsToNamedInstrument()
     // The send starts within the load; its acknowledgement ends it on the event loop.
     QCOMPARE(model->communicationState(), sends ? 3 : 0);
     if (!sends) {
-        QTest::qWait(500);
+        QTest::qWait(500); // long enough for a send to reach the instrument: none does
         QCOMPARE(driver->instrument().performance(), onInstrument);
         return;
     }
     QTRY_COMPARE(model->communicationState(), 0);
-    QCOMPARE(model->getIntCurrent(kCommunicationResult), 0);
+    QCOMPARE(model->getIntCurrent(kCommunicationResult), int(kResultSuccess));
     const QByteArray taken = driver->instrument().performance();
     QCOMPARE(taken, preparedForSending(fromFile, quint32(protocol)));
 
@@ -868,7 +867,7 @@ void TestLibrary::loadSendsToNamedInstrument()
     QCOMPARE(model->connectionState(), int(kOnline));
     QVERIFY(model->manager()->requestPerformance());
     QTRY_COMPARE(model->communicationState(), 0);
-    QCOMPARE(model->getIntCurrent(kCommunicationResult), 0);
+    QCOMPARE(model->getIntCurrent(kCommunicationResult), int(kResultSuccess));
     QCOMPARE(model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), taken);
 }
 

@@ -1,6 +1,8 @@
+#include "desktop/ProgramIdentity.h"
 #include "model/DisplayText.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
+#include "model/ResultCodes.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDir>
@@ -59,7 +61,7 @@ std::unique_ptr<ModelMemAPI> makeModel()
 
 QSettings storedSettings()
 {
-    return QSettings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    return QSettings(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
 }
 
 } // namespace
@@ -167,9 +169,9 @@ void TestModel::parameterTable()
 void TestModel::clampedDefaults()
 {
     auto model = makeModel();
-    QCOMPARE(model->getIntCurrent(kStatusMessageResult), 6);
+    QCOMPARE(model->getIntCurrent(kStatusMessageResult), int(kStatusNormal));
     model->setIntCurrent(kStatusMessageResult, 0);
-    QCOMPARE(model->getIntCurrent(kStatusMessageResult), 6);
+    QCOMPARE(model->getIntCurrent(kStatusMessageResult), int(kStatusNormal));
     model->setIntCurrent(kFileFormatVersion, 0);
     QCOMPARE(model->getIntCurrent(kFileFormatVersion), 0x01000000);
     bool ok = true;
@@ -256,20 +258,21 @@ void TestModel::resultMessages_data()
     QTest::addColumn<QString>("message");
     const QString timeOut = QStringLiteral("Time out error.");
     const QString unknown = QStringLiteral("Unknown error.");
-    QTest::newRow("0") << 0 << QString();
-    QTest::newRow("6") << 6 << QString();
-    QTest::newRow("12") << 12 << QString();
-    QTest::newRow("0x10002") << 0x10002 << timeOut;
-    QTest::newRow("0x10009") << 0x10009 << timeOut;
-    QTest::newRow("4") << 4 << QStringLiteral("Song import error.");
-    QTest::newRow("7") << 7 << QStringLiteral("Busy");
-    QTest::newRow("8") << 8 << QStringLiteral("Firmware version error.");
-    QTest::newRow("0x1000A") << 0x1000A << QStringLiteral("Port open error.");
-    QTest::newRow("15") << 15 << QStringLiteral("This file was previously saved by a newer version.");
-    QTest::newRow("1") << 1 << unknown;
-    QTest::newRow("0x1000D") << 0x1000D << unknown;
-    QTest::newRow("16") << 16 << unknown;
-    QTest::newRow("0xFFFF") << 0xFFFF << unknown;
+    QTest::newRow("success") << int(kResultSuccess) << QString();
+    QTest::newRow("status normal") << int(kStatusNormal) << QString();
+    QTest::newRow("file without message") << int(kFileNoMessage) << QString();
+    QTest::newRow("transfer failed") << int(kResultFailed) << timeOut;
+    QTest::newRow("no answer") << int(kStatusNoAnswer) << timeOut;
+    QTest::newRow("song unusable") << int(kResultSongUnusable) << QStringLiteral("Song import error.");
+    QTest::newRow("busy") << int(kStatusBusy) << QStringLiteral("Busy");
+    QTest::newRow("unsupported") << int(kStatusUnsupported) << QStringLiteral("Firmware version error.");
+    QTest::newRow("port failed") << int(kStatusPortFailed) << QStringLiteral("Port open error.");
+    QTest::newRow("newer file version")
+        << int(kFileNewerVersion) << QStringLiteral("This file was previously saved by a newer version.");
+    QTest::newRow("song missing") << int(kResultSongMissing) << unknown;
+    QTest::newRow("file load failed") << int(kFileLoadFailed) << unknown;
+    QTest::newRow("unknown file version") << int(kFileUnknownVersion) << unknown;
+    QTest::newRow("no such code") << 0xFFFF << unknown;
 }
 
 void TestModel::resultMessages()
@@ -469,13 +472,13 @@ namespace {
 
 QString settingsFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
-           QStringLiteral("/Korvel");
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/') +
+           ProgramIdentity::kOrganization;
 }
 
 QString settingsFile()
 {
-    return settingsFolder() + QStringLiteral("/Quorvane.conf");
+    return settingsFolder() + QLatin1Char('/') + ProgramIdentity::kApplication + QStringLiteral(".conf");
 }
 
 // Builds a model on a thread of its own, so that a model that would block (in open() on a
@@ -555,7 +558,7 @@ void TestModel::settingsThroughALinkToAFile()
     // Settings kept in a dotfiles folder, linked into place: read and written through the link.
     QVERIFY(QDir().mkpath(settingsFolder()));
     QFile::remove(settingsFile());
-    const QString dotfile = m_environment.filePath(QStringLiteral("Quorvane.conf"));
+    const QString dotfile = m_environment.filePath(ProgramIdentity::kApplication + QStringLiteral(".conf"));
     QFile file(dotfile);
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write("[General]\nDeviceName=Elsewhere\n");
@@ -590,7 +593,7 @@ void TestModel::restoringChoicesWritesNothing()
     const QDateTime written = QFileInfo(settingsFile()).lastModified();
     const qint64 changed =
         QFileInfo(settingsFile()).fileTime(QFileDevice::FileMetadataChangeTime).toMSecsSinceEpoch();
-    QTest::qWait(20);
+    QTest::qWait(20); // a rewrite from now on would show in the file's times
     {
         auto model = makeModel();
         model->setSettingValue(QStringLiteral("WorkingDirectory"), QStringLiteral("/music"));
@@ -660,7 +663,7 @@ void TestModel::forwardingWithoutManager()
     QVERIFY(!model->requestSongData(3));
     model->selectDevice(1);
     QVERIFY(view.calls.contains(QStringLiteral("selected")));
-    QCOMPARE(model->getIntCurrent(kStatusMessageResult), 0x1000A); // "Port open error."
+    QCOMPARE(model->getIntCurrent(kStatusMessageResult), int(kStatusPortFailed));
     model->removeAssistant(&view);
 }
 

@@ -1,5 +1,6 @@
 #include "tests/support/SongFixtures.h"
 
+#include "desktop/ProgramIdentity.h"
 #include "model/ModelMemAPI.h"
 #include "songsmf/SongList.h"
 
@@ -63,6 +64,17 @@ std::unique_ptr<ModelMemAPI> makeModel()
     auto model = std::make_unique<ModelMemAPI>();
     model->completeRegistration();
     return model;
+}
+
+// The program's own levels below a cache folder: "/organisation/program".
+QString programLevels()
+{
+    return QLatin1Char('/') + ProgramIdentity::folderLevels().join(QLatin1Char('/'));
+}
+
+QString organisationLevel()
+{
+    return QLatin1Char('/') + ProgramIdentity::kOrganization;
 }
 
 int modeOf(const QString &path)
@@ -322,7 +334,7 @@ void TestSongExport::fileNames()
 
 void TestSongExport::oldFilesRemoved()
 {
-    const QString folder = cacheDir() + QStringLiteral("/Korvel/Quorvane");
+    const QString folder = cacheDir() + programLevels();
     QVERIFY(QDir().mkpath(folder));
     const QString outside = cacheDir() + QStringLiteral("/outside.mid");
     QVERIFY(writeFile(outside));
@@ -356,7 +368,7 @@ void TestSongExport::oldFilesRemoved()
 void TestSongExport::counterWhenNameTakenAndFailedConversion()
 {
     // An entry that can't be removed keeps its name: the export takes the next free one.
-    const QString folder = cacheDir() + QStringLiteral("/Korvel/Quorvane");
+    const QString folder = cacheDir() + programLevels();
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/My Song.mid")));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/Other_0.mid")));
     QVERIFY(writeFile(folder + QStringLiteral("/Other.mid.part")));
@@ -402,11 +414,11 @@ void TestSongExport::refusedExports()
 void TestSongExport::privateCacheFolder()
 {
     auto model = makeModel();
-    QCOMPARE(model->exportFolder(), cacheDir() + QStringLiteral("/Korvel/Quorvane"));
+    QCOMPARE(model->exportFolder(), cacheDir() + programLevels());
     QVERIFY(!QFileInfo::exists(model->exportFolder())); // made only when a song is exported
     loadList(*model, {{1, 0, "Song"}});
     QVERIFY(model->exportSong(1, twoTrackSong()));
-    QCOMPARE(modeOf(cacheDir() + QStringLiteral("/Korvel")), 0700);
+    QCOMPARE(modeOf(cacheDir() + organisationLevel()), 0700);
     QCOMPARE(modeOf(model->exportFolder()), 0700);
 }
 
@@ -416,15 +428,15 @@ void TestSongExport::cacheFolderChoice_data()
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("firstMade"); // the first level the export creates
 
-    QTest::newRow("set") << QStringLiteral("<cache>") << QStringLiteral("<cache>/Korvel/Quorvane")
-                         << QStringLiteral("<cache>/Korvel");
-    QTest::newRow("not set") << QString() << QStringLiteral("<home>/.cache/Korvel/Quorvane")
+    QTest::newRow("set") << QStringLiteral("<cache>") << QStringLiteral("<cache>") + programLevels()
+                         << QStringLiteral("<cache>") + organisationLevel();
+    QTest::newRow("not set") << QString() << QStringLiteral("<home>/.cache") + programLevels()
                              << QStringLiteral("<home>/.cache");
     QTest::newRow("relative, ignored")
-        << QStringLiteral("cache") << QStringLiteral("<home>/.cache/Korvel/Quorvane")
+        << QStringLiteral("cache") << QStringLiteral("<home>/.cache") + programLevels()
         << QStringLiteral("<home>/.cache");
     QTest::newRow("missing") << QStringLiteral("<home>/new/cache")
-                             << QStringLiteral("<home>/new/cache/Korvel/Quorvane")
+                             << QStringLiteral("<home>/new/cache") + programLevels()
                              << QStringLiteral("<home>/new");
 }
 
@@ -455,24 +467,24 @@ void TestSongExport::cacheFolderChoice()
 
 void TestSongExport::openedUpFolderClosedAgain()
 {
-    const QString korvel = cacheDir() + QStringLiteral("/Korvel");
-    QVERIFY(QDir().mkpath(korvel));
-    QVERIFY(::chmod(QFile::encodeName(korvel).constData(), 0777) == 0);
+    const QString organisation = cacheDir() + organisationLevel();
+    QVERIFY(QDir().mkpath(organisation));
+    QVERIFY(::chmod(QFile::encodeName(organisation).constData(), 0777) == 0);
     auto model = makeModel();
     loadList(*model, {{1, 0, "Song"}});
     QVERIFY(model->exportSong(1, twoTrackSong()));
-    QCOMPARE(modeOf(korvel), 0700);
+    QCOMPARE(modeOf(organisation), 0700);
 }
 
 void TestSongExport::unsafeFolders_data()
 {
     QTest::addColumn<QString>("setup");
 
-    QTest::newRow("Korvel is a link") << QStringLiteral("link Korvel");
-    QTest::newRow("Quorvane is a link") << QStringLiteral("link Quorvane");
-    QTest::newRow("Quorvane is a file") << QStringLiteral("file Quorvane");
-    QTest::newRow("Korvel is someone else's") << QStringLiteral("owner Korvel");
-    QTest::newRow("Quorvane is someone else's") << QStringLiteral("owner Quorvane");
+    QTest::newRow("organisation's level is a link") << QStringLiteral("link organisation");
+    QTest::newRow("program's level is a link") << QStringLiteral("link program");
+    QTest::newRow("program's level is a file") << QStringLiteral("file program");
+    QTest::newRow("organisation's level is someone else's") << QStringLiteral("owner organisation");
+    QTest::newRow("program's level is someone else's") << QStringLiteral("owner program");
 }
 
 void TestSongExport::unsafeFolders()
@@ -486,27 +498,28 @@ void TestSongExport::unsafeFolders()
 
     // Somewhere else, a ".mid" file that must survive whatever the folder points to.
     const QString elsewhere = cacheDir() + QStringLiteral("/elsewhere");
-    QVERIFY(QDir().mkpath(elsewhere + QStringLiteral("/Quorvane")));
-    const QString victim = elsewhere + QStringLiteral("/Quorvane/victim.mid");
+    const QString elsewhereProgram = elsewhere + QLatin1Char('/') + ProgramIdentity::kApplication;
+    QVERIFY(QDir().mkpath(elsewhereProgram));
+    const QString victim = elsewhereProgram + QStringLiteral("/victim.mid");
     QVERIFY(writeFile(victim));
 
-    const QString folder = cacheDir() + QStringLiteral("/Korvel/Quorvane");
+    const QString folder = cacheDir() + programLevels();
     QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
-    const QString korvel = QFileInfo(folder).path();
+    const QString organisation = QFileInfo(folder).path();
     QString victimInFolder = folder + QStringLiteral("/victim.mid");
-    if (what == QStringLiteral("link") && level == QStringLiteral("Korvel")) {
-        QVERIFY(QDir(korvel).removeRecursively());
-        QVERIFY(QFile::link(elsewhere, korvel));
+    if (what == QStringLiteral("link") && level == QStringLiteral("organisation")) {
+        QVERIFY(QDir(organisation).removeRecursively());
+        QVERIFY(QFile::link(elsewhere, organisation));
         victimInFolder = victim;
     } else if (what == QStringLiteral("link")) {
-        QVERIFY(QFile::link(elsewhere + QStringLiteral("/Quorvane"), folder));
+        QVERIFY(QFile::link(elsewhereProgram, folder));
         victimInFolder = victim;
     } else if (what == QStringLiteral("file")) {
         QVERIFY(writeFile(folder));
     } else {
         QVERIFY(QDir().mkpath(folder));
         QVERIFY(writeFile(victimInFolder));
-        const QString owned = level == QStringLiteral("Korvel") ? korvel : folder;
+        const QString owned = level == QStringLiteral("organisation") ? organisation : folder;
         QVERIFY(::chown(QFile::encodeName(owned).constData(), 4242, gid_t(-1)) == 0);
     }
 

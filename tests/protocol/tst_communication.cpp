@@ -1,3 +1,4 @@
+#include "desktop/ProgramIdentity.h"
 #include "instrument/DemoPerformance.h"
 #include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentDriver.h"
@@ -134,7 +135,7 @@ void TestCommunication::initTestCase()
 
 void TestCommunication::init()
 {
-    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    QSettings settings(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
     settings.clear();
     settings.sync();
 }
@@ -153,7 +154,7 @@ void TestCommunication::connectsFirmwareThenStatusThenOnline()
     // The link's threads store the state at once; views hear of it from the GUI thread after.
     QTRY_VERIFY_WITH_TIMEOUT(!rig.view.connections.isEmpty() && rig.view.connections.last() == 2, kWaitMs);
     QCOMPARE(rig.view.connections.value(0), 1); // the firmware answer: not ready yet
-    QCOMPARE(rig.status(), 6);
+    QCOMPARE(rig.status(), int(kStatusNormal));
     QVERIFY(rig.manager()->isFirmwareVersionReceived());
     QVERIFY(rig.manager()->isCompatibleProtocolVersionWithDevice(0));
 }
@@ -175,10 +176,11 @@ void TestCommunication::refusesUnsupportedInstruments()
     c.config.firmware = firmware;
     c.config.protocolMinor = quint8(protocolMinor);
     Rig rig(c);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), 8, kWaitMs); // "Firmware version error."
-    QTest::qWait(1500);                                  // polls go on: it stays refused
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), int(kStatusUnsupported), kWaitMs);
+    // Nothing that comes later may take the refusal back: two poll periods without a change.
+    QTest::qWait(2 * ModelCommunicationManager::kPollIntervalMs);
     QCOMPARE(rig.connection(), 1);
-    QCOMPARE(rig.status(), 8);
+    QCOMPARE(rig.status(), int(kStatusUnsupported));
     QCOMPARE(ModelParameters::resultMessage(rig.status()), QStringLiteral("Firmware version error."));
     rig.model->setStrCurrent(kPerformanceEditBufferData, latin1(demoPerformance()));
     QVERIFY(!rig.manager()->sendPerformance());
@@ -189,14 +191,14 @@ void TestCommunication::busyInstrumentComesBackOnline()
     VirtualInstrumentContent c = content();
     c.config.busy = true;
     Rig rig(c);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), 7, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), int(kStatusBusy), kWaitMs);
     QCOMPARE(ModelParameters::resultMessage(rig.status()), QStringLiteral("Busy"));
     QCOMPARE(rig.connection(), 1);
     rig.instrument->setBusy(false);
     WAIT_ONLINE(rig);
-    QCOMPARE(rig.status(), 6);
+    QCOMPARE(rig.status(), int(kStatusNormal));
     rig.instrument->setBusy(true);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), 7, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), int(kStatusBusy), kWaitMs);
     QCOMPARE(rig.connection(), 1);
 }
 
@@ -205,7 +207,7 @@ void TestCommunication::muteInstrumentTimesOut()
     VirtualInstrumentContent c = content();
     c.config.mute = true;
     Rig rig(c);
-    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), 0x10009, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.status(), int(kStatusNoAnswer), kWaitMs);
     QCOMPARE(ModelParameters::resultMessage(rig.status()), QStringLiteral("Time out error."));
     QCOMPARE(rig.connection(), 1);
     QVERIFY(!rig.manager()->isFirmwareVersionReceived());
@@ -216,11 +218,11 @@ void TestCommunication::portThatFailsToOpen()
     VirtualInstrumentContent c = content();
     c.config.openFails = true;
     Rig rig(c);
-    QCOMPARE(rig.status(), 0x1000A);
+    QCOMPARE(rig.status(), int(kStatusPortFailed));
     QCOMPARE(ModelParameters::resultMessage(rig.status()), QStringLiteral("Port open error."));
     QCOMPARE(rig.connection(), 1);
-    QTest::qWait(700);
-    QCOMPARE(rig.status(), 0x1000A); // nothing polls a port that is not open
+    QTest::qWait(700); // more than a poll period: nothing polls a port that is not open
+    QCOMPARE(rig.status(), int(kStatusPortFailed));
 }
 
 void TestCommunication::noAssignGoesOffline()
@@ -229,10 +231,10 @@ void TestCommunication::noAssignGoesOffline()
     WAIT_ONLINE(rig);
     rig.model->selectDevice(0);
     QCOMPARE(rig.connection(), 0);
-    QCOMPARE(rig.status(), 6);
+    QCOMPARE(rig.status(), int(kStatusNormal));
     QCOMPARE(rig.model->getStrCurrent(kDeviceName), QStringLiteral("No Assign"));
-    QTest::qWait(1200);
-    QCOMPARE(rig.connection(), 0); // no poll brings it back
+    QTest::qWait(1200); // two poll periods and more: no poll brings it back
+    QCOMPARE(rig.connection(), 0);
     rig.model->selectDevice(1);
     WAIT_ONLINE(rig);
 }
@@ -244,7 +246,7 @@ void TestCommunication::receivesAndSendsAPerformance()
     QVERIFY(rig.manager()->requestPerformance());
     QCOMPARE(rig.state(), 2);
     WAIT_IDLE(rig);
-    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.result(), int(kResultSuccess));
     QCOMPARE(rig.model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), demoPerformance());
     QCOMPARE(rig.model->getStrCurrent(kPerformanceName), QStringLiteral("Velvet Horizon      "));
     QVERIFY(!rig.model->getStrCurrent(kPerformanceDataAcquisitionDate).isEmpty());
@@ -258,7 +260,7 @@ void TestCommunication::receivesAndSendsAPerformance()
     QVERIFY(rig.manager()->sendPerformance());
     QCOMPARE(rig.state(), 3);
     WAIT_IDLE(rig);
-    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.result(), int(kResultSuccess));
     QCOMPARE(rig.instrument->performance(), sent);
     QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 1);
 
@@ -285,7 +287,7 @@ void TestCommunication::failedSendSwitchesAutoSyncOff()
     rig.model->setStrCurrent(kPerformanceEditBufferData, latin1(demoPerformance()));
     QVERIFY(rig.manager()->sendPerformance());
     WAIT_IDLE(rig);
-    QCOMPARE(rig.result(), 0x10002);
+    QCOMPARE(rig.result(), int(kResultFailed));
     QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 0);
 }
 
@@ -317,7 +319,7 @@ void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable()
     WAIT_ONLINE(rig);
     QVERIFY(rig.manager()->requestSongList());
     WAIT_IDLE(rig);
-    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.result(), int(kResultSuccess));
 
     if (fault == QLatin1String("corrupt")) {
         rig.instrument->corruptBulkDumpFromNow(2); // header, then the name block
@@ -342,7 +344,7 @@ void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable()
     }
     WAIT_IDLE(rig);
     rig.instrument->setMute(false);
-    QCOMPARE(rig.result(), 0x10002);
+    QCOMPARE(rig.result(), int(kResultFailed));
     QCOMPARE(ModelParameters::resultMessage(rig.result()), QStringLiteral("Time out error."));
     QCOMPARE(int(rig.manager()->lastFailureCause()), cause);
 
@@ -350,7 +352,7 @@ void TestCommunication::brokenTransfersFailAndLeaveTheLinkUsable()
     WAIT_ONLINE(rig);
     QVERIFY(rig.manager()->requestPerformance());
     WAIT_IDLE(rig);
-    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.result(), int(kResultSuccess));
     QCOMPARE(rig.model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), demoPerformance());
 }
 
@@ -385,7 +387,7 @@ void TestCommunication::songListAndExport()
     QVERIFY(rig.model->requestSongList());
     QCOMPARE(rig.state(), 4);
     WAIT_IDLE(rig);
-    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.result(), int(kResultSuccess));
     QStringList names;
     for (const auto &entry : rig.model->songList())
         names << entry.name;
@@ -395,7 +397,7 @@ void TestCommunication::songListAndExport()
     QVERIFY(rig.model->requestSongData(2));
     QCOMPARE(rig.state(), 5);
     WAIT_IDLE(rig);
-    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.result(), int(kResultSuccess));
     const QString path = rig.model->lastExportPath();
     QVERIFY(path.endsWith(QStringLiteral("/Sunday Waltz.mid")));
     QVERIFY(path.startsWith(m_environment.cacheFolder()));
@@ -418,7 +420,7 @@ void TestCommunication::emptySongGivesResultOne()
     WAIT_IDLE(rig);
     QVERIFY(rig.model->requestSongData(99)); // the instrument has no such song
     WAIT_IDLE(rig);
-    QCOMPARE(rig.result(), 1);
+    QCOMPARE(rig.result(), int(kResultSongMissing));
     QCOMPARE(rig.connection(), 2); // a missing song does not drop the link
 }
 
@@ -429,7 +431,7 @@ void TestCommunication::unplugMidTransferEndsIt()
     rig.instrument->unplugAfterBytesFromNow(300);
     QVERIFY(rig.manager()->requestPerformance());
     WAIT_IDLE(rig);
-    QCOMPARE(rig.result(), 0x10002);
+    QCOMPARE(rig.result(), int(kResultFailed));
     QVERIFY(rig.connection() != 2);
     QTRY_VERIFY_WITH_TIMEOUT(rig.view.deviceListChanges >= 1, kWaitMs);
     QCOMPARE(rig.model->deviceNames(), QStringList{QStringLiteral("No Assign")});
@@ -448,7 +450,7 @@ void TestCommunication::refusesRequestsUnlessOnlineAndIdle()
     QVERIFY(!rig.manager()->isPendingStepDone(8));
     rig.model->selectDevice(0); // ends the running transfer
     QCOMPARE(rig.state(), 0);
-    QCOMPARE(rig.result(), 0x10002);
+    QCOMPARE(rig.result(), int(kResultFailed));
     QVERIFY(!rig.manager()->requestPerformance());
 }
 
@@ -469,13 +471,17 @@ void TestCommunication::staleTimeOutLeavesTheNextTransferAlone()
     QVERIFY(rig.manager()->sendPerformance());
     rig.manager()->setSynchronousHandling(false);
     WAIT_IDLE(rig);
-    QTest::qWait(300); // whatever was queued has run
+    // The stale time-out was queued while the GUI thread slept: what is queued now runs after it.
+    bool queuedRan = false;
+    QMetaObject::invokeMethod(
+        rig.manager(), [&queuedRan] { queuedRan = true; }, Qt::QueuedConnection);
+    QTRY_VERIFY_WITH_TIMEOUT(queuedRan, kWaitMs);
     QCOMPARE(rig.state(), 0);
-    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.result(), int(kResultSuccess));
     QCOMPARE(rig.instrument->performance(), sent);
     QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 1);
     QCOMPARE(rig.connection(), 2);
-    QVERIFY(!rig.view.results.contains(0x10002));
+    QVERIFY(!rig.view.results.contains(kResultFailed));
 }
 
 void TestCommunication::staleFirmwareAnswerAfterChoosingAgain()
@@ -497,15 +503,16 @@ void TestCommunication::lateBlockAfterAFinishedTransfer()
     WAIT_ONLINE(rig);
     QVERIFY(rig.manager()->requestPerformance());
     WAIT_IDLE(rig);
-    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.result(), int(kResultSuccess));
     // A performance block nobody waits for any more re-arms the receive watchdog; its firing
     // must not fail the transfer that has already succeeded.
     const QByteArray block = InstrumentMessages::bulkDump({0x31, 0x00, 0x00}, QByteArray(20, 'x'));
     rig.manager()->dataReceived(reinterpret_cast<const quint8 *>(block.constData()), block.size());
+    // The watchdog fires within two of its periods; its firing must change nothing.
     QTest::qWait(2 * ModelCommunicationManager::kReceiveTimeoutMs + 500);
-    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.result(), int(kResultSuccess));
     QCOMPARE(rig.connection(), 2);
-    QVERIFY(!rig.view.results.contains(0x10002));
+    QVERIFY(!rig.view.results.contains(kResultFailed));
 }
 
 void TestCommunication::readFailureClosesThePort()
@@ -517,11 +524,11 @@ void TestCommunication::readFailureClosesThePort()
     rig.instrument->failReadingFromNow();
     QVERIFY(rig.manager()->requestPerformance());
     WAIT_IDLE(rig);
-    QCOMPARE(rig.result(), 0x10002);
+    QCOMPARE(rig.result(), int(kResultFailed));
     QTRY_COMPARE_WITH_TIMEOUT(rig.status(), int(kStatusPortFailed), kWaitMs);
     QCOMPARE(rig.connection(), 1);
-    QTest::qWait(1200);
-    QCOMPARE(rig.status(), int(kStatusPortFailed)); // nothing polls a closed port
+    QTest::qWait(1200); // two poll periods and more: nothing polls a closed port
+    QCOMPARE(rig.status(), int(kStatusPortFailed));
     QCOMPARE(rig.connection(), 1);
     QVERIFY(!rig.manager()->requestPerformance());
 }
@@ -555,7 +562,7 @@ void TestCommunication::damagedPerformanceIsNotSent()
     QCOMPARE(ModelParameters::resultMessage(rig.result()),
              QStringLiteral("The performance is damaged and was not sent."));
     QCOMPARE(rig.model->getIntCurrent(kAutomaticSendReceive), 0);
-    QTest::qWait(300);
+    QTest::qWait(300); // long enough for a send to reach the instrument: none does
     QCOMPARE(rig.instrument->performance(), before);
     QCOMPARE(rig.connection(), 2);
 }

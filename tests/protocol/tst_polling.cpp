@@ -18,6 +18,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// How long a test waits for something that should happen: generous, it only matters when it
+// does not.
+constexpr int kWaitMs = 10000;
+
 qint64 msSince(Clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -93,8 +97,8 @@ void TestPolling::answeredPollNeverTimesOut()
         poll.get(), &ModelRegularlyRequest::timeOut, this, [&] { ++timeOuts; }, Qt::DirectConnection);
     link.counter.poll = poll.get();
     poll->enable();
-    QTest::qWait(1500);
-    QVERIFY(link.counter.answers >= 4); // one at once, then one per period
+    // One at once, then one per period: five periods, each answered in time.
+    QTRY_VERIFY_WITH_TIMEOUT(link.counter.answers >= 6, kWaitMs);
     QCOMPARE(timeOuts.load(), 0);
     // Waits for a delivery in progress, so the poll is not told after it is gone.
     link.transfer.removeListener(&link.counter);
@@ -107,17 +111,16 @@ void TestPolling::unansweredPollTimesOutOncePerPeriod()
     std::atomic<int> timeOuts{0};
     connect(
         poll.get(), &ModelRegularlyRequest::timeOut, this, [&] { ++timeOuts; }, Qt::DirectConnection);
-    QTest::qWait(300);
-    QCOMPARE(timeOuts.load(), 0); // disabled
+    QTest::qWait(300); // three periods in which a disabled poll must not time out
+    QCOMPARE(timeOuts.load(), 0);
     const auto start = Clock::now();
     poll->enable();
-    QTest::qWait(1000);
+    QTRY_VERIFY_WITH_TIMEOUT(timeOuts >= 5, kWaitMs);
     poll->disable();
     const qint64 elapsed = msSince(start);
     const int seen = timeOuts.load();
-    QVERIFY2(seen >= 3 && seen <= elapsed / 100 + 1,
-             qPrintable(QStringLiteral("%1 in %2 ms").arg(seen).arg(elapsed)));
-    QTest::qWait(300);
+    QVERIFY2(seen <= elapsed / 100 + 1, qPrintable(QStringLiteral("%1 in %2 ms").arg(seen).arg(elapsed)));
+    QTest::qWait(300); // three periods in which a disabled poll must not time out
     QCOMPARE(timeOuts.load(), seen);
 }
 
@@ -127,13 +130,14 @@ void TestPolling::intervalChanges()
     auto poll = makePoll(&link.transfer, 500);
     poll->setInterval(500);
     QVERIFY(!poll->isEnabled());
-    QTest::qWait(700);
+    QTest::qWait(700); // longer than a period: a disabled poll sends nothing
     QCOMPARE(link.counter.answers.load(), 0);
 
-    poll->setInterval(1000);
+    // A period far longer than the wait: the answer shows the request went at once.
+    poll->setInterval(60000);
     QVERIFY(poll->isEnabled());
-    QCOMPARE(poll->interval(), 1000);
-    QTRY_COMPARE_WITH_TIMEOUT(link.counter.answers.load(), 1, 500); // sent at once, not after a period
+    QCOMPARE(poll->interval(), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(link.counter.answers.load(), 1, kWaitMs);
 }
 
 void TestPolling::watchdogFiresOnceAfterLastArm()
@@ -151,12 +155,12 @@ void TestPolling::watchdogFiresOnceAfterLastArm()
         Qt::DirectConnection);
     timer.startWatchdog();
     timer.arm();
-    QTRY_COMPARE_WITH_TIMEOUT(fired.load(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fired.load(), 1, kWaitMs);
     QVERIFY2(firedAt >= 195, qPrintable(QString::number(firedAt)));
     QVERIFY2(firedAt <= 400 + 300,
              qPrintable(QString::number(firedAt))); // two periods, plus a loaded machine
     QVERIFY(!timer.isArmed());
-    QTest::qWait(700);
+    QTest::qWait(700); // more than three periods without a second firing
     QCOMPARE(fired.load(), 1);
 }
 
@@ -167,12 +171,14 @@ void TestPolling::rearmedOrDisarmedWatchdogStaysQuiet()
     connect(
         &timer, &ModelTimerThread::timeOut, this, [&] { ++fired; }, Qt::DirectConnection);
     timer.startWatchdog();
-    for (int i = 0; i < 8; ++i) {
+    // Armed again three times a period, for four periods: a late turn on a busy machine still
+    // re-arms it in time.
+    for (int i = 0; i < 12; ++i) {
         timer.arm();
-        QTest::qWait(270);
+        QTest::qWait(100);
     }
     timer.disarm();
-    QTest::qWait(900);
+    QTest::qWait(900); // three periods in which a disarmed watchdog must not fire
     QCOMPARE(fired.load(), 0);
 }
 
@@ -200,7 +206,7 @@ void TestPolling::callbackRunsBeforeTheSignal()
         Qt::DirectConnection);
     timer.startWatchdog();
     timer.arm();
-    QTRY_COMPARE_WITH_TIMEOUT(seen.signalAt.load(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(seen.signalAt.load(), 2, kWaitMs);
     QCOMPARE(seen.callbackAt.load(), 1);
     QVERIFY(seen.onTimerThread);
 }
@@ -256,7 +262,7 @@ void TestPolling::threadsStartWhenFirstNeeded()
     link.counter.poll = poll.get();
     poll->enable();
     QVERIFY(poll->isRunning());
-    QTRY_VERIFY_WITH_TIMEOUT(link.counter.answers >= 2, 5000); // one at once, one a period later
+    QTRY_VERIFY_WITH_TIMEOUT(link.counter.answers >= 2, kWaitMs); // one at once, one a period later
     // Waits for a delivery in progress, so the poll is not told after it is gone.
     link.transfer.removeListener(&link.counter);
 
@@ -267,7 +273,7 @@ void TestPolling::threadsStartWhenFirstNeeded()
     QVERIFY(!timer.isRunning());
     timer.arm();
     QVERIFY(timer.isRunning());
-    QTRY_COMPARE_WITH_TIMEOUT(fired.load(), 1, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fired.load(), 1, kWaitMs);
 }
 
 QTEST_GUILESS_MAIN(TestPolling)

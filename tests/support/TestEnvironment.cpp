@@ -5,6 +5,7 @@
 #include <QStandardPaths>
 
 namespace {
+const QString kHome = QStringLiteral("home");
 const QString kFiles = QStringLiteral("files");
 const QString kCache = QStringLiteral("cache");
 const QString kRuntime = QStringLiteral("runtime");
@@ -16,13 +17,16 @@ bool TestEnvironment::setUp()
     if (!m_root.isValid())
         return false;
     const QDir root(m_root.path());
-    for (const QString &folder : {kFiles, kCache, kRuntime}) {
+    for (const QString &folder : {kHome, kFiles, kCache, kRuntime}) {
         if (!root.mkpath(folder))
             return false;
     }
     // The runtime folder is used only when it is closed to everyone else.
     if (!QFile::setPermissions(runtimeFolder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
         return false;
+    // Qt's test locations (settings among them) lie below the home folder: a home of the test's
+    // own keeps tests that run side by side from sharing one settings file.
+    qputenv("HOME", QFile::encodeName(m_root.filePath(kHome)));
     // Exported songs go to the cache folder, the instance lock to the runtime folder.
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFolder()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder()));

@@ -4,8 +4,10 @@
 #include <QTemporaryDir>
 
 // Where a test's model, window and files live: Qt's test locations for settings and standard
-// folders, and cache and runtime folders of the test's own, so that no test touches the user's
-// settings or files. Make one member of the test class and call setUp from initTestCase.
+// folders below a home folder of the test's own, and cache and runtime folders of its own, so
+// that no test touches the user's settings or files, nor another test's running beside it.
+// Make one member of the test class and call setUp from initTestCase, before any settings are
+// read.
 class TestEnvironment
 {
 public:

@@ -1,9 +1,14 @@
 #include "tests/support/X11Session.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QColor>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QSet>
 #include <QTest>
 #include <QX11Info>
 
@@ -121,6 +126,118 @@ void switchAutoRepeatOff()
     xcb_flush(QX11Info::connection());
 }
 
+bool waitForWindowManager()
+{
+    // Owning the screen is not enough: the manager must have come to handling windows. One
+    // still starting may pass over a window mapped meanwhile, so the probe is mapped again
+    // until it is framed.
+    QWidget probe;
+    probe.setWindowTitle(QStringLiteral("window manager probe"));
+    probe.resize(50, 50);
+    xcb_connection_t *connection = QX11Info::connection();
+    const xcb_window_t window = xcb_window_t(probe.winId());
+    const auto framed = [connection, window] {
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        const bool reparented = tree && tree->parent != tree->root;
+        free(tree);
+        return reparented;
+    };
+    const QDeadlineTimer deadline(kWaitMs);
+    while (!deadline.hasExpired()) {
+        probe.show();
+        if (QTest::qWaitFor(framed, 500))
+            return true;
+        probe.hide();
+    }
+    return false;
+}
+
+namespace {
+
+// Hears the answers to our pings: a program sends them back to the root window.
+class PingAnswers : public QAbstractNativeEventFilter
+{
+public:
+    PingAnswers()
+    {
+        xcb_connection_t *connection = QX11Info::connection();
+        m_protocols = atom(connection, "WM_PROTOCOLS");
+        m_ping = atom(connection, "_NET_WM_PING");
+        // Added to what Qt already hears on the root window.
+        const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
+        xcb_get_window_attributes_reply_t *attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, root), nullptr);
+        const uint32_t mask =
+            (attributes ? attributes->your_event_mask : 0) | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        free(attributes);
+        xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &type, void *message, long *) override
+    {
+        if (type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7F) != XCB_CLIENT_MESSAGE)
+            return false;
+        const auto *client = reinterpret_cast<const xcb_client_message_event_t *>(event);
+        if (client->format == 32 && client->type == m_protocols && client->data.data32[0] == m_ping)
+            m_answered.insert(client->data.data32[1]);
+        return false;
+    }
+
+    // Sends a ping to the window and waits for its answer.
+    bool ping(WId window)
+    {
+        const uint32_t serial = ++m_serial;
+        xcb_connection_t *connection = QX11Info::connection();
+        xcb_client_message_event_t event = {};
+        event.response_type = XCB_CLIENT_MESSAGE;
+        event.format = 32;
+        event.window = xcb_window_t(window);
+        event.type = m_protocols;
+        event.data.data32[0] = m_ping;
+        event.data.data32[1] = serial; // the time field: answered as it was sent
+        event.data.data32[2] = xcb_window_t(window);
+        xcb_send_event(connection, 0, xcb_window_t(window), XCB_EVENT_MASK_NO_EVENT,
+                       reinterpret_cast<const char *>(&event));
+        xcb_flush(connection);
+        return QTest::qWaitFor([this, serial] { return m_answered.contains(serial); }, kWaitMs);
+    }
+
+private:
+    xcb_atom_t m_protocols = XCB_ATOM_NONE;
+    xcb_atom_t m_ping = XCB_ATOM_NONE;
+    uint32_t m_serial = 0;
+    QSet<uint32_t> m_answered;
+};
+
+} // namespace
+
+bool waitForEventsHandled(WId window)
+{
+    static PingAnswers *answers = new PingAnswers;
+    // The first answer comes once the events before it are handled; the requests that handling
+    // made go to the X server before the second answer does.
+    return answers->ping(window) && answers->ping(window);
+}
+
+int countNear(const QImage &image, const QRect &region, const QColor &color)
+{
+    int n = 0;
+    for (int y = region.top(); y <= region.bottom(); ++y)
+        for (int x = region.left(); x <= region.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            n += qAbs(c.red() - color.red()) + qAbs(c.green() - color.green()) +
+                     qAbs(c.blue() - color.blue()) <
+                 30;
+        }
+    return n;
+}
+
 WId waitForWindow(QProcess *process)
 {
     QElapsedTimer timer;
@@ -132,6 +249,18 @@ WId waitForWindow(QProcess *process)
         QTest::qWait(50);
     }
     return 0;
+}
+
+bool waitForOutput(QProcess *process, QByteArray *output, const QByteArray &text)
+{
+    QDeadlineTimer deadline(kWaitMs);
+    *output += process->readAllStandardOutput();
+    while (!output->contains(text)) {
+        if (deadline.hasExpired() || !process->waitForReadyRead(int(deadline.remainingTime())))
+            return false;
+        *output += process->readAllStandardOutput();
+    }
+    return true;
 }
 
 bool finishes(QProcess *process, int *exitCode, int withinMs)

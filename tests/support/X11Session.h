@@ -29,9 +29,22 @@ void sendDeleteWindow(WId window);
 // A key xdotool holds down while the machine is busy must not repeat into the next window
 // that takes the focus.
 void switchAutoRepeatOff();
+// Waits until a window manager handles new windows (frames one of our own); false when none
+// did within kWaitMs.
+bool waitForWindowManager();
+// Waits until the program owning the window has handled the X events sent to it so far, and
+// what it asked of the X server while doing so has been done: it answers a _NET_WM_PING in
+// the order of its events, twice. False when it did not answer within kWaitMs. Input that a
+// window manager holds back (its button grabs) may still be on its way.
+bool waitForEventsHandled(WId window);
+// How many of a region's pixels are about one colour.
+int countNear(const QImage &image, const QRect &region, const QColor &color);
 
 // The first visible window of a process, waiting for it; 0 when none came.
 WId waitForWindow(QProcess *process);
+// Reads what the process prints into output until it holds text; false when it did not come
+// within kWaitMs.
+bool waitForOutput(QProcess *process, QByteArray *output, const QByteArray &text);
 // waitForFinished says false for a process that has already finished; this does not.
 bool finishes(QProcess *process, int *exitCode, int withinMs = kWaitMs);
 void quitInOrder(QProcess *process);

@@ -332,7 +332,7 @@ void TestBulkLibTransfer::sendIsWholeOrNothing()
         transfer.send(reinterpret_cast<const quint8 *>(behind.constData()), behind.size());
     const QByteArray expected = bytes.left(headBytes) + (nextArrives && behindTaken ? behind : QByteArray());
     QTRY_VERIFY_WITH_TIMEOUT(state->written.size() >= expected.size(), 10000);
-    QTest::qWait(200); // nothing more follows
+    QTest::qWait(200); // time for more that must not follow
     {
         std::lock_guard<std::mutex> guard(state->lock);
         QCOMPARE(state->written.size(), expected.size());
@@ -418,7 +418,7 @@ void TestBulkLibTransfer::unplugClosesAndNotifiesOnce()
     QVERIFY(second.waitForChanges(1));
     QTRY_COMPARE_WITH_TIMEOUT(state->openPorts, 0, 10000);
     QCOMPARE(transfer.selectedIndex(), -1);
-    QTest::qWait(100);
+    QTest::qWait(100); // time for a second notice that must not come
     QCOMPARE(first.changes(), 1);
     QCOMPARE(second.changes(), 1);
     // Sending without a port does nothing.
@@ -462,7 +462,7 @@ void TestBulkLibTransfer::virtualInstrumentUnplugsMidAnswer()
     QTRY_COMPARE_WITH_TIMEOUT(transfer.selectedIndex(), -1, 10000);
     // What arrived before the unplug is still handed over, the device change may come first.
     QTRY_COMPARE_WITH_TIMEOUT(first.received().size(), 700, 10000);
-    QTest::qWait(100);
+    QTest::qWait(100); // time for a second notice that must not come
     QCOMPARE(first.changes(), 1);
     QStringList names;
     transfer.deviceNames(&names);

@@ -1,5 +1,7 @@
 // A window of our own to drag a file from, as a file manager does: a press on it starts a
-// copy drag of the file named on the command line; it ends a little after the drop.
+// copy drag of the file named on the command line; it prints "accepted <action>" when a
+// target takes the drag (a drop from then on lands), "dropped <action>" after the drop, and
+// ends a little after it.
 //   dragsource FILE X Y
 
 #include <QApplication>
@@ -30,6 +32,12 @@ protected:
         data->setUrls({QUrl::fromLocalFile(m_file)});
         auto *drag = new QDrag(this);
         drag->setMimeData(data);
+        connect(drag, &QDrag::actionChanged, this, [](Qt::DropAction action) {
+            if (action == Qt::IgnoreAction)
+                return;
+            std::printf("accepted %d\n", int(action));
+            std::fflush(stdout);
+        });
         const Qt::DropAction action = drag->exec(Qt::CopyAction);
         std::printf("dropped %d\n", int(action));
         std::fflush(stdout);

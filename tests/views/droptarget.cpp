@@ -1,4 +1,5 @@
-// A window of our own that takes drops, as a sequencer does: it prints every URL it is given,
+// A window of our own that takes drops, as a sequencer does: it prints "over" once its first
+// acceptance has gone back to the source (a drop from then on lands), every URL it is given,
 // one a line, then "drop <count>", and ends after the first drop (or after 60 seconds).
 //   droptarget X Y      the window's position on the screen
 
@@ -25,8 +26,17 @@ public:
 protected:
     void dragEnterEvent(QDragEnterEvent *event) override
     {
-        if (event->mimeData()->hasUrls())
-            event->acceptProposedAction();
+        if (!event->mimeData()->hasUrls())
+            return;
+        event->acceptProposedAction();
+        // Said after the event: the answer to the source goes out as it returns.
+        if (!m_saidOver) {
+            m_saidOver = true;
+            QTimer::singleShot(0, this, [] {
+                std::printf("over\n");
+                std::fflush(stdout);
+            });
+        }
     }
     void dropEvent(QDropEvent *event) override
     {
@@ -38,6 +48,9 @@ protected:
         event->acceptProposedAction();
         QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     }
+
+private:
+    bool m_saidOver = false;
 };
 
 } // namespace

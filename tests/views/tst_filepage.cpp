@@ -1,6 +1,7 @@
 #include "app/ImageResources.h"
 #include "app/MainTabView.h"
 #include "app/ModelEditor.h"
+#include "desktop/ProgramIdentity.h"
 #include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentDriver.h"
 #include "model/ModelMemAPI.h"
@@ -26,6 +27,7 @@
 #include <QPointer>
 #include <QScrollBar>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -67,7 +69,7 @@ struct Rig
         // Something to save, as after a receive.
         LibraryFixtures::givePerformance(model.get());
         window = std::make_unique<QWidget>();
-        window->setWindowTitle(QStringLiteral("Quorvane"));
+        window->setWindowTitle(ProgramIdentity::kApplication);
         window->resize(640, 480);
         editor = new ModelEditor(nullptr, model.get());
         editor->setParent(window.get());
@@ -168,7 +170,7 @@ void TestFilePage::cleanupTestCase()
 
 void TestFilePage::init()
 {
-    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    QSettings settings(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
     settings.clear();
     // No instrument: loads and saves never wait for one.
     settings.setValue(QStringLiteral("AutomaticSendReceiveState"), 0);
@@ -240,7 +242,7 @@ void TestFilePage::saveRules()
     } else {
         QCOMPARE(files, QStringList{written});
         QVERIFY(!rig.messages()->isVisible());
-        QCOMPARE(rig.window->windowTitle(), written + QStringLiteral(" - Quorvane"));
+        QCOMPARE(rig.window->windowTitle(), written + QStringLiteral(" - ") + ProgramIdentity::kApplication);
     }
 }
 
@@ -290,8 +292,9 @@ void TestFilePage::overwriteQuestion()
     }
     QVERIFY(!question->isVisible());
     QCOMPARE(readAll(path) == old, !overwritten);
-    QCOMPARE(rig.window->windowTitle(),
-             overwritten ? QStringLiteral("Lead.QLB - Quorvane") : QStringLiteral("Quorvane"));
+    QCOMPARE(rig.window->windowTitle(), overwritten
+                                            ? QStringLiteral("Lead.QLB - ") + ProgramIdentity::kApplication
+                                            : ProgramIdentity::kApplication);
     // The answer is not heard again by a later message.
     question->showMessage(MessageView::Error, QStringLiteral("x"), QString(), QStringLiteral("OK"));
     question->dismiss();
@@ -309,17 +312,17 @@ void TestFilePage::loadAndSaveUpdateFieldsAndTitle()
     QCOMPARE(rig.page()->nameField()->text(), QStringLiteral("Warm.QLB"));
     QCOMPARE(rig.page()->locationField()->text(), sub);
     QCOMPARE(rig.model->settingValue(QStringLiteral("WorkingDirectory")).toString(), sub);
-    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Warm.QLB - Quorvane"));
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Warm.QLB - ") + ProgramIdentity::kApplication);
     QTRY_COMPARE_WITH_TIMEOUT(rig.tree()->currentPath(), saved, kWaitMs);
 
     // Loading from elsewhere, through the tab view as a drop or hand-over does.
     rig.model->setSettingValue(QStringLiteral("WorkingDirectory"), m_folder);
-    rig.window->setWindowTitle(QStringLiteral("Quorvane"));
+    rig.window->setWindowTitle(ProgramIdentity::kApplication);
     QVERIFY(rig.tabs()->openFile(saved));
     QCOMPARE(rig.page()->nameField()->text(), QStringLiteral("Warm.QLB"));
     QCOMPARE(rig.page()->locationField()->text(), sub);
     QCOMPARE(rig.model->settingValue(QStringLiteral("WorkingDirectory")).toString(), sub);
-    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Warm.QLB - Quorvane"));
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Warm.QLB - ") + ProgramIdentity::kApplication);
 }
 
 void TestFilePage::storedSpellingIsShown()
@@ -359,7 +362,7 @@ void TestFilePage::failedSaveKeepsTheOldFile()
     QVERIFY(!lines.at(1).isEmpty());
     QCOMPARE(readAll(path), old);
     QCOMPARE(QDir(m_folder).entryList(QDir::Files), QStringList{QStringLiteral("Keep.QLB")});
-    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
+    QCOMPARE(rig.window->windowTitle(), ProgramIdentity::kApplication);
 }
 
 void TestFilePage::failedLoadIsReported()
@@ -370,7 +373,7 @@ void TestFilePage::failedLoadIsReported()
     rig.act(3, m_folder, QStringLiteral("Broken.QLB"));
     QCOMPARE(rig.messages()->text(),
              QStringLiteral("File load error.\nIt is not a library file, or it is damaged."));
-    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
+    QCOMPARE(rig.window->windowTitle(), ProgramIdentity::kApplication);
 }
 
 void TestFilePage::saveWithoutPerformanceSaysSo()
@@ -382,7 +385,7 @@ void TestFilePage::saveWithoutPerformanceSaysSo()
              QStringLiteral(
                  "There is no performance to save.\nReceive one from the instrument or load a file first."));
     QVERIFY(QDir(m_folder).entryList(QDir::Files).isEmpty());
-    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
+    QCOMPARE(rig.window->windowTitle(), ProgramIdentity::kApplication);
 }
 
 void TestFilePage::nameTakenByAFolder()
@@ -414,7 +417,7 @@ void TestFilePage::failedFetchSaysWhyAndKeepsTheFile()
 {
     auto driver = std::make_unique<VirtualInstrumentDriver>(VirtualInstrumentContent::builtIn());
     VirtualInstrumentDriver *instrument = driver.get();
-    QSettings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"))
+    QSettings(ProgramIdentity::kOrganization, ProgramIdentity::kApplication)
         .setValue(QStringLiteral("AutomaticSendReceiveState"), 1);
     Rig rig(std::move(driver));
     QTRY_COMPARE_WITH_TIMEOUT(rig.model->connectionState(), int(kOnline), kWaitMs);
@@ -430,7 +433,7 @@ void TestFilePage::failedFetchSaysWhyAndKeepsTheFile()
     QTRY_VERIFY_WITH_TIMEOUT(rig.messages()->text().startsWith(QLatin1String("Time out error.")), kWaitMs);
     QCOMPARE(readAll(path), before);
     QCOMPARE(QDir(m_folder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Kept.QLB")});
-    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
+    QCOMPARE(rig.window->windowTitle(), ProgramIdentity::kApplication);
 }
 
 void TestFilePage::undecodableNameSaysWhy()
@@ -448,7 +451,8 @@ void TestFilePage::controlCharactersInTheTitle()
     QVERIFY(LibraryFixtures::writeLibrary(path));
     Rig rig;
     QVERIFY(rig.editor->openFile(path));
-    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Line\\nBreak\\x1b.QLB - Quorvane"));
+    QCOMPARE(rig.window->windowTitle(),
+             QStringLiteral("Line\\nBreak\\x1b.QLB - ") + ProgramIdentity::kApplication);
 }
 
 void TestFilePage::unlistableFolderKeepsThePath()
@@ -528,7 +532,7 @@ void TestFilePage::startingFolder()
 {
     QFETCH(QString, stored);
     QFETCH(QString, expected);
-    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    QSettings settings(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
     if (stored.isEmpty())
         settings.remove(QStringLiteral("WorkingDirectory"));
     else
@@ -587,16 +591,20 @@ void TestFilePage::treeShowsLibrariesAndUsefulLinks()
                                  tree->isExpanded(tree->fileSystemModel()->index(m_folder)),
                              kWaitMs);
     FileSystemModel *model = tree->fileSystemModel();
-    const QModelIndex folder = model->index(m_folder);
-    QTest::qWait(200);
-    QStringList shown;
-    for (int row = 0; row < model->rowCount(folder); ++row)
-        if (!tree->isRowHidden(row, folder))
-            shown << model->fileName(model->index(row, 0, folder));
-    shown.sort();
-    QCOMPARE(shown, (QStringList{QStringLiteral("Folder"), QStringLiteral("Lib.QLB"),
-                                 QStringLiteral("LinkToFolder"), QStringLiteral("LinkToLib.QLB"),
-                                 QStringLiteral("favourite"), QStringLiteral("lower.qlb")}));
+    const auto shownIn = [tree, model](const QModelIndex &folder) {
+        QStringList shown;
+        for (int row = 0; row < model->rowCount(folder); ++row)
+            if (!tree->isRowHidden(row, folder))
+                shown << model->fileName(model->index(row, 0, folder));
+        shown.sort();
+        return shown;
+    };
+    // The rows arrive first, the tree hides what it leaves out as each folder's listing ends.
+    QTRY_COMPARE_WITH_TIMEOUT(shownIn(model->index(m_folder)),
+                              (QStringList{QStringLiteral("Folder"), QStringLiteral("Lib.QLB"),
+                                           QStringLiteral("LinkToFolder"), QStringLiteral("LinkToLib.QLB"),
+                                           QStringLiteral("favourite"), QStringLiteral("lower.qlb")}),
+                              kWaitMs);
     // A link to a folder opens in place; the plain file of the link's name inside it stays out.
     const QModelIndex link = model->index(m_folder + QStringLiteral("/LinkToFolder"));
     tree->expand(link);
@@ -604,9 +612,7 @@ void TestFilePage::treeShowsLibrariesAndUsefulLinks()
     const QModelIndex inner = model->index(m_folder + QStringLiteral("/Folder"));
     tree->expand(inner);
     QTRY_VERIFY_WITH_TIMEOUT(model->rowCount(inner) >= 1, kWaitMs);
-    QTest::qWait(200);
-    for (int row = 0; row < model->rowCount(inner); ++row)
-        QVERIFY2(tree->isRowHidden(row, inner), qPrintable(model->fileName(model->index(row, 0, inner))));
+    QTRY_COMPARE_WITH_TIMEOUT(shownIn(inner), QStringList(), kWaitMs);
 }
 
 void TestFilePage::datesShowWhole()
@@ -655,9 +661,9 @@ void TestFilePage::rightDoubleClickDoesNothing()
     QTRY_VERIFY_WITH_TIMEOUT(file.isValid() && !tree->visualRect(file).isEmpty(), kWaitMs);
     const QPoint at = tree->visualRect(file).center();
     QTest::mouseDClick(tree->viewport(), Qt::RightButton, Qt::NoModifier, at);
-    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Quorvane"));
+    QCOMPARE(rig.window->windowTitle(), ProgramIdentity::kApplication);
     QTest::mouseDClick(tree->viewport(), Qt::LeftButton, Qt::NoModifier, at);
-    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Twice.QLB - Quorvane"));
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Twice.QLB - ") + ProgramIdentity::kApplication);
 }
 
 void TestFilePage::rebuildKeepsTheView_data()
@@ -693,11 +699,13 @@ void TestFilePage::rebuildKeepsTheView()
     if (hidden)
         rig.tabs()->selectPage(0);
     tree->rebuild();
+    model = tree->fileSystemModel();
     if (hidden) {
-        QTest::qWait(300);
+        // The new model lists the open folders while the page is away; it shows again after.
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        QTRY_VERIFY_WITH_TIMEOUT(loaded.contains(QVariantList{open}), kWaitMs);
         rig.tabs()->selectPage(3);
     }
-    model = tree->fileSystemModel();
     QTRY_COMPARE_WITH_TIMEOUT(tree->currentPath(), current, kWaitMs);
     QVERIFY(tree->isExpanded(model->index(open)));
     QTRY_COMPARE_WITH_TIMEOUT(tree->verticalScrollBar()->value(), scroll, kWaitMs);
@@ -769,7 +777,7 @@ void TestFilePage::drivePollRebuildsTheTree()
     } else {
         // Five ticks, then the poll ends with the tree as it was.
         QTRY_COMPARE_WITH_TIMEOUT(ticks, 5, kWaitMs);
-        QTest::qWait(300);
+        QTest::qWait(300); // three ticks' time in which no sixth may come
         QCOMPARE(ticks, 5);
         QVERIFY(!before.isNull());
         QCOMPARE(tree->fileSystemModel(), before.data());
@@ -813,8 +821,7 @@ void TestFilePage::escapeRestoresEnterKeeps()
     QTest::keyClick(editor, Qt::Key_Escape);
     QCOMPARE(field->text(), QStringLiteral("Before"));
     QVERIFY(!field->isEditing());
-    QTest::qWait(0);
-    QVERIFY(!editor); // gone once the call that closed it returned
+    QTRY_VERIFY(!editor); // gone once the call that closed it returned
 
     rig.type(field, QStringLiteral("Kept"));
     QCOMPARE(field->text(), QStringLiteral("Kept"));
@@ -940,7 +947,7 @@ void TestFilePage::loadFromOutsideEndsTheEdit()
     QVERIFY(rig.editor->openFile(path));
     QVERIFY(!field->isEditing());
     QCOMPARE(field->text(), QStringLiteral("Outside.QLB"));
-    QTest::qWait(50);
+    QTest::qWait(50); // time for a late commit of the typing, which must not come
     QCOMPARE(field->text(), QStringLiteral("Outside.QLB"));
 }
 

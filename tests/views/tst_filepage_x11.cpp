@@ -2,6 +2,7 @@
 // loaded back; a library file dropped onto the window from another program; a second start's
 // file ending up on the page.
 
+#include "desktop/ProgramIdentity.h"
 #include "tests/support/X11Session.h"
 
 #include <QDir>
@@ -19,40 +20,49 @@ const QPoint kSaveTab(576, 448);
 const QPoint kLoadTab(448, 448);
 const QPoint kNameField(301, 41 + 10 + 16);
 const QPoint kActionButton(573, 41 + 10 + 34);
+// The current tab's ground.
+const QColor kCurrentTab(66, 69, 66);
 
-void click(WId window, const QPoint &at)
+QString title(const QString &file)
+{
+    return file + QStringLiteral(" - ") + ProgramIdentity::kApplication;
+}
+
+// Each input returns once the program has handled it; false when it did not answer.
+bool click(WId window, const QPoint &at)
 {
     run(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
          QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"), QStringLiteral("1")});
-    QTest::qWait(200);
+    return waitForEventsHandled(window);
 }
 
-void type(const QString &text)
+bool type(WId window, const QString &text)
 {
     run(QStringLiteral("xdotool"),
         {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    return waitForEventsHandled(window);
 }
 
-void key(const QString &name)
+bool key(WId window, const QString &name)
 {
     run(QStringLiteral("xdotool"), {QStringLiteral("key"), name});
-    QTest::qWait(200);
+    return waitForEventsHandled(window);
 }
 
-// Types a name into the file name field as a user does, then runs the page's action.
-// Types a name and acts on it: with Return in the field, or with the page's button (whose
-// press commits the typing first).
-void nameAndAct(WId window, const QPoint &tab, const QString &name, bool byReturn = true)
+// Types a name into the file name field as a user does, then acts on it: with Return in the
+// field, or with the page's button (whose press commits the typing first).
+bool nameAndAct(WId window, const QPoint &tab, const QString &name, bool byReturn = true)
 {
-    click(window, tab);
-    click(window, kNameField);
-    key(QStringLiteral("ctrl+a"));
-    type(name);
-    if (byReturn)
-        key(QStringLiteral("Return"));
-    else
-        click(window, kActionButton);
+    return click(window, tab) && click(window, kNameField) && key(window, QStringLiteral("ctrl+a")) &&
+           type(window, name) &&
+           (byReturn ? key(window, QStringLiteral("Return")) : click(window, kActionButton));
+}
+
+// Whether the window shows the page of the tab at that point.
+bool showsTab(const QImage &image, const QPoint &tab)
+{
+    return countNear(image, QRect(tab - QPoint(50, 20), QSize(100, 40)), kCurrentTab) > 2000;
 }
 
 int whitePixels(const QImage &image, const QRect &region)
@@ -92,15 +102,15 @@ void TestFilePageX11::typeSaveAndLoadBack()
     QVERIFY(window);
     const QString home = user.path("home");
 
-    nameAndAct(window, kSaveTab, QStringLiteral("First Pad"));
+    QVERIFY(nameAndAct(window, kSaveTab, QStringLiteral("First Pad")));
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(home + QStringLiteral("/First Pad.QLB")), kWaitMs);
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("First Pad.QLB - Quorvane"), kWaitMs);
-    nameAndAct(window, kSaveTab, QStringLiteral("Second"), false);
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Second.QLB - Quorvane"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("First Pad.QLB")), kWaitMs);
+    QVERIFY(nameAndAct(window, kSaveTab, QStringLiteral("Second"), false));
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("Second.QLB")), kWaitMs);
     QVERIFY(QFileInfo::exists(home + QStringLiteral("/Second.QLB")));
 
-    nameAndAct(window, kLoadTab, QStringLiteral("First Pad.QLB"));
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("First Pad.QLB - Quorvane"), kWaitMs);
+    QVERIFY(nameAndAct(window, kLoadTab, QStringLiteral("First Pad.QLB")));
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("First Pad.QLB")), kWaitMs);
     quitInOrder(program.get());
 }
 
@@ -114,7 +124,8 @@ void TestFilePageX11::dropFromAnotherProgram()
     QVERIFY(window);
     auto source = user.start(QStringLiteral(QUORVANE_DRAG_SOURCE),
                              {file, QStringLiteral("800"), QStringLiteral("200")});
-    QVERIFY(source->waitForReadyRead(kWaitMs));
+    QByteArray said;
+    QVERIFY(waitForOutput(source.get(), &said, "ready\n"));
     const WId sourceWindow = waitForWindow(source.get());
     QVERIFY(sourceWindow);
 
@@ -127,14 +138,15 @@ void TestFilePageX11::dropFromAnotherProgram()
         const QPoint at = from + (to - from) * step / 12;
         run(QStringLiteral("xdotool"),
             {QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y())});
-        QTest::qWait(60);
     }
-    QTest::qWait(300);
+    // Let go once the window has taken the drag.
+    QVERIFY2(waitForOutput(source.get(), &said, "accepted 1\n"), said.constData());
     run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
     int exitCode = -1;
     QVERIFY(finishes(source.get(), &exitCode));
-    QVERIFY(source->readAllStandardOutput().contains("dropped 1")); // copied
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Dropped.QLB - Quorvane"), kWaitMs);
+    said += source->readAllStandardOutput();
+    QVERIFY2(said.contains("dropped 1"), said.constData()); // copied
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("Dropped.QLB")), kWaitMs);
     quitInOrder(program.get());
 }
 
@@ -146,9 +158,12 @@ void TestFilePageX11::handOverEndsOnThePage()
     auto program = user.start(QStringLiteral(QUORVANE), {});
     const WId window = waitForWindow(program.get());
     QVERIFY(window);
-    click(window, kLoadTab);
     const QRect nameField(110, 41 + 12, 380, 28);
     const QRect locationField(110, 41 + 48, 380, 28);
+    QVERIFY(click(window, kLoadTab));
+    // The page shows, its location filled in.
+    QTRY_VERIFY_WITH_TIMEOUT(showsTab(grab(window), kLoadTab) && whitePixels(grab(window), locationField) > 0,
+                             kWaitMs);
     const int locationBefore = whitePixels(grab(window), locationField);
     QCOMPARE(whitePixels(grab(window), nameField), 0);
 
@@ -156,12 +171,12 @@ void TestFilePageX11::handOverEndsOnThePage()
     int exitCode = -1;
     QVERIFY(finishes(second.get(), &exitCode, 5000));
     QCOMPARE(exitCode, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), QStringLiteral("Handed Over.QLB - Quorvane"), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("Handed Over.QLB")), kWaitMs);
     // The page shows the file: its name, and its folder as the location.
-    click(window, kLoadTab);
-    const QImage shot = grab(window);
-    QVERIFY(whitePixels(shot, nameField) > 30);
-    QVERIFY(whitePixels(shot, locationField) != locationBefore);
+    QVERIFY(click(window, kLoadTab));
+    QTRY_VERIFY_WITH_TIMEOUT(showsTab(grab(window), kLoadTab) && whitePixels(grab(window), nameField) > 30,
+                             kWaitMs);
+    QVERIFY(whitePixels(grab(window), locationField) != locationBefore);
     quitInOrder(program.get());
 }
 

@@ -4,6 +4,7 @@
 #include "app/MainTabButton.h"
 #include "app/MainTabView.h"
 #include "app/ModelEditor.h"
+#include "desktop/ProgramIdentity.h"
 #include "instrument/DemoSongs.h"
 #include "instrument/SongDataWriter.h"
 #include "instrument/VirtualInstrument.h"
@@ -262,7 +263,7 @@ void TestPages::cleanupTestCase()
 
 void TestPages::init()
 {
-    QSettings settings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"));
+    QSettings settings(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
     settings.clear();
 }
 
@@ -957,19 +958,20 @@ void TestPages::wholeTaskByKeyboard()
     QVERIFY(page->nameField()->isEditing());
     key(Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_environment.filePath(QStringLiteral("Typed.QLB"))), kWaitMs);
-    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Typed.QLB"
-                                                       " - Quorvane"));
+    QCOMPARE(rig.window->windowTitle(), QStringLiteral("Typed.QLB - ") + ProgramIdentity::kApplication);
 }
 
 void TestPages::setupRepaintsWhenTheWindowIsActivated()
 {
     Rig rig;
-    rig.tabs()->selectPage(2);
     SettingsView *page = rig.setup();
-    QTest::qWait(50);
     int paints = 0;
     PaintCounter counter(&paints);
     page->installEventFilter(&counter);
+    rig.tabs()->selectPage(2);
+    // Shown and painted: what the activation repaints comes after.
+    QTRY_VERIFY_WITH_TIMEOUT(paints > 0, kWaitMs);
+    paints = 0;
     // What a child widget hears when its window becomes active.
     QEvent activate(QEvent::WindowActivate);
     QApplication::sendEvent(page, &activate);

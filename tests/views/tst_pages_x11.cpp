@@ -1,6 +1,7 @@
 // The pages in a real X server: a song dragged off the "Song Import" page into another
 // program, and a performance received and sent from the "Recall" page with the mouse.
 
+#include "desktop/ProgramIdentity.h"
 #include "instrument/DemoSongs.h"
 #include "tests/support/X11Session.h"
 
@@ -55,20 +56,6 @@ QStringList midiFiles(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.mid")}, QDir::Files);
 }
 
-// Counts a region's pixels of about one colour.
-int countNear(const QImage &image, const QRect &region, const QColor &color)
-{
-    int n = 0;
-    for (int y = region.top(); y <= region.bottom(); ++y)
-        for (int x = region.left(); x <= region.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            n += qAbs(c.red() - color.red()) + qAbs(c.green() - color.green()) +
-                     qAbs(c.blue() - color.blue()) <
-                 30;
-        }
-    return n;
-}
-
 } // namespace
 
 class TestPagesX11 : public QObject
@@ -116,33 +103,33 @@ void TestPagesX11::songDraggedIntoAnotherProgram()
 
     auto target =
         user.start(QStringLiteral(QUORVANE_DROP_TARGET), {QStringLiteral("800"), QStringLiteral("200")});
-    QVERIFY(target->waitForReadyRead(kWaitMs));
+    QByteArray said;
+    QVERIFY(waitForOutput(target.get(), &said, "ready\n"));
     const WId targetWindow = waitForWindow(target.get());
     QVERIFY(targetWindow);
     const QPoint origin = windowPosition(window);
     const QPoint targetCentre = windowPosition(targetWindow) + QPoint(150, 150);
 
-    // Press on the tile, wait for the file, then move in small steps onto the other program.
-    const QString exports = user.path("cache") + QStringLiteral("/Korvel/Quorvane");
+    // Press on the tile, wait for the file, then move in small steps onto the other program and
+    // let go once it has taken the drag.
+    const QString exports =
+        user.path("cache") + QLatin1Char('/') + ProgramIdentity::folderLevels().join(QLatin1Char('/'));
     const QPoint start = origin + tileCentre(0);
     moveTo(start);
     run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
     QTRY_COMPARE_WITH_TIMEOUT(midiFiles(exports).size(), 1, kWaitMs);
-    QTest::qWait(300);
-    for (int step = 1; step <= 12; ++step) {
+    for (int step = 1; step <= 12; ++step)
         moveTo(start + (targetCentre - start) * step / 12);
-        QTest::qWait(60);
-    }
-    QTest::qWait(300);
+    QVERIFY2(waitForOutput(target.get(), &said, "over\n"), said.constData());
     run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")});
 
     int exitCode = -1;
     QVERIFY(finishes(target.get(), &exitCode));
-    const QStringList said =
-        QString::fromUtf8(target->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QVERIFY2(said.size() == 3 && said.at(2).startsWith(QLatin1String("drop 1")),
-             qPrintable(said.join(QLatin1Char('|'))));
-    const QUrl url = QUrl::fromEncoded(said.at(1).toUtf8());
+    said += target->readAllStandardOutput();
+    const QStringList lines = QString::fromUtf8(said).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(lines.size() == 4 && lines.at(3).startsWith(QLatin1String("drop 1")),
+             qPrintable(lines.join(QLatin1Char('|'))));
+    const QUrl url = QUrl::fromEncoded(lines.at(2).toUtf8());
     QCOMPARE(url.scheme(), QStringLiteral("file"));
     const QString file = url.toLocalFile();
     QCOMPARE(QFileInfo(file).absolutePath(), exports);
@@ -185,7 +172,8 @@ void TestPagesX11::receiveAndSendWithTheMouse()
     QVERIFY(countNear(shot, QRect(20, 41 + 76, 290, 20), Qt::white) > 20);  // "Received at"
     QVERIFY(countNear(shot, QRect(330, 41 + 76, 290, 20), Qt::white) > 20); // the date
 
-    // Sending it back raises no message.
+    // Sending it back raises no message: time for the send to end and for a message, which
+    // must not come.
     click(window, sendCentre);
     QTest::qWait(2000);
     shot = grab(window);
@@ -210,14 +198,15 @@ void TestPagesX11::slowReceiveShowsTheWaitCursor()
     run(QStringLiteral("xdotool"),
         {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
          QString::number(receiveCentre.x()), QString::number(receiveCentre.y())});
-    QTest::qWait(300);
+    // The pointer's way in is handled, and the cursor the window then asked for is shown.
+    QVERIFY(waitForEventsHandled(window));
     const QImage idle = cursorImage();
     QVERIFY(!idle.isNull());
 
     click(window, receiveCentre);
     // Busy: the wait cursor over the window, then the progress on its panel.
-    QTRY_VERIFY_WITH_TIMEOUT(cursorImage() != idle, 2000);
-    QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), QRect(200, 214, 240, 52), Qt::white) > 20, 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(cursorImage() != idle, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), QRect(200, 214, 240, 52), Qt::white) > 20, kWaitMs);
     // Done: the performance shows and the cursor is the usual one again.
     const QRect nameField(20, 41 + 32, 600, 36);
     QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), nameField, Qt::white) > 50, 20000);

@@ -184,8 +184,9 @@ void TestViews::buttonKeys()
     button->setFocus();
     QSignalSpy clicked(button, &QAbstractButton::clicked);
     QTest::keyClick(button, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), presses ? 1 : 0, 500);
-    if (!presses) {
+    if (presses) {
+        QTRY_COMPARE_WITH_TIMEOUT(clicked.count(), 1, 10000);
+    } else {
         QTest::qWait(200); // an animated click would have landed by now
         QCOMPARE(clicked.count(), 0);
     }

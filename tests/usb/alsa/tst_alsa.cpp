@@ -282,7 +282,7 @@ void TestAlsa::portMovesBytesBothWays()
     opened.port->stop();
     const int calls = collector.callCount();
     QCOMPARE(::write(opened.peer, "x", 1), ssize_t(1));
-    QTest::qWait(100);
+    QTest::qWait(100); // time for a delivery that must not come
     QCOMPARE(collector.callCount(), calls);
     QVERIFY(!opened.port->write(reinterpret_cast<const quint8 *>("y"), 1));
     ::close(opened.peer);
