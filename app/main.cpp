@@ -5,11 +5,11 @@
 #include "app/ProgramOptions.h"
 #include "app/ScreenScale.h"
 #include "app/WindowHandOverTarget.h"
+#include "desktop/InstanceLock.h"
+#include "desktop/QuitSignals.h"
 #include "desktop/handover/HandOverClient.h"
 #include "desktop/handover/HandOverHandler.h"
 #include "desktop/handover/HandOverServer.h"
-#include "desktop/InstanceLock.h"
-#include "desktop/QuitSignals.h"
 #include "drivers/UsbDriverFactory.h"
 #include "model/DisplayText.h"
 #include "model/ModelMemAPI.h"
@@ -100,9 +100,13 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
         return 1;
     }
     auto model = std::make_unique<ModelMemAPI>(std::move(driver));
+    const auto reportSettingsProblem = [](const QString &problem) {
+        printLine(stderr, QStringLiteral("quorvane: ") + problem);
+    };
+    model->setSettingsProblemHandler(reportSettingsProblem);
     model->completeRegistration();
     if (!model->settingsProblem().isEmpty())
-        printLine(stderr, QStringLiteral("quorvane: ") + model->settingsProblem());
+        reportSettingsProblem(model->settingsProblem());
     auto window = std::make_unique<MainWindow>(model.get());
     // Four pictures for the window manager, which the window's first picture does not wait for.
     QObject::connect(window->editor(), &ModelEditor::firstPictureShown,

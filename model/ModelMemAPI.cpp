@@ -228,24 +228,28 @@ void ModelMemAPI::notifyParamChanged(ParamId id, bool notifyFlag)
     }
 }
 
-void ModelMemAPI::openSettings()
+QString ModelMemAPI::settingsFileProblem()
 {
     // The file the settings live in, and the organisation's file read beside it. A FIFO there
-    // would block the start for good, and a device or folder behind a link would be replaced
-    // by the settings on their first save.
+    // would block in open() for good, and a device or folder behind a link would be replaced
+    // by the settings when they are saved. stat() itself never blocks.
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
                            QLatin1Char('/') + ProgramIdentity::kOrganization;
     const QString file = folder + QLatin1Char('/') + ProgramIdentity::kApplication + QStringLiteral(".conf");
     for (const QString &path : {file, folder + QStringLiteral(".conf")}) {
         struct stat info;
-        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode)) {
-            m_settingsProblem =
-                QStringLiteral("The settings file %1 is not a regular file; the settings start from their "
-                               "defaults and are not saved.")
-                    .arg(path);
-            return;
-        }
+        if (::stat(QFile::encodeName(path).constData(), &info) == 0 && !S_ISREG(info.st_mode))
+            return QStringLiteral("The settings file %1 is not a regular file; the settings are not saved.")
+                .arg(path);
     }
+    return QString();
+}
+
+void ModelMemAPI::openSettings()
+{
+    m_settingsProblem = settingsFileProblem();
+    if (!m_settingsProblem.isEmpty())
+        return;
     m_settings = std::make_unique<QSettings>(ProgramIdentity::kOrganization, ProgramIdentity::kApplication);
     // Lines Qt cannot read are dropped when the settings are next written: keep the file as it
     // was beside it first. (QSettings reads the file on its first use.)
@@ -275,10 +279,25 @@ void ModelMemAPI::setSettingValue(const QString &key, const QVariant &value)
     // to disk: a start that restores its choices writes nothing.
     if (value.isValid() && settingValue(key) == value)
         return;
-    if (m_settingsAccess == SettingsAccess::ReadOnly || !m_settings)
+    if (m_settingsAccess == SettingsAccess::ReadOnly || !m_settings) {
         m_unsavedSettings.insert(key, value);
-    else
-        m_settings->setValue(key, value);
+        return;
+    }
+    // The file may have been replaced since the start: every write checks it again, and
+    // writes at once, so that nothing waits to be written into what the file became.
+    const QString problem = settingsFileProblem();
+    if (!problem.isEmpty()) {
+        m_unsavedSettings.insert(key, value);
+        if (m_settingsProblem.isEmpty()) {
+            m_settingsProblem = problem;
+            if (m_settingsProblemHandler)
+                m_settingsProblemHandler(problem);
+        }
+        return;
+    }
+    m_unsavedSettings.remove(key);
+    m_settings->setValue(key, value);
+    m_settings->sync();
 }
 
 void ModelMemAPI::addAssistant(ModelMemAPIAssistant *assistant)

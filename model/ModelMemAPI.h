@@ -12,6 +12,7 @@
 #include <QVariant>
 #include <QVariantHash>
 #include <atomic>
+#include <functional>
 #include <memory>
 
 class IUsbBulkDriver;
@@ -135,6 +136,12 @@ public:
     // Why the saved settings are not used (their file is not a regular file), or empty. The
     // model then starts from the defaults and keeps every change in memory.
     const QString &settingsProblem() const { return m_settingsProblem; }
+    // Told once when a settings file stops being a regular file while the program runs (it is
+    // checked before every write, which then keeps the value in memory instead).
+    void setSettingsProblemHandler(std::function<void(const QString &)> handler)
+    {
+        m_settingsProblemHandler = std::move(handler);
+    }
 
     // Songs: the instrument's list and the export of one song into a Standard MIDI File.
     // The communication manager hands over decoded blocks; all of these hold the store's lock.
@@ -183,4 +190,8 @@ private:
     int m_lastFileResult = 12; // no message
     bool m_libraryBusy = false;
     QString m_settingsProblem;
+    std::function<void(const QString &)> m_settingsProblemHandler;
+    // The first settings file (the program's, or the organisation's beside it) that is there
+    // but not a regular file or a link to one, said as a problem; empty when there is none.
+    static QString settingsFileProblem();
 };

@@ -101,6 +101,8 @@ private slots:
     void waitKeepsEventsGoing();
     void settingsThatAreNoFile_data();
     void settingsThatAreNoFile();
+    void settingsReplacedWhileRunning_data();
+    void settingsReplacedWhileRunning();
     void settingsThroughALinkToAFile();
     void restoringChoicesWritesNothing();
     void unreadableSettingsLinesAreKept();
@@ -551,6 +553,71 @@ void TestModel::settingsThatAreNoFile()
     QVERIFY2(started, "the model blocked on its settings file");
     QVERIFY(problem.contains(path));
     QVERIFY(intact);
+}
+
+void TestModel::settingsReplacedWhileRunning_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("FIFO") << QStringLiteral("fifo");
+    QTest::newRow("link to a FIFO") << QStringLiteral("link to fifo");
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("link to a folder") << QStringLiteral("link to folder");
+}
+
+void TestModel::settingsReplacedWhileRunning()
+{
+    // The file was fine at the start and is replaced while the program runs: a write neither
+    // blocks on it nor replaces it, keeps the value in memory and says so once.
+    QFETCH(QString, what);
+    QVERIFY(QDir().mkpath(settingsFolder()));
+    QFile::remove(settingsFile());
+    auto model = makeModel();
+    QStringList told;
+    model->setSettingsProblemHandler([&told](const QString &problem) { told << problem; });
+    model->setSettingValue(QStringLiteral("WorkingDirectory"), QStringLiteral("/first"));
+    QVERIFY(QFileInfo(settingsFile()).isFile());
+
+    const QString target = m_environment.filePath(QStringLiteral("elsewhere"));
+    const QString real = what.startsWith(QLatin1String("link")) ? target : settingsFile();
+    QVERIFY(QFile::remove(settingsFile()));
+    if (what.endsWith(QLatin1String("fifo")))
+        QVERIFY(::mkfifo(QFile::encodeName(real).constData(), 0600) == 0);
+    else
+        QVERIFY(QDir().mkpath(real));
+    if (real != settingsFile())
+        QVERIFY(QFile::link(real, settingsFile()));
+
+    std::atomic<bool> done{false};
+    std::thread writing([&] {
+        model->setSettingValue(QStringLiteral("WorkingDirectory"), QStringLiteral("/second"));
+        model->setSettingValue(QStringLiteral("DeviceName"), QStringLiteral("Elsewhere"));
+        done = true;
+    });
+    QElapsedTimer timer;
+    timer.start();
+    while (!done && timer.elapsed() < 5000)
+        QThread::msleep(20);
+    const bool finished = done;
+    if (!finished && what.endsWith(QLatin1String("fifo"))) {
+        const int fd = ::open(QFile::encodeName(real).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0)
+            ::close(fd);
+    }
+    writing.join();
+    const QFileInfo after(real);
+    const bool intact = what.endsWith(QLatin1String("fifo"))
+                            ? after.exists() && !after.isFile() && !after.isDir()
+                            : after.isDir();
+    if (QFileInfo(settingsFile()).isSymLink())
+        QFile::remove(settingsFile());
+    QFile::remove(real);
+    QDir().rmdir(real);
+    QVERIFY2(finished, "a settings write blocked on what the file became");
+    QVERIFY(intact);
+    QCOMPARE(model->settingValue(QStringLiteral("WorkingDirectory")).toString(), QStringLiteral("/second"));
+    QCOMPARE(model->settingValue(QStringLiteral("DeviceName")).toString(), QStringLiteral("Elsewhere"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY(told.first().contains(settingsFile()));
 }
 
 void TestModel::settingsThroughALinkToAFile()
