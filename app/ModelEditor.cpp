@@ -124,7 +124,8 @@ QString ModelEditor::progressText() const
         return ModelEditor::tr("Sending... %1 kB of %2 kB")
             .arg(kilobytes(progress.done), kilobytes(progress.total));
     }
-    if (progress.done > 0)
+    // Counted in whole kilobytes, so "0 kB" would say nothing came.
+    if (progress.done >= 512)
         return ModelEditor::tr("Receiving... %1 kB").arg(kilobytes(progress.done));
     return ModelEditor::tr("Receiving...");
 }

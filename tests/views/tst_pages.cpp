@@ -217,6 +217,7 @@ private slots:
     void failureMessagesNameTheCause();
     void slowReceiveShowsProgress();
 
+    void receiveProgressNeverSaysNothingCame();
     void tilesFollowTheList();
     void tilesShowNoHiddenCharacters();
     void tilesAtMost128_data();
@@ -453,6 +454,19 @@ void TestPages::slowReceiveShowsProgress()
     QVERIFY(!busy->isVisible());
     QVERIFY(busy->shownText().isEmpty());
     QVERIFY(!rig.recall()->nameLabel()->text().isEmpty());
+}
+
+void TestPages::receiveProgressNeverSaysNothingCame()
+{
+    // So slow that less than half a kilobyte has come when the progress first shows.
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.config.rate = 150;
+    Rig rig(content);
+    WAIT_ONLINE(rig);
+    BusyOverlay *busy = rig.editor->busyOverlay();
+    QTest::mouseClick(rig.recall()->receiveButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(!busy->shownText().isEmpty(), kWaitMs);
+    QCOMPARE(busy->shownText(), QStringLiteral("Receiving..."));
 }
 
 void TestPages::tilesFollowTheList()
