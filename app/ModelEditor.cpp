@@ -102,10 +102,11 @@ bool ModelEditor::windowsPlaceThemselves()
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-void ModelEditor::showResultMessage(int result)
+void ModelEditor::showResultMessage(int result, const QStringList &notes)
 {
-    // What the result says, then what the failure changed, a line each.
-    QStringList lines = model()->resultLines(result);
+    // What the result says, then what else happened and what the failure changed, a line each.
+    QStringList lines = model()->resultLines(result) + notes;
+    lines.removeAll(QString());
     if ((ResultCodes::isLinkFailure(result) ||
          ResultCodes::messageIndex(result) == kResultPerformanceDamaged) &&
         model()->autoSyncTurnedOffByLastFailure())
@@ -237,12 +238,11 @@ void ModelEditor::libraryFileLoaded(int result)
 {
     if (ResultCodes::isLinkFailure(result))
         return;
-    if (ResultCodes::messageIndex(result) == kFileNoMessage) {
-        if (!m_messageView->isHidden())
-            m_messageView->dismiss();
-    } else {
-        showResultMessage(result);
-    }
+    const QStringList notes = model()->lastLoadNotes();
+    if (ResultCodes::messageIndex(result) != kFileNoMessage || !notes.isEmpty())
+        showResultMessage(result, notes);
+    else if (!m_messageView->isHidden())
+        m_messageView->dismiss();
     m_tabView->selectPage(0);
 }
 

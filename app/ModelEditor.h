@@ -65,7 +65,7 @@ protected:
 
 private:
     void loadBackground();
-    void showResultMessage(int result);
+    void showResultMessage(int result, const QStringList &notes = {});
     // "Receiving... 12 kB", "Sending... 4 kB of 7 kB".
     QString progressText() const;
     void followScreen(QScreen *screen);

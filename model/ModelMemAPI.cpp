@@ -816,6 +816,7 @@ void ModelMemAPI::saveCurrentValues(QDataStream &stream, qint32 flagMask, QList<
 
 void ModelMemAPI::prepareLoad(QDataStream &, qint32, QList<ParamId>)
 {
+    m_lastLoadNotes.clear();
     setIntCurrent(kGeneralEditFlagForApp, 0);
     m_suppressEditMark = true;
     setIntCurrent(kPerformanceDataEditFlag, 0);
@@ -827,8 +828,14 @@ void ModelMemAPI::prepareLoad(QDataStream &, qint32, QList<ParamId>)
 
 void ModelMemAPI::finishLoad(QDataStream &, qint32, QList<ParamId>)
 {
-    // The instrument the file names, or none when it is not connected.
-    const int device = deviceIndexOf(getStrCurrent(kDeviceName));
+    // The instrument the file names, or none when it is not connected; never without a word.
+    const QString named = getStrCurrent(kDeviceName);
+    const int device = deviceIndexOf(named);
+    if (device == 0 && !named.isEmpty() && deviceNames().value(0) != named && currentDeviceIndex() > 0)
+        m_lastLoadNotes
+            << tr("The file names the instrument \"%1\", which is not connected, so no instrument "
+                  "is chosen now.")
+                   .arg(DisplayText::printable(named));
     setSynchronousHandling(device > 0);
     selectDevice(device);
     m_lastFileResult = kFileNoMessage;
@@ -846,10 +853,13 @@ void ModelMemAPI::finishLoad(QDataStream &, qint32, QList<ParamId>)
         waitUntil([manager] { return manager->isFirmwareVersionReceived(); }, 1000);
         setSynchronousHandling(false);
         bool sent = false;
+        bool notReady = false;
         if (manager->isCompatibleProtocolVersionWithDevice(protocol)) {
             if (!formatOk || !isAutomaticSendReceive()) {
                 sent = true; // nothing to send
-            } else if (waitUntil([this] { return connectionState() == kOnline; }, 1000)) {
+            } else if (!waitUntil([this] { return connectionState() == kOnline; }, 1000)) {
+                notReady = true;
+            } else {
                 bool damaged = false;
                 manager->sendPerformance(&damaged);
                 // Refused before anything left: the load says so (the send turned Auto Sync off).
@@ -858,6 +868,12 @@ void ModelMemAPI::finishLoad(QDataStream &, qint32, QList<ParamId>)
                 sent = true;
             }
         }
+        // Auto Sync goes off below: a load that meant to send says why it did not.
+        if (notReady)
+            m_lastLoadNotes << (statusMessageResult() == kStatusBusy
+                                    ? tr("The instrument was busy, so the performance was not sent.")
+                                    : tr("The instrument was not ready, so the performance was not sent."))
+                            << tr("Auto Sync is now off.");
         if (!sent)
             setIntCurrent(kAutomaticSendReceive, 0);
     }

@@ -115,6 +115,10 @@ public:
     bool currentPerformanceSummary(PerformanceSummary *summary);
 
     int lastFileResult() const { return m_lastFileResult; }
+    // What the latest load changed or left undone beyond its result, a sentence each: the
+    // instrument the file names is not connected (so none is chosen now), or its performance
+    // was not sent with Auto Sync on. Empty when there is nothing to tell.
+    const QStringList &lastLoadNotes() const { return m_lastLoadNotes; }
 
     // Whether the caller runs on the thread of the application object, where views hear of
     // changes.
@@ -188,6 +192,7 @@ private:
     std::atomic<bool> m_suppressEditMark{false};
     QString m_lastExportPath;
     int m_lastFileResult = 12; // no message
+    QStringList m_lastLoadNotes;
     bool m_libraryBusy = false;
     QString m_settingsProblem;
     std::function<void(const QString &)> m_settingsProblemHandler;

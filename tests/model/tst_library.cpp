@@ -818,11 +818,26 @@ void TestLibrary::loadSendsToNamedInstrument_data()
     QTest::addColumn<qint32>("protocol");
     QTest::addColumn<bool>("sends");
     QTest::addColumn<int>("autoSyncAfter");
-    QTest::newRow("auto sync on") << QByteArray("VESPERA") << true << 0x01030000 << true << 1;
-    QTest::newRow("older data protocol") << QByteArray("VESPERA") << true << 0x01010000 << true << 1;
-    QTest::newRow("auto sync off") << QByteArray("VESPERA") << false << 0x01030000 << false << 0;
-    QTest::newRow("protocol too old") << QByteArray("VESPERA") << true << 0x01000000 << false << 0;
-    QTest::newRow("instrument absent") << QByteArray("Elsewhere") << true << 0x01030000 << false << 1;
+    QTest::addColumn<bool>("busy");
+    QTest::addColumn<QStringList>("notes"); // what the load tells beyond its result
+    QTest::newRow("auto sync on") << QByteArray("VESPERA") << true << 0x01030000 << true << 1 << false
+                                  << QStringList();
+    QTest::newRow("older data protocol")
+        << QByteArray("VESPERA") << true << 0x01010000 << true << 1 << false << QStringList();
+    QTest::newRow("auto sync off") << QByteArray("VESPERA") << false << 0x01030000 << false << 0 << false
+                                   << QStringList();
+    QTest::newRow("protocol too old")
+        << QByteArray("VESPERA") << true << 0x01000000 << false << 0 << false << QStringList();
+    QTest::newRow("instrument absent")
+        << QByteArray("Elsewhere") << true << 0x01030000 << false << 1 << false
+        << QStringList{
+               QStringLiteral("The file names the instrument \"Elsewhere\", which is not connected, so no "
+                              "instrument is chosen now.")};
+    QTest::newRow("instrument busy") << QByteArray("VESPERA") << true << 0x01030000 << false << 0 << true
+                                     << QStringList{
+                                            QStringLiteral("The instrument was busy, so the performance "
+                                                           "was not sent."),
+                                            QStringLiteral("Auto Sync is now off.")};
 }
 
 void TestLibrary::loadSendsToNamedInstrument()
@@ -832,6 +847,8 @@ void TestLibrary::loadSendsToNamedInstrument()
     QFETCH(qint32, protocol);
     QFETCH(bool, sends);
     QFETCH(int, autoSyncAfter);
+    QFETCH(bool, busy);
+    QFETCH(QStringList, notes);
 
     const QByteArray fromFile = buildPerformance("From The File", 6, 80);
     const QByteArray records = namedRecords("From The File", 0x01000000, protocol, device, fromFile);
@@ -842,9 +859,14 @@ void TestLibrary::loadSendsToNamedInstrument()
     auto model = onlineModel(&driver, onInstrument);
     QCOMPARE(model->connectionState(), int(kOnline));
     model->setIntCurrent(kAutomaticSendReceive, autoSync ? 1 : 0);
+    if (busy) {
+        driver->instrument().setBusy(true);
+        QTRY_COMPARE_WITH_TIMEOUT(model->statusMessageResult(), int(kStatusBusy), 5000);
+    }
 
     QVERIFY(model->loadLibrary(path(QStringLiteral("send.QLB"))));
     QCOMPARE(model->getIntCurrent(kAutomaticSendReceive), autoSyncAfter);
+    QCOMPARE(model->lastLoadNotes(), notes);
     if (device != "VESPERA") {
         QCOMPARE(model->getStrCurrent(kDeviceName), QStringLiteral("No Assign"));
         QCOMPARE(model->connectionState(), int(kOffline));
@@ -853,6 +875,10 @@ void TestLibrary::loadSendsToNamedInstrument()
     }
     // The send starts within the load; its acknowledgement ends it on the event loop.
     QCOMPARE(model->communicationState(), sends ? 3 : 0);
+    if (busy) {
+        QCOMPARE(driver->instrument().performance(), onInstrument);
+        return;
+    }
     if (!sends) {
         QTest::qWait(500); // long enough for a send to reach the instrument: none does
         QCOMPARE(driver->instrument().performance(), onInstrument);

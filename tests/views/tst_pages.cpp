@@ -13,6 +13,7 @@
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "songsmf/SongList.h"
+#include "tests/support/LibraryFixtures.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WidgetPixels.h"
 #include "views/DaisyButton.h"
@@ -218,6 +219,7 @@ private slots:
     void slowReceiveShowsProgress();
 
     void receiveProgressNeverSaysNothingCame();
+    void loadNamingAnAbsentInstrumentSaysSo();
     void tilesFollowTheList();
     void tilesShowNoHiddenCharacters();
     void tilesAtMost128_data();
@@ -467,6 +469,25 @@ void TestPages::receiveProgressNeverSaysNothingCame()
     QTest::mouseClick(rig.recall()->receiveButton(), Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(!busy->shownText().isEmpty(), kWaitMs);
     QCOMPARE(busy->shownText(), QStringLiteral("Receiving..."));
+}
+
+void TestPages::loadNamingAnAbsentInstrumentSaysSo()
+{
+    // The file's instrument is not here: the one in use is let go, and the window says why.
+    Rig rig;
+    WAIT_ONLINE(rig);
+    const QString file = m_environment.filePath(QStringLiteral("Elsewhere.QLB"));
+    QFile library(file);
+    QVERIFY(library.open(QIODevice::WriteOnly));
+    library.write(LibraryFixtures::container(
+        LibraryFixtures::namedRecords("From Elsewhere", 0x01000000, 0x01030000, "VESPERA-2")));
+    library.close();
+    QVERIFY(rig.model->loadLibrary(file));
+    QCOMPARE(rig.model->currentDeviceIndex(), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+    QCOMPARE(rig.editor->messageView()->text(),
+             QStringLiteral("The file names the instrument \"VESPERA-2\", which is not connected, so no "
+                            "instrument is chosen now."));
 }
 
 void TestPages::tilesFollowTheList()
