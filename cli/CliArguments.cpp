@@ -18,7 +18,7 @@ struct CommandForm
 const CommandForm kCommands[] = {
     {"devices", 0, 0, "devices"},
     {"status", 0, 0, "status"},
-    {"receive", 1, 1, "receive FILE.QLB"},
+    {"receive", 1, 1, "receive FILE.QLB [--overwrite] [--verify]"},
     {"send", 1, 1, "send FILE.QLB"},
     {"songs", 0, 0, "songs [--sort ORDER]"},
     {"export-song", 1, 2, "export-song NUMBER [DIR] | --all [DIR]"},
@@ -34,7 +34,10 @@ const char kDescription[] =
     "Commands:\n"
     "  devices                      List the device entries: INDEX<TAB>NAME.\n"
     "  status                       Connect and show the link state, firmware and message.\n"
-    "  receive FILE.QLB             Receive the instrument's performance into a library file.\n"
+    "  receive FILE.QLB [--overwrite] [--verify]\n"
+    "                               Receive the instrument's performance into a new library\n"
+    "                               file. --overwrite replaces an existing file; --verify\n"
+    "                               receives it twice and saves it only when both agree.\n"
     "  send FILE.QLB                Send the performance of a library file to the instrument.\n"
     "  songs [--sort ORDER]         List the instrument's songs: NUMBER<TAB>DATE<TAB>NAME.\n"
     "                               ORDER: name (default), name-desc, date (newest first),\n"
@@ -47,8 +50,10 @@ const char kDescription[] =
     "                               Convert a captured song dump into a Standard MIDI File;\n"
     "                               IN.syx may be - for standard input.\n"
     "\n"
-    "Existing files are never overwritten, except OUT.mid, which is replaced only once the\n"
-    "conversion succeeded. Put -- before an argument that starts with -.\n"
+    "Existing files are never overwritten, except by receive --overwrite and OUT.mid, which\n"
+    "are replaced only once the new file is complete. A received performance is kept with\n"
+    "device number 0 in its bulk dumps, as the program addresses the instrument, so that send\n"
+    "takes back whatever receive saved. Put -- before an argument that starts with -.\n"
     "\n"
     "Every command accepts --virtual-instrument[=FOLDER], which adds the virtual instrument\n"
     "(built-in, or with the content of FOLDER) to the device list.\n"
@@ -92,7 +97,8 @@ bool unknownDashArgument(const QStringList &arguments, QString *error)
     const QStringList known{QStringLiteral("?"),        QStringLiteral("h"),    QStringLiteral("help"),
                             QStringLiteral("help-all"), QStringLiteral("v"),    QStringLiteral("version"),
                             QStringLiteral("device"),   QStringLiteral("sort"), QStringLiteral("song"),
-                            QStringLiteral("hold"),     QStringLiteral("all")};
+                            QStringLiteral("hold"),     QStringLiteral("all"),  QStringLiteral("overwrite"),
+                            QStringLiteral("verify")};
     const CommandForm *form = nullptr;
     int positional = -1; // arguments after the command
     for (int i = 1; i < arguments.size(); ++i) {
@@ -160,7 +166,11 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
 
     const QCommandLineOption allOption(QStringLiteral("all"), QStringLiteral("export-song: every song."));
-    parser.addOption(allOption);
+    const QCommandLineOption overwriteOption(QStringLiteral("overwrite"),
+                                             QStringLiteral("receive: replace an existing file."));
+    const QCommandLineOption verifyOption(
+        QStringLiteral("verify"), QStringLiteral("receive: receive twice and save only when both agree."));
+    parser.addOptions({allOption, overwriteOption, verifyOption});
     *helpText = parser.helpText();
 
     if (unknownDashArgument(arguments, error))
@@ -187,6 +197,8 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
         return Outcome::UsageError;
     }
     out->allSongs = parser.isSet(allOption);
+    out->overwrite = parser.isSet(overwriteOption);
+    out->verify = parser.isSet(verifyOption);
     // With --all, export-song takes only the folder.
     const int shift = out->allSongs ? 1 : 0;
     if (positional.size() + shift < form->minArguments || positional.size() + shift > form->maxArguments) {
@@ -204,7 +216,8 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
         return true;
     };
     if (!onlyFor(sortOption, "songs") || !onlyFor(songOption, "convert-syx") ||
-        !onlyFor(holdOption, "status") || !onlyFor(allOption, "export-song"))
+        !onlyFor(holdOption, "status") || !onlyFor(allOption, "export-song") ||
+        !onlyFor(overwriteOption, "receive") || !onlyFor(verifyOption, "receive"))
         return Outcome::UsageError;
 
     out->device = parser.value(deviceOption);

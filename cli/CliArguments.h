@@ -10,12 +10,14 @@ struct CliArguments
     enum class Outcome { Run, Help, Version, UsageError };
 
     QString command;
-    QStringList arguments; // the command's own, after the command name
-    QString device;        // --device NAME|INDEX; empty: the saved choice
-    int sortMode = 0;      // songs --sort, as the model numbers its sort modes
-    int songNumber = -1;   // convert-syx --song; -1: from the first song data dump
-    int holdSeconds = 0;   // status --hold: keep the connection this long after reporting
-    bool allSongs = false; // export-song --all
+    QStringList arguments;  // the command's own, after the command name
+    QString device;         // --device NAME|INDEX; empty: the saved choice
+    int sortMode = 0;       // songs --sort, as the model numbers its sort modes
+    int songNumber = -1;    // convert-syx --song; -1: from the first song data dump
+    int holdSeconds = 0;    // status --hold: keep the connection this long after reporting
+    bool allSongs = false;  // export-song --all
+    bool overwrite = false; // receive --overwrite: an existing file is replaced
+    bool verify = false;    // receive --verify: received twice, and saved only when both agree
 
     // Parses arguments (argv[0] first, the virtual instrument option already taken out).
     // UsageError comes with *error set to one line for the user.

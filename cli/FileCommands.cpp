@@ -3,6 +3,7 @@
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
 #include "cli/InputFile.h"
+#include "cli/Interruption.h"
 #include "cli/SyxSongReader.h"
 #include "model/DisplayText.h"
 #include "model/LibraryFile.h"
@@ -101,6 +102,8 @@ int FileCommands::info(const CliArguments &args)
     if (problem != LibraryProblem::None)
         return fail(Console::libraryProblem(LibraryProblemText::loadError(), path, problem));
 
+    if (!Interruption::claimResult())
+        return kExitInterrupted;
     const QHash<ParamId, QVariant> values = LibraryFile::decodeRecords(records);
     const auto text = [&values](ParamId id) { return DisplayText::printable(values.value(id).toString()); };
     Console::out(QStringLiteral("format: ") + dotted(values.value(kFileFormatVersion), 4));
@@ -171,6 +174,9 @@ int FileCommands::convertSyx(const CliArguments &args)
     if (temporary.write(smf) != smf.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0)
         return fail(QStringLiteral("Cannot write %1: %2.").arg(Console::quoted(outPath), writeProblem()));
     temporary.close();
+    // Interrupted before the output took its name: nothing of it stays.
+    if (!Interruption::claimResult())
+        return kExitInterrupted;
     const QByteArray from = QFile::encodeName(temporary.fileName());
     const QByteArray to = QFile::encodeName(out.absoluteFilePath());
     if (::chmod(from.constData(), outputMode(to)) != 0 || std::rename(from.constData(), to.constData()) != 0)

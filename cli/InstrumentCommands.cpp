@@ -5,6 +5,7 @@
 #include "cli/InputFile.h"
 #include "cli/InstrumentSession.h"
 #include "cli/Interruption.h"
+#include "cli/ReadComparison.h"
 #include "model/DisplayText.h"
 #include "model/ExportFolder.h"
 #include "model/LibraryFile.h"
@@ -40,6 +41,8 @@ void autoSyncOff(ModelMemAPI &model)
 int InstrumentCommands::devices(InstrumentSession &session)
 {
     const QStringList names = session.model().deviceNames();
+    if (!Interruption::claimResult())
+        return kExitInterrupted;
     for (int i = 0; i < names.size(); ++i)
         Console::out(QStringLiteral("%1\t%2").arg(i).arg(names.at(i)));
     return kExitSuccess;
@@ -53,6 +56,9 @@ int InstrumentCommands::status(InstrumentSession &session, const CliArguments &a
     const QString state = connection == kOnline     ? QStringLiteral("Online")
                           : connection == kNotReady ? QStringLiteral("Not Ready")
                                                     : QStringLiteral("Offline");
+    // A held connection may still be interrupted; without one, the report is the result.
+    if (args.holdSeconds == 0 && !Interruption::claimResult())
+        return kExitInterrupted;
     Console::out(QStringLiteral("connection: ") + state);
     Console::out(QStringLiteral("firmware: ") + model.firmwareVersionString());
     Console::out(QStringLiteral("message: ") + ModelParameters::resultMessage(model.statusMessageResult()));
@@ -64,32 +70,67 @@ int InstrumentCommands::status(InstrumentSession &session, const CliArguments &a
 int InstrumentCommands::receive(InstrumentSession &session, const CliArguments &args)
 {
     const QString path = args.arguments.at(0);
-    // Checked before the instrument is asked, so that a transfer is not made for nothing.
+    const LibraryFile::Existing existing =
+        args.overwrite ? LibraryFile::Existing::Replace : LibraryFile::Existing::Keep;
+    // Checked before the instrument is asked, so that a transfer is not made for nothing; the
+    // save checks again, and creates the file only while the name is free.
     const QFileInfo target(path);
-    const LibraryProblem refused = LibraryFile::saveProblem(target.path(), target.fileName());
+    const LibraryProblem refused = LibraryFile::saveProblem(target.path(), target.fileName(), true, existing);
     if (refused != LibraryProblem::None)
-        return fail(Console::libraryProblem(LibraryProblemText::saveError(), path, refused));
+        return fail(saveFailure(path, refused));
     ModelMemAPI &model = session.model();
     QString problem;
     if (!session.waitOnline(&problem))
         return fail(problem);
     // Saving with Auto Sync on would fetch the performance a second time.
     autoSyncOff(model);
-    if (!model.manager()->requestPerformance())
-        return fail(session.linkProblem());
-    const int result = session.waitForTransfer();
-    if (result != 0)
-        return fail(session.transferProblem(result));
+    QByteArray bulk;
+    if (!receivePerformance(session, &bulk))
+        return kExitFailure;
+    if (args.verify) {
+        QByteArray again;
+        if (!receivePerformance(session, &again))
+            return kExitFailure;
+        const QString difference = ReadComparison::firstDifference(bulk, again);
+        if (!difference.isEmpty())
+            return fail(QStringLiteral("The two reads differ at block %1.").arg(difference));
+    }
     ModelMemAPI::PerformanceSummary summary;
     if (!model.currentPerformanceSummary(&summary))
         return fail(QStringLiteral("The instrument sent no performance."));
+    if (!Interruption::claimResult())
+        return kExitInterrupted;
     LibraryProblem saveProblem = LibraryProblem::None;
     QString reason;
-    if (!model.saveLibrary(path, &saveProblem, &reason))
-        return fail(Console::libraryProblem(LibraryProblemText::saveError(), path, saveProblem, reason));
+    if (!model.saveLibrary(path, &saveProblem, &reason, existing))
+        return fail(saveFailure(path, saveProblem, reason));
     Console::out(DisplayText::printable(Console::withoutPadding(summary.name)) + QLatin1Char('\t') +
                  DisplayText::printable(summary.date));
     return kExitSuccess;
+}
+
+bool InstrumentCommands::receivePerformance(InstrumentSession &session, QByteArray *bulk)
+{
+    ModelMemAPI &model = session.model();
+    if (!model.manager()->requestPerformance()) {
+        fail(session.linkProblem());
+        return false;
+    }
+    const int result = session.waitForTransfer();
+    if (result != 0) {
+        fail(session.transferProblem(result));
+        return false;
+    }
+    *bulk = model.getStrCurrent(kPerformanceEditBufferData).toLatin1();
+    return true;
+}
+
+QString InstrumentCommands::saveFailure(const QString &path, LibraryProblem problem, const QString &reason)
+{
+    const QString line = Console::libraryProblem(LibraryProblemText::saveError(), path, problem, reason);
+    if (problem != LibraryProblem::Exists)
+        return line;
+    return line + QStringLiteral(" Give --overwrite to replace it.");
 }
 
 int InstrumentCommands::send(InstrumentSession &session, const CliArguments &args)
@@ -131,6 +172,9 @@ int InstrumentCommands::send(InstrumentSession &session, const CliArguments &arg
     const int result = session.waitForTransfer();
     if (result != 0)
         return fail(session.transferProblem(result));
+    // The instrument has the performance: a signal from here on changes nothing.
+    if (!Interruption::claimResult())
+        return kExitInterrupted;
     return kExitSuccess;
 }
 
@@ -159,6 +203,8 @@ int InstrumentCommands::songs(InstrumentSession &session, const CliArguments &ar
 {
     if (!fetchSongList(session, args.sortMode))
         return kExitFailure;
+    if (!Interruption::claimResult())
+        return kExitInterrupted;
     for (const SongListEntry &entry : session.model().songList())
         Console::out(QStringLiteral("%1\t%2\t%3")
                          .arg(entry.number)
@@ -187,17 +233,20 @@ int InstrumentCommands::exportSong(InstrumentSession &session, const CliArgument
         if (!found)
             return fail(QStringLiteral("The instrument has no song %1.").arg(number));
         QString problem;
-        if (!exportOne(session, number, target, &problem))
+        if (!exportOne(session, number, target, true, &problem))
             return fail(problem);
         return kExitSuccess;
     }
-    // Every song of the list; one that fails is reported and the others still go.
+    // Every song of the list; one that fails is reported and the others still go. The last
+    // one's copy is the end of the command's result.
     int exitCode = kExitSuccess;
-    for (const SongListEntry &entry : model.songList()) {
+    const QList<SongListEntry> songs = model.songList();
+    for (int i = 0; i < songs.size(); ++i) {
+        const SongListEntry &entry = songs.at(i);
         if (Interruption::requested())
             return kExitInterrupted;
         QString problem;
-        if (!exportOne(session, entry.number, target, &problem)) {
+        if (!exportOne(session, entry.number, target, i == songs.size() - 1, &problem)) {
             fail(QStringLiteral("Song %1 (%2): %3")
                      .arg(entry.number)
                      .arg(DisplayText::printable(entry.name), problem));
@@ -207,7 +256,7 @@ int InstrumentCommands::exportSong(InstrumentSession &session, const CliArgument
     return exitCode;
 }
 
-bool InstrumentCommands::exportOne(InstrumentSession &session, int number, const QDir &target,
+bool InstrumentCommands::exportOne(InstrumentSession &session, int number, const QDir &target, bool last,
                                    QString *problem)
 {
     ModelMemAPI &model = session.model();
@@ -221,6 +270,8 @@ bool InstrumentCommands::exportOne(InstrumentSession &session, int number, const
         return false;
     }
 
+    if (last && !Interruption::claimResult())
+        return false;
     const QString exported = model.lastExportPath();
     QString baseName = QFileInfo(exported).fileName();
     baseName.chop(int(qstrlen(".mid")));

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "cli/CliArguments.h"
+#include "model/LibraryProblem.h"
 
 class InstrumentSession;
+class QByteArray;
 class QDir;
 class QString;
 
@@ -19,9 +21,17 @@ public:
     static int exportSong(InstrumentSession &session, const CliArguments &args);
 
 private:
+    // Receives the instrument's performance into the model and gives its bulk; false after
+    // reporting why not.
+    static bool receivePerformance(InstrumentSession &session, QByteArray *bulk);
+    // The line for a failed save of a received performance.
+    static QString saveFailure(const QString &path, LibraryProblem problem,
+                               const QString &reason = QString());
     // Fetches the song list in the given order; false after reporting why not.
     static bool fetchSongList(InstrumentSession &session, int sortMode);
     // Fetches one song and copies it into target under a free name, printing the path;
-    // false with *problem when it fails.
-    static bool exportOne(InstrumentSession &session, int number, const QDir &target, QString *problem);
+    // false with *problem when it fails. The last song's copy claims the command's result
+    // first (false without a problem when the user interrupted before).
+    static bool exportOne(InstrumentSession &session, int number, const QDir &target, bool last,
+                          QString *problem);
 };

@@ -123,11 +123,14 @@ bool InstrumentSession::waitUntil(const std::function<bool()> &done, int timeout
 void InstrumentSession::waitForLink(int timeoutMs)
 {
     ModelMemAPI &model = *m_model;
+    const int chosen = m_chosenDevice;
     waitUntil(
-        [&model] {
-            if (model.connectionState() == kOnline)
+        [&model, chosen] {
+            if (model.connectionState() == kOnline || !model.connectionClosedCause().isEmpty())
                 return true;
-            if (model.currentDeviceIndex() < 1)
+            // An instrument that goes away leaves no entry chosen at once; the link says why a
+            // moment later.
+            if (model.currentDeviceIndex() < 1 && chosen < 1)
                 return true;
             const int status = model.statusMessageResult();
             return status == kStatusUnsupported || status == kStatusPortFailed;
@@ -146,6 +149,10 @@ bool InstrumentSession::waitOnline(QString *error)
 
 QString InstrumentSession::linkProblem()
 {
+    // Said before anything else: the instrument is gone, so no choice or status is left.
+    const QString closed = m_model->connectionClosedCause();
+    if (!closed.isEmpty())
+        return closed;
     if (m_model->currentDeviceIndex() < 1)
         return QStringLiteral("No instrument is selected.");
     if (m_model->connectionState() == kOffline)

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "cli/RunFolder.h"
 #include "instrument/VirtualInstrumentChoice.h"
 
 #include <QString>
-#include <QTemporaryDir>
 #include <functional>
 #include <memory>
 
@@ -56,7 +56,7 @@ public:
     static constexpr int kProgressAfterMs = 1000;
 
 private:
-    QTemporaryDir m_runtime;
+    RunFolder m_runtime;
     std::unique_ptr<ModelMemAPI> m_model;
     int m_chosenDevice = 0;
 };

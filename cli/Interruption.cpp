@@ -1,15 +1,22 @@
 #include "cli/Interruption.h"
 
+#include <atomic>
 #include <csignal>
 #include <initializer_list>
 
 namespace {
 
-volatile std::sig_atomic_t g_requested = 0;
+enum State : int { kRunning, kInterrupted, kClaimed };
+
+// Changed by the signal handler (on whichever thread takes the signal) and by the command: the
+// first change from kRunning decides between an interruption and a result.
+std::atomic<int> g_state{kRunning};
+static_assert(std::atomic<int>::is_always_lock_free, "the signal handler needs a lock-free state");
 
 void onSignal(int)
 {
-    g_requested = 1;
+    int running = kRunning;
+    g_state.compare_exchange_strong(running, kInterrupted);
 }
 
 } // namespace
@@ -27,5 +34,11 @@ void Interruption::install()
 
 bool Interruption::requested()
 {
-    return g_requested != 0;
+    return g_state.load() == kInterrupted;
+}
+
+bool Interruption::claimResult()
+{
+    int running = kRunning;
+    return g_state.compare_exchange_strong(running, kClaimed) || running == kClaimed;
 }

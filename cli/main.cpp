@@ -46,14 +46,8 @@ QString escapedBytes(const QByteArray &bytes)
     return text;
 }
 
-int runInstrumentCommand(const CliArguments &args, const VirtualInstrumentChoice &choice)
+int runOnInstrument(InstrumentSession &session, const CliArguments &args)
 {
-    InstrumentSession session;
-    QString error;
-    if (!session.open(choice, &error) || !session.chooseDevice(args.device, &error)) {
-        Console::error(error);
-        return kExitFailure;
-    }
     const QString &command = args.command;
     if (command == QLatin1String("devices"))
         return InstrumentCommands::devices(session);
@@ -66,6 +60,19 @@ int runInstrumentCommand(const CliArguments &args, const VirtualInstrumentChoice
     if (command == QLatin1String("songs"))
         return InstrumentCommands::songs(session, args);
     return InstrumentCommands::exportSong(session, args);
+}
+
+int runInstrumentCommand(const CliArguments &args, const VirtualInstrumentChoice &choice)
+{
+    InstrumentSession session;
+    QString error;
+    if (!session.open(choice, &error) || !session.chooseDevice(args.device, &error)) {
+        Console::error(error);
+        return kExitFailure;
+    }
+    const int exitCode = runOnInstrument(session, args);
+    // Taking the link down takes a moment, in which a signal no longer changes the outcome.
+    return Interruption::claimResult() ? exitCode : int(kExitInterrupted);
 }
 
 int runCommand(const CliArguments &args, const VirtualInstrumentChoice &choice)
@@ -118,7 +125,8 @@ int main(int argc, char *argv[])
         exitCode = runCommand(args, choice);
         break;
     }
-    if (Interruption::requested()) {
+    // Interrupted before the command's result was out: nothing of it counts.
+    if (!Interruption::claimResult()) {
         Console::interrupted();
         return kExitInterrupted;
     }

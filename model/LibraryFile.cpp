@@ -232,7 +232,8 @@ LibraryProblem folderProblem(const QString &folder)
 
 } // namespace
 
-LibraryProblem LibraryFile::saveProblem(const QString &folder, const QString &fileName, bool hasPerformance)
+LibraryProblem LibraryFile::saveProblem(const QString &folder, const QString &fileName, bool hasPerformance,
+                                        Existing existing)
 {
     // The name first: one that leads into another folder is never looked up there.
     if (nameProblem(fileName) != NameProblem::None)
@@ -249,6 +250,8 @@ LibraryProblem LibraryFile::saveProblem(const QString &folder, const QString &fi
     } else if (!S_ISREG(info.st_mode)) {
         // A folder or FIFO of that name is nothing to replace (a link counts as its target).
         problem = LibraryProblem::NotAFile;
+    } else if (existing == Existing::Keep) {
+        problem = LibraryProblem::Exists;
     } else {
         // The save replaces the file a link leads to, so that file's name and folder decide.
         const QFileInfo target(file.canonicalFilePath());

@@ -39,16 +39,23 @@ public:
     static NameProblem nameProblem(const QString &fileName);
     // Whether the name ends in "." and the suffix, in any case.
     static bool hasSuffix(const QString &fileName);
+    // Whether a save may take the place of a file that is there already.
+    enum class Existing {
+        // It replaces the file (the file page asks first; the tool with --overwrite).
+        Replace,
+        // It refuses it: the save creates its file and fails when the name is taken.
+        Keep,
+    };
     // Why a performance cannot be saved as fileName (the name alone, as the user gave it) in
     // folder, the one check before a save for the file page, the model and the tool: the name
     // rule; what is already there, which must be a regular file the user may write, with a
     // library file name, or a link to one; the folder, which must take the new file the save
-    // writes beside it; and a performance to write. A file that is there is no refusal: the
-    // page asks before replacing it, the tool replaces it. Callers that cannot know yet whether
-    // there will be a performance (the save fetches it first, or a command receives it first)
-    // leave hasPerformance true; the model checks again when it writes.
+    // writes beside it; and a performance to write. A file that is there is refused only when
+    // existing is Keep (Exists). Callers that cannot know yet whether there will be a
+    // performance (the save fetches it first, or a command receives it first) leave
+    // hasPerformance true; the model checks again when it writes.
     static LibraryProblem saveProblem(const QString &folder, const QString &fileName,
-                                      bool hasPerformance = true);
+                                      bool hasPerformance = true, Existing existing = Existing::Replace);
     // Parameters whose flags carry this bit never travel in a library file.
     static constexpr qint32 kFlagMask = 0x400;
     // Bytes before the records; a file is kContainerSize + its records long.

@@ -20,6 +20,8 @@ enum class LibraryProblem {
     // Not a library file, or one without a performance.
     Damaged,
     NotWritable,
+    // Something of that name is there, and the save was told to keep what is there.
+    Exists,
     // Nothing of that name yet, and the folder it would go in is missing (or not a folder).
     FolderNotFound,
     // A save writes beside the file it makes or replaces, and the folder does not allow that.

@@ -35,6 +35,8 @@ QString LibraryProblemText::cause(LibraryProblem problem, const QString &fileNam
         return tr("It is not a library file, or it is damaged.");
     case LibraryProblem::NotWritable:
         return tr("The file cannot be written to.");
+    case LibraryProblem::Exists:
+        return tr("A file of that name exists already.");
     case LibraryProblem::FolderNotFound:
         return tr("The folder does not exist.");
     case LibraryProblem::FolderNotWritable:

@@ -2,6 +2,7 @@
 
 #include "desktop/ProgramIdentity.h"
 #include "model/DisplayText.h"
+#include "model/ExclusiveSaveFile.h"
 #include "model/LibraryFile.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ResultCodes.h"
@@ -393,9 +394,19 @@ ModelMemAPI::TransferProgress ModelMemAPI::transferProgress() const
 
 QString ModelMemAPI::lastFailureCause() const
 {
-    if (!m_manager)
+    return m_manager ? failureCauseText(m_manager->lastFailureCause()) : QString();
+}
+
+QString ModelMemAPI::connectionClosedCause() const
+{
+    if (!m_manager || !m_manager->connectionClosed())
         return QString();
-    switch (m_manager->lastFailureCause()) {
+    return failureCauseText(ModelCommunicationManager::kPortClosed);
+}
+
+QString ModelMemAPI::failureCauseText(int cause)
+{
+    switch (ModelCommunicationManager::FailureCause(cause)) {
     case ModelCommunicationManager::kNoAnswer:
         return tr("The instrument did not answer.");
     case ModelCommunicationManager::kAnswerBrokeOff:
@@ -655,7 +666,8 @@ LibraryProblem ModelMemAPI::readLibrary(const QString &path)
     return LibraryProblem::None;
 }
 
-bool ModelMemAPI::saveLibrary(const QString &path, LibraryProblem *problem, QString *reason)
+bool ModelMemAPI::saveLibrary(const QString &path, LibraryProblem *problem, QString *reason,
+                              LibraryFile::Existing existing)
 {
     if (m_libraryBusy) {
         setProblem(problem, LibraryProblem::Busy);
@@ -670,16 +682,17 @@ bool ModelMemAPI::saveLibrary(const QString &path, LibraryProblem *problem, QStr
     // The target before the fetch, which takes time; the performance after it, with the target
     // again, as the fetch may have taken seconds. A file without a performance would only take
     // the place of one.
-    LibraryProblem refused = LibraryFile::saveProblem(given.path(), given.fileName());
+    LibraryProblem refused = LibraryFile::saveProblem(given.path(), given.fileName(), true, existing);
     if (refused == LibraryProblem::None)
         refused = fetchForSave();
     if (refused == LibraryProblem::None)
         refused = LibraryFile::saveProblem(given.path(), given.fileName(),
-                                           !getStrCurrent(kPerformanceEditBufferData).isEmpty());
+                                           !getStrCurrent(kPerformanceEditBufferData).isEmpty(), existing);
     if (refused != LibraryProblem::None)
         return fail(refused);
-    const QString target = QFileInfo::exists(path) ? resolvedPath(path) : path;
-    const LibraryProblem written = writeLibrary(target, reason);
+    const bool replacing = existing == LibraryFile::Existing::Replace;
+    const QString target = replacing && QFileInfo::exists(path) ? resolvedPath(path) : path;
+    const LibraryProblem written = writeLibrary(target, existing, reason);
     setProblem(problem, written);
     return written == LibraryProblem::None;
 }
@@ -713,26 +726,31 @@ LibraryProblem ModelMemAPI::fetchForSave()
     return manager->receivedPerformanceCount() != before ? LibraryProblem::None : LibraryProblem::FetchFailed;
 }
 
-LibraryProblem ModelMemAPI::writeLibrary(const QString &path, QString *reason)
+LibraryProblem ModelMemAPI::writeLibrary(const QString &path, LibraryFile::Existing existing, QString *reason)
 {
     // Written beside the target and put in its place only when complete, so a failed save
-    // leaves an earlier file as it was.
-    QSaveFile file(path);
+    // leaves an earlier file as it was. A save that keeps what is there puts its file under the
+    // name only while the name is still free.
+    const bool keep = existing == LibraryFile::Existing::Keep;
+    QSaveFile replacing(path);
+    ExclusiveSaveFile creating(path);
+    QIODevice &file = keep ? creating.device() : static_cast<QIODevice &>(replacing);
+    const auto systemWords = [&] { return keep ? creating.errorString() : replacing.errorString(); };
     // Unbuffered: Qt 5's commit ignores a failure of its final flush, so every write must
     // reach the file while its outcome can still be checked.
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    if (!(keep ? creating.open() : replacing.open(QIODevice::WriteOnly | QIODevice::Unbuffered))) {
         if (reason)
-            *reason = file.errorString();
+            *reason = systemWords();
         return LibraryProblem::WriteFailed;
     }
     // Building the records clears the unsaved-changes marks; a file that did not get written
     // must not let the program quit without asking.
     const qint32 generalMark = getIntCurrent(kGeneralEditFlagForApp);
     const qint32 performanceMark = getIntCurrent(kPerformanceDataEditFlag);
-    const auto failed = [&] {
+    const auto failed = [&](LibraryProblem problem) {
         setIntCurrent(kPerformanceDataEditFlag, performanceMark);
         setIntCurrent(kGeneralEditFlagForApp, generalMark);
-        return LibraryProblem::WriteFailed;
+        return problem;
     };
     QByteArray records;
     {
@@ -748,14 +766,15 @@ LibraryProblem ModelMemAPI::writeLibrary(const QString &path, QString *reason)
         // (a full disk, say) is still in errno.
         const int error = errno;
         if (reason)
-            *reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : file.errorString();
-        file.cancelWriting();
-        return failed();
+            *reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : systemWords();
+        if (!keep)
+            replacing.cancelWriting();
+        return failed(LibraryProblem::WriteFailed);
     }
-    if (!file.commit()) {
+    if (!(keep ? creating.commit() : replacing.commit())) {
         if (reason)
-            *reason = file.errorString();
-        return failed();
+            *reason = systemWords();
+        return failed(keep && creating.nameTaken() ? LibraryProblem::Exists : LibraryProblem::WriteFailed);
     }
     return LibraryProblem::None;
 }

@@ -2,6 +2,7 @@
 
 #include "memapi/MemAPI.h"
 #include "model/ExportFolder.h"
+#include "model/LibraryFile.h"
 #include "model/LibraryProblem.h"
 #include "model/ModelParameters.h"
 #include "model/ParamIds.h"
@@ -98,6 +99,10 @@ public:
     // What the link saw end its latest failed transfer, in a sentence ("The instrument sent a
     // damaged message."); empty when it saw nothing in particular.
     QString lastFailureCause() const;
+    // "The connection to the instrument closed." while the chosen instrument's connection is
+    // closed under the link (it was unplugged, or its port failed) and not opened again; empty
+    // otherwise.
+    QString connectionClosedCause() const;
     // What a result says to a person, a sentence a line: the result's message, and for a
     // failed transfer what the link saw. A transfer that failed for a known reason other than
     // time running out gives that reason in place of "Time out error.".
@@ -131,10 +136,13 @@ public:
     // Either refuses while the other (or itself) is still running.
     bool loadLibrary(const QString &path, LibraryProblem *problem = nullptr);
     // A save replaces an existing file only once everything is written; a link is followed.
-    // It writes only where LibraryFile::saveProblem allows, and only a performance it has:
-    // nothing when there is none, or when the fetch with Auto Sync failed. *reason is the
-    // system's word on a failed write.
-    bool saveLibrary(const QString &path, LibraryProblem *problem = nullptr, QString *reason = nullptr);
+    // With LibraryFile::Existing::Keep it replaces nothing: it puts its file under the name
+    // only when the name is still free once everything is written (else Exists). It writes
+    // only where LibraryFile::saveProblem allows, and only a performance it has: nothing when
+    // there is none, or when the fetch with Auto Sync failed. *reason is the system's word on
+    // a failed write.
+    bool saveLibrary(const QString &path, LibraryProblem *problem = nullptr, QString *reason = nullptr,
+                     LibraryFile::Existing existing = LibraryFile::Existing::Replace);
     bool isLibraryBusy() const { return m_libraryBusy; }
 
     // Why the saved settings are not used (their file is not a regular file), or empty. The
@@ -170,9 +178,11 @@ protected:
 
 private:
     template <typename Call> void forEachAssistant(Call call);
+    // The sentence for a ModelCommunicationManager::FailureCause; empty for none.
+    static QString failureCauseText(int cause);
     LibraryProblem readLibrary(const QString &path);
     LibraryProblem fetchForSave();
-    LibraryProblem writeLibrary(const QString &path, QString *reason);
+    LibraryProblem writeLibrary(const QString &path, LibraryFile::Existing existing, QString *reason);
     void openSettings();
     void setSynchronousHandling(bool on);
     // Tests every 100 ms until done() or timeoutMs have passed. On the GUI thread the events

@@ -221,6 +221,9 @@ void ModelCommunicationManager::selectDevice(int index)
     m_noDevice = index < 1;
     const bool opened = m_transfer->selectDevice(index) == 0;
     m_portOpen = opened && index >= 1;
+    // An instrument that went away cannot be opened again: its connection stays closed.
+    if (m_portOpen || m_noDevice)
+        m_connectionClosed = false;
     if (!opened) {
         setAndAnnounce(kStatusMessageResult, kStatusPortFailed);
         updateConnectionState(kNotReady);
@@ -326,6 +329,7 @@ void ModelCommunicationManager::receivedDeviceStateChangedEvent()
         // say so now instead of once the polls have timed out, and end a transfer at once.
         if (m_portOpen && m_transfer && !m_transfer->isPortOpen()) {
             m_portOpen = false;
+            m_connectionClosed = true;
             if (m_model->getIntCurrent(kCommunicationState) != kCommunicationIdle) {
                 noteFailure(kPortClosed);
                 errorHandling(kResultTransferFailed);

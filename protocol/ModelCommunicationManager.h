@@ -57,6 +57,9 @@ public:
         kIncompleteAnswer,  // the answer ended without a part it must have, or with one twice
     };
     FailureCause lastFailureCause();
+    // Whether the chosen instrument's port closed under the link, and no port has opened since
+    // (a later choice of no instrument forgets it): every transfer fails for that reason now.
+    bool connectionClosed() const { return m_connectionClosed.load(); }
     // Bytes of the performance or song received so far by the running transfer.
     qint64 receivedBytes();
     // Bytes of the running send that have left, and its size; 0 and 0 when none runs.
@@ -156,6 +159,7 @@ private:
     bool m_noDevice = true;
     // The port of the chosen instrument was opened and has not been seen closed since.
     bool m_portOpen = false;
+    std::atomic<bool> m_connectionClosed{false};
     // Read without the lock: the window asks while the model's store is locked (in a
     // notification), and the link's threads take this lock before the store's.
     std::atomic<FailureCause> m_failureCause{kNoCause};

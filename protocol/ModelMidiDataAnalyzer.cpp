@@ -1,6 +1,7 @@
 #include "protocol/ModelMidiDataAnalyzer.h"
 
 #include "protocol/InstrumentMessages.h"
+#include "protocol/PerformanceBulkPreparation.h"
 
 #include <QDateTime>
 
@@ -266,6 +267,9 @@ bool ModelMidiDataAnalyzer::appendToPerformance(const quint8 *message, int lengt
     }
     // Appending grows the buffer geometrically, so the cost per message stays flat however much
     // of the performance has arrived.
+    const int start = m_performanceBytes.size();
     m_performanceBytes.append(reinterpret_cast<const char *>(message), length);
+    PerformanceBulkPreparation::setDeviceNumber(reinterpret_cast<quint8 *>(m_performanceBytes.data()) +
+                                                start);
     return true;
 }

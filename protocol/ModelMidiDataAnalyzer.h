@@ -37,7 +37,8 @@ public:
 
     bool performanceInProgress() const { return m_performanceInProgress; }
     bool songDataInProgress() const { return m_songDataInProgress; }
-    // Every accepted performance message, header through footer, one Latin-1 character per byte.
+    // Every accepted performance message, header through footer, one Latin-1 character per byte,
+    // with the program's device number (PerformanceBulkPreparation::kDeviceNumber).
     QString performanceText() const
     {
         return QString::fromLatin1(m_performanceBytes.constData(), m_performanceBytes.size());

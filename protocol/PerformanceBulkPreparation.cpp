@@ -26,11 +26,16 @@ constexpr Shift kShifts[] = {{0, 0},      {6292, 48},  {6798, 54},  {6980, 128},
                              {8105, 205}, {8317, 229}, {8558, 231}, {8645, 236}, {8887, 238}, {9452, 239}};
 constexpr int kLastRenumbered = 10000;
 
+bool isBulkDump(const quint8 *m)
+{
+    return m[0] == 0xF0 && m[1] == kManufacturerId && (m[2] & 0xF0) == kBulkDumpStatus;
+}
+
 bool isBoundary(const quint8 *m, quint8 modelId, quint8 addressHigh)
 {
-    return m[0] == 0xF0 && m[1] == kManufacturerId && m[2] == 0x00 && m[3] == kModelGroupId[0] &&
-           m[4] == kModelGroupId[1] && m[5] == 0x00 && m[6] == 0x04 && m[7] == modelId &&
-           m[8] == addressHigh && m[9] < 0x80 && m[10] < 0x80 && m[11] < 0x80 && m[12] == 0xF7;
+    return isBulkDump(m) && m[3] == kModelGroupId[0] && m[4] == kModelGroupId[1] && m[5] == 0x00 &&
+           m[6] == 0x04 && m[7] == modelId && m[8] == addressHigh && m[9] < 0x80 && m[10] < 0x80 &&
+           m[11] < 0x80 && m[12] == 0xF7;
 }
 
 void retarget(quint8 *m, quint8 addressMid, quint8 addressLow)
@@ -75,6 +80,11 @@ void renumberMessage(quint8 *m, int length, quint8 modelId)
 
 } // namespace
 
+void setDeviceNumber(quint8 *message)
+{
+    message[2] = quint8(kBulkDumpStatus | kDeviceNumber);
+}
+
 int renumberedValue(int value)
 {
     if (value < 0 || value > kLastRenumbered)
@@ -101,15 +111,19 @@ int prepare(quint8 *bytes, int length, quint8 modelId, quint32 dataProtocolVersi
     retarget(header, addressMid, addressLow);
     retarget(footer, addressMid, addressLow);
 
-    if (dataProtocolVersion < kRenumberedBelowVersion) {
-        int start = -1;
-        for (int i = 0; i < length; ++i) {
-            if (bytes[i] == 0xF0) {
-                start = i;
-            } else if (bytes[i] == 0xF7 && start >= 0) {
-                renumberMessage(bytes + start, i - start + 1, modelId);
-                start = -1;
-            }
+    const bool renumber = dataProtocolVersion < kRenumberedBelowVersion;
+    int start = -1;
+    for (int i = 0; i < length; ++i) {
+        if (bytes[i] == 0xF0) {
+            start = i;
+        } else if (bytes[i] == 0xF7 && start >= 0) {
+            quint8 *const message = bytes + start;
+            const int messageLength = i - start + 1;
+            if (messageLength >= 3 && isBulkDump(message))
+                setDeviceNumber(message);
+            if (renumber)
+                renumberMessage(message, messageLength, modelId);
+            start = -1;
         }
     }
     return kPrepared;

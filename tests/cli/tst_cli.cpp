@@ -12,6 +12,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -152,6 +153,17 @@ private slots:
     void exportAllSongs();
     void dashArguments_data();
     void dashArguments();
+    void receiveKeepsWhatIsThere_data();
+    void receiveKeepsWhatIsThere();
+    void receivesIntoOneNameOneWins();
+    void otherDeviceNumberSentBack();
+    void lostConnectionNamed_data();
+    void lostConnectionNamed();
+    void lateSignalChangesNothing_data();
+    void lateSignalChangesNothing();
+    void abandonedRunFoldersRemoved();
+    void receiveVerify_data();
+    void receiveVerify();
 
 private:
     QProcess *start(const QStringList &arguments, const QString &workingFolder = QString());
@@ -213,7 +225,8 @@ QProcess *TestCli::start(const QStringList &arguments, const QString &workingFol
 Run TestCli::finish(QProcess *process)
 {
     Run result;
-    if (!process->waitForFinished(20000)) {
+    // A process that ended already (seen ending while its output was read) is finished.
+    if (process->state() != QProcess::NotRunning && !process->waitForFinished(20000)) {
         process->kill();
         process->waitForFinished();
         return result;
@@ -288,6 +301,9 @@ void TestCli::usageErrors_data()
                                                      QStringLiteral("b.mid"), QStringLiteral("--song=-1")};
     QTest::newRow("device without value")
         << QStringList{QStringLiteral("status"), QStringLiteral("--device")};
+    QTest::newRow("overwrite elsewhere")
+        << QStringList{QStringLiteral("send"), QStringLiteral("x.QLB"), QStringLiteral("--overwrite")};
+    QTest::newRow("verify elsewhere") << QStringList{QStringLiteral("songs"), QStringLiteral("--verify")};
 }
 
 void TestCli::usageErrors()
@@ -1062,12 +1078,16 @@ void TestCli::danglingLinkRefused()
     QVERIFY(!QFile::exists(m_work + QStringLiteral("/elsewhere.bin")));
     if (!libraryFilesAvailable())
         return;
-    // A link to an existing library file is followed.
+    // A link to an existing library file is followed when replacing it.
     const QString target = m_work + QStringLiteral("/target.QLB");
     QVERIFY(writeFile(target, "old"));
     QVERIFY(QFile::remove(link));
     QVERIFY(QFile::link(QStringLiteral("target.QLB"), link));
-    QCOMPARE(run({QStringLiteral("receive"), instrument(QByteArray()), link}).exitCode, 0);
+    QCOMPARE(run({QStringLiteral("receive"), instrument(QByteArray()), link}).exitCode, 1);
+    QCOMPARE(readAll(target), QByteArray("old"));
+    QCOMPARE(run({QStringLiteral("receive"), instrument(QByteArray()), link, QStringLiteral("--overwrite")})
+                 .exitCode,
+             0);
     QVERIFY(QFileInfo(link).isSymLink());
     QVERIFY(readAll(target).startsWith("KORVEL-QBNK"));
 }
@@ -1231,6 +1251,251 @@ void TestCli::dashArguments()
     const Run result = run(arguments);
     QCOMPARE(result.err, error);
     QCOMPARE(result.exitCode, exitCode);
+}
+
+void TestCli::receiveKeepsWhatIsThere_data()
+{
+    QTest::addColumn<QString>("kind"); // what is under the name
+    QTest::addColumn<QByteArray>("content");
+    QTest::newRow("text file") << QStringLiteral("file") << QByteArray("my notes\n");
+    QTest::newRow("library file") << QStringLiteral("file")
+                                  << libraryFile({{kPerformanceName, QStringLiteral("Mine")},
+                                                  {kPerformanceDataAcquisitionDate, QStringLiteral("2024")},
+                                                  {kPerformanceEditBufferData, QStringLiteral("\xF0\xF7")}});
+    QTest::newRow("empty file") << QStringLiteral("file") << QByteArray();
+    QTest::newRow("link to a file") << QStringLiteral("link") << QByteArray("linked notes\n");
+}
+
+void TestCli::receiveKeepsWhatIsThere()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, content);
+    const QString file = m_work + QStringLiteral("/Taken.QLB");
+    const QString stored = kind == QLatin1String("link") ? m_work + QStringLiteral("/Other.QLB") : file;
+    QVERIFY(writeFile(stored, content));
+    if (kind == QLatin1String("link"))
+        QVERIFY(QFile::link(QStringLiteral("Other.QLB"), file));
+    const QString refusal =
+        QStringLiteral("File save error. \"%1\": A file of that name exists already. Give --overwrite to "
+                       "replace it.")
+            .arg(file);
+
+    // Refused before the instrument is asked: this one cannot even be opened.
+    Run result = run({QStringLiteral("receive"), instrument("open-fails=1\n"), file});
+    QCOMPARE(result.err, refusal);
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(readAll(stored), content);
+
+    result = run({QStringLiteral("receive"), instrument(QByteArray()), file, QStringLiteral("--overwrite")});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(readAll(stored).startsWith("KORVEL-QBNK"));
+    QCOMPARE(QFileInfo(file).isSymLink(), kind == QLatin1String("link"));
+}
+
+void TestCli::receivesIntoOneNameOneWins()
+{
+    // Receives side by side into one new name: the file is made once, whole, and every other
+    // receive says the name is taken.
+    const QString file = m_work + QStringLiteral("/Shared.QLB");
+    const QString option = instrument(QByteArray());
+    QList<QProcess *> running;
+    for (int i = 0; i < 4; ++i)
+        running << start({QStringLiteral("receive"), option, file});
+    for (QProcess *process : running)
+        process->start();
+    int won = 0;
+    for (QProcess *process : running) {
+        const Run result = finish(process);
+        if (result.exitCode == 0) {
+            ++won;
+            QCOMPARE(result.err, QString());
+        } else {
+            QCOMPARE(result.exitCode, 1);
+            QVERIFY2(result.err.endsWith(QLatin1String(
+                         "A file of that name exists already. Give --overwrite to replace it.")),
+                     qPrintable(result.err));
+        }
+    }
+    QCOMPARE(won, 1);
+    QCOMPARE(entries(m_work), QStringList{QStringLiteral("Shared.QLB")});
+    QCOMPARE(run({QStringLiteral("info"), file}).exitCode, 0);
+}
+
+void TestCli::otherDeviceNumberSentBack()
+{
+    // An instrument set to device number 3 answers with it in every bulk dump.
+    const QByteArray demo = demoPerformance();
+    QByteArray numbered = demo;
+    for (int at = 0; at < numbered.size(); at = numbered.indexOf(char(0xF7), at) + 1)
+        numbered[at + 2] = 0x03;
+    const QString option = instrument(QByteArray());
+    QVERIFY(writeFile(option.section(QLatin1Char('='), 1) + QStringLiteral("/performance.syx"), numbered));
+    const QString file = m_work + QStringLiteral("/Three.QLB");
+    Run result = run({QStringLiteral("receive"), option, file});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    // Kept with the program's device number, and taken back by the instrument.
+    QFile saved(file);
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QByteArray records;
+    QVERIFY(LibraryFile::read(saved, &records));
+    QCOMPARE(LibraryFile::decodeRecords(records).value(kPerformanceEditBufferData).toString().toLatin1(),
+             demo);
+    result = run({QStringLiteral("send"), option, file});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+}
+
+void TestCli::lostConnectionNamed_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("lines"); // on standard output
+    QTest::newRow("status") << QStringList{QStringLiteral("status")} << 3;
+    QTest::newRow("songs") << QStringList{QStringLiteral("songs")} << 0;
+    QTest::newRow("receive") << QStringList{QStringLiteral("receive"), QStringLiteral("Gone.QLB")} << 0;
+    QTest::newRow("export-song") << QStringList{QStringLiteral("export-song"), QStringLiteral("1")} << 0;
+    QTest::newRow("send") << QStringList{QStringLiteral("send"), QStringLiteral("Sent.QLB")} << 0;
+}
+
+void TestCli::lostConnectionNamed()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, lines);
+    if (arguments.first() == QLatin1String("send"))
+        QCOMPARE(run({QStringLiteral("receive"), instrument(QByteArray()), arguments.at(1)}).exitCode, 0);
+    // Unplugged while it answers the first status poll.
+    const Run result = run(arguments + QStringList{instrument("unplug-after-bytes=30\n")});
+    QCOMPARE(result.err, QStringLiteral("The connection to the instrument closed."));
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.out.size(), lines);
+    QVERIFY(!QFileInfo::exists(m_work + QStringLiteral("/Gone.QLB")));
+}
+
+void TestCli::lateSignalChangesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("receive") << QStringList{QStringLiteral("receive"), QStringLiteral("Late.QLB")};
+    QTest::newRow("songs") << QStringList{QStringLiteral("songs")};
+    QTest::newRow("export-song") << QStringList{QStringLiteral("export-song"), QStringLiteral("12")};
+}
+
+void TestCli::lateSignalChangesNothing()
+{
+    QFETCH(QStringList, arguments);
+    const QString option = songsInstrument();
+    // A signal as soon as the result is out, while the tool takes the link down: several tries,
+    // as the moment it lands in varies.
+    for (int attempt = 0; attempt < 30; ++attempt) {
+        QDir(m_work).removeRecursively();
+        QVERIFY(QDir().mkpath(m_work));
+        QProcess *process = start(arguments + QStringList{option});
+        process->start();
+        QVERIFY(process->waitForStarted());
+        QByteArray shown;
+        QTRY_VERIFY_WITH_TIMEOUT((shown += process->readAllStandardOutput()).contains('\n') ||
+                                     process->state() != QProcess::Running,
+                                 10000);
+        const qint64 pid = process->processId();
+        if (pid > 0 && process->state() == QProcess::Running)
+            ::kill(pid_t(pid), SIGINT);
+        const Run result = finish(process);
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        QVERIFY(!shown.isEmpty());
+        if (arguments.first() == QLatin1String("receive"))
+            QCOMPARE(run({QStringLiteral("info"), m_work + QStringLiteral("/Late.QLB")}).exitCode, 0);
+        else if (arguments.first() == QLatin1String("export-song"))
+            QCOMPARE(entries(m_work), QStringList{QStringLiteral("Alpha.mid")});
+    }
+}
+
+void TestCli::abandonedRunFoldersRemoved()
+{
+    // A run killed outright keeps its folder until the next run starts.
+    QProcess *killed = start(
+        {QStringLiteral("status"), instrument(QByteArray()), QStringLiteral("--hold"), QStringLiteral("20")});
+    killed->start();
+    QVERIFY(killed->waitForStarted());
+    QByteArray shown;
+    QTRY_VERIFY_WITH_TIMEOUT((shown += killed->readAllStandardOutput()).contains("message:"), 10000);
+    const QStringList abandoned = entries(m_tmp);
+    QCOMPARE(abandoned.size(), 1);
+    QVERIFY(abandoned.first().startsWith(QLatin1String("quorvane-cli-")));
+    killed->kill();
+    QVERIFY(killed->waitForFinished());
+    QCOMPARE(entries(m_tmp), abandoned);
+
+    // A run that is alive keeps its own, whatever starts beside it.
+    QProcess *alive = start(
+        {QStringLiteral("status"), instrument(QByteArray()), QStringLiteral("--hold"), QStringLiteral("20")});
+    alive->start();
+    QVERIFY(alive->waitForStarted());
+    shown.clear();
+    QTRY_VERIFY_WITH_TIMEOUT((shown += alive->readAllStandardOutput()).contains("message:"), 10000);
+    const QStringList held = entries(m_tmp);
+    QCOMPARE(held.size(), 1);
+    QVERIFY(held != abandoned);
+    const Run beside = run({QStringLiteral("devices"), QStringLiteral("--virtual-instrument")});
+    QCOMPARE(beside.exitCode, 0);
+    QCOMPARE(entries(m_tmp), held);
+    ::kill(pid_t(alive->processId()), SIGINT);
+    QCOMPARE(finish(alive).exitCode, 130);
+    QCOMPARE(entries(m_tmp), QStringList());
+
+    // Nothing else of the temporary folder is touched: other names, and other files.
+    QVERIFY(QDir(m_tmp).mkpath(QStringLiteral("quorvane-cli-notes")));
+    QVERIFY(writeFile(m_tmp + QStringLiteral("/quorvane-cli-ABC123"), "a file"));
+    QCOMPARE(run({QStringLiteral("devices"), QStringLiteral("--virtual-instrument")}).exitCode, 0);
+    QCOMPARE(entries(m_tmp),
+             (QStringList{QStringLiteral("quorvane-cli-ABC123"), QStringLiteral("quorvane-cli-notes")}));
+}
+
+void TestCli::receiveVerify_data()
+{
+    QTest::addColumn<QByteArray>("conf");
+    QTest::addColumn<bool>("same");
+    QTest::newRow("both reads alike") << QByteArray() << true;
+    // One block of the first read lost without a trace, well inside the performance.
+    QTest::newRow("a block lost") << QByteArray("lose-message=20\n") << false;
+}
+
+void TestCli::receiveVerify()
+{
+    QFETCH(QByteArray, conf);
+    QFETCH(bool, same);
+    const QString file = m_work + QStringLiteral("/Checked.QLB");
+    const QString option = instrument(conf);
+    Run result = run({QStringLiteral("receive"), option, file, QStringLiteral("--verify")});
+    if (same) {
+        QCOMPARE(result.err, QString());
+        QCOMPARE(result.exitCode, 0);
+        QCOMPARE(result.out.size(), 1);
+        QCOMPARE(run({QStringLiteral("info"), file}).exitCode, 0);
+        return;
+    }
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY(result.out.isEmpty());
+    QCOMPARE(entries(m_work), QStringList());
+    // The block named is one of the performance's data blocks.
+    const QRegularExpression line(
+        QStringLiteral("^The two reads differ at block ([0-9A-F]{2}) ([0-9A-F]{2}) ([0-9A-F]{2})\\.$"));
+    const QRegularExpressionMatch match = line.match(result.err);
+    QVERIFY2(match.hasMatch(), qPrintable(result.err));
+    QByteArray address;
+    for (int i = 1; i <= 3; ++i)
+        address += char(match.captured(i).toInt(nullptr, 16));
+    const QByteArray demo = demoPerformance();
+    bool found = false;
+    for (int at = 0; at < demo.size(); at = demo.indexOf(char(0xF7), at) + 1)
+        found = found || demo.mid(at + 8, 3) == address;
+    QVERIFY2(found && quint8(address.at(0)) >= 0x30, qPrintable(result.err));
+
+    // A single read takes the loss for the performance: nothing in it shows one.
+    result = run({QStringLiteral("receive"), option, file});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -3,6 +3,7 @@
 #include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentConfig.h"
 #include "instrument/VirtualInstrumentDriver.h"
+#include "model/ExclusiveSaveFile.h"
 #include "model/LibraryFile.h"
 #include "model/LibraryProblem.h"
 #include "model/ModelMemAPI.h"
@@ -134,6 +135,7 @@ private slots:
     void saveTargets_data();
     void saveTargets();
     void linksLeadToTheirTarget();
+    void keepingSaveNeverReplaces();
 
     void saveFetchesFromInstrument_data();
     void saveFetchesFromInstrument();
@@ -642,28 +644,30 @@ void TestLibrary::saveTargets_data()
 {
     QTest::addColumn<QString>("target"); // what is there under the name, or instead of its folder
     QTest::addColumn<int>("problem");
-    const auto row = [](const char *target, LibraryProblem problem) {
-        QTest::newRow(target) << QString::fromLatin1(target) << int(problem);
+    QTest::addColumn<int>("keeping"); // the problem of a save that keeps what is there
+    const auto row = [](const char *target, LibraryProblem problem, LibraryProblem keeping) {
+        QTest::newRow(target) << QString::fromLatin1(target) << int(problem) << int(keeping);
     };
-    row("nothing", LibraryProblem::None);
-    row("a library file", LibraryProblem::None);
-    row("a link to a library file", LibraryProblem::None);
-    row("a folder", LibraryProblem::NotAFile);
-    row("a FIFO", LibraryProblem::NotAFile);
-    row("a link to a folder", LibraryProblem::NotAFile);
-    row("a link to nothing", LibraryProblem::BrokenLink);
-    row("a link to a text file", LibraryProblem::InvalidName);
-    row("a read-only file", LibraryProblem::NotWritable);
-    row("no folder", LibraryProblem::FolderNotFound);
-    row("a file instead of the folder", LibraryProblem::FolderNotFound);
-    row("a read-only folder", LibraryProblem::FolderNotWritable);
-    row("a library file in a read-only folder", LibraryProblem::FolderNotWritable);
+    row("nothing", LibraryProblem::None, LibraryProblem::None);
+    row("a library file", LibraryProblem::None, LibraryProblem::Exists);
+    row("a link to a library file", LibraryProblem::None, LibraryProblem::Exists);
+    row("a folder", LibraryProblem::NotAFile, LibraryProblem::NotAFile);
+    row("a FIFO", LibraryProblem::NotAFile, LibraryProblem::NotAFile);
+    row("a link to a folder", LibraryProblem::NotAFile, LibraryProblem::NotAFile);
+    row("a link to nothing", LibraryProblem::BrokenLink, LibraryProblem::BrokenLink);
+    row("a link to a text file", LibraryProblem::InvalidName, LibraryProblem::Exists);
+    row("a read-only file", LibraryProblem::NotWritable, LibraryProblem::Exists);
+    row("no folder", LibraryProblem::FolderNotFound, LibraryProblem::FolderNotFound);
+    row("a file instead of the folder", LibraryProblem::FolderNotFound, LibraryProblem::FolderNotFound);
+    row("a read-only folder", LibraryProblem::FolderNotWritable, LibraryProblem::FolderNotWritable);
+    row("a library file in a read-only folder", LibraryProblem::FolderNotWritable, LibraryProblem::Exists);
 }
 
 void TestLibrary::saveTargets()
 {
     QFETCH(QString, target);
     QFETCH(int, problem);
+    QFETCH(int, keeping);
     if (target.contains(QLatin1String("read-only")) && geteuid() == 0)
         QSKIP("permissions do not bind the superuser");
     QTemporaryDir root(path(QStringLiteral("targets-XXXXXX")));
@@ -708,6 +712,21 @@ void TestLibrary::saveTargets()
     auto model = makeModel();
     LibraryFixtures::givePerformance(model.get());
     LibraryProblem refused = LibraryProblem::None;
+
+    // A save that keeps what is there is refused by whatever is there, and writes nothing then.
+    const LibraryFile::Existing keep = LibraryFile::Existing::Keep;
+    QCOMPARE(int(LibraryFile::saveProblem(folder, QStringLiteral("Pad.QLB"), true, keep)), keeping);
+    QCOMPARE(model->saveLibrary(file, &refused, nullptr, keep), keeping == int(LibraryProblem::None));
+    QCOMPARE(int(refused), keeping);
+    if (keeping != int(LibraryProblem::None)) {
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden), before);
+        if (QFileInfo(file).isFile())
+            QCOMPARE(readFile(file), earlier);
+    } else {
+        QVERIFY(readFile(file).startsWith("KORVEL-QBNK"));
+        QVERIFY(QFile::remove(file));
+    }
+
     QCOMPARE(model->saveLibrary(file, &refused), problem == int(LibraryProblem::None));
     QCOMPARE(int(refused), problem);
     if (problem != int(LibraryProblem::None)) {
@@ -718,6 +737,59 @@ void TestLibrary::saveTargets()
             QCOMPARE(readFile(file), earlier);
     }
     ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+void TestLibrary::keepingSaveNeverReplaces()
+{
+    const QString file = path(QStringLiteral("Race.QLB"));
+    const auto beside = [this] {
+        return QDir(m_environment.path())
+            .entryList({QStringLiteral("Race.QLB*")}, QDir::AllEntries | QDir::System | QDir::Hidden);
+    };
+    // Whatever takes the name while the file is written keeps it: a file, or a link to nowhere,
+    // which is not followed.
+    for (const QString &taker : {QStringLiteral("file"), QStringLiteral("link")}) {
+        ExclusiveSaveFile save(file);
+        QVERIFY(save.open());
+        QCOMPARE(save.device().write("mine"), qint64(4));
+        if (taker == QLatin1String("file"))
+            QVERIFY(writeFile(file, "theirs"));
+        else
+            QVERIFY(QFile::link(QStringLiteral("Elsewhere.QLB"), file));
+        QVERIFY(!save.commit());
+        QVERIFY(save.nameTaken());
+        QCOMPARE(beside(), QStringList{QStringLiteral("Race.QLB")});
+        if (taker == QLatin1String("file"))
+            QCOMPARE(readFile(file), QByteArray("theirs"));
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("Elsewhere.QLB"))));
+        QVERIFY(QFile::remove(file));
+    }
+
+    // A free name gets the whole file, with the mode a new file gets.
+    {
+        ExclusiveSaveFile save(file);
+        QVERIFY(save.open());
+        QCOMPARE(save.device().write("mine"), qint64(4));
+        QCOMPARE(beside().size(), 1); // only the file being written, under another name
+        QVERIFY(!QFileInfo::exists(file));
+        QVERIFY(save.commit());
+    }
+    QCOMPARE(readFile(file), QByteArray("mine"));
+    QCOMPARE(beside(), QStringList{QStringLiteral("Race.QLB")});
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat info;
+    QVERIFY(::stat(QFile::encodeName(file).constData(), &info) == 0);
+    QCOMPARE(info.st_mode & 0777, 0666 & ~mask);
+
+    // Given up before the commit: nothing stays.
+    QVERIFY(QFile::remove(file));
+    {
+        ExclusiveSaveFile save(file);
+        QVERIFY(save.open());
+        QCOMPARE(save.device().write("mine"), qint64(4));
+    }
+    QCOMPARE(beside(), QStringList());
 }
 
 void TestLibrary::linksLeadToTheirTarget()

@@ -109,6 +109,7 @@ private slots:
     void portThatFailsToOpen();
     void noAssignGoesOffline();
     void receivesAndSendsAPerformance();
+    void otherDeviceNumberGoesBack();
     void failedSendSwitchesAutoSyncOff();
     void brokenTransfersFailAndLeaveTheLinkUsable_data();
     void brokenTransfersFailAndLeaveTheLinkUsable();
@@ -275,6 +276,35 @@ void TestCommunication::receivesAndSendsAPerformance()
     for (const char *name : {"link-events", "link-input", "link-output", "poll-status", "poll-firmware",
                              "watch-receive", "watch-send", "virtual-deliver"})
         QVERIFY2(names.contains(QLatin1String(name)), qPrintable(names.join(QLatin1Char(' '))));
+}
+
+void TestCommunication::otherDeviceNumberGoesBack()
+{
+    // An instrument set to device number 3 answers with it in every bulk dump.
+    const QByteArray demo = demoPerformance();
+    QByteArray numbered = demo;
+    for (int at = 0; at < numbered.size(); at = numbered.indexOf(char(0xF7), at) + 1)
+        numbered[at + 2] = 0x03;
+    VirtualInstrumentContent c = content();
+    c.performance = numbered;
+    Rig rig(c);
+    WAIT_ONLINE(rig);
+    QVERIFY(rig.manager()->requestPerformance());
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0);
+    // Kept with the program's number, and sent back as received.
+    QCOMPARE(rig.model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), demo);
+    QVERIFY(rig.manager()->sendPerformance());
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.instrument->performance(), demo);
+
+    // A performance stored with the instrument's number still goes out, with the program's.
+    rig.model->setStrCurrent(kPerformanceEditBufferData, latin1(numbered));
+    QVERIFY(rig.manager()->sendPerformance());
+    WAIT_IDLE(rig);
+    QCOMPARE(rig.result(), 0);
+    QCOMPARE(rig.instrument->performance(), demo);
 }
 
 void TestCommunication::failedSendSwitchesAutoSyncOff()

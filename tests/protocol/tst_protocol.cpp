@@ -554,6 +554,20 @@ void TestProtocol::performanceTransfer()
     QCOMPARE(analyzer.performanceText(), latin1(messages.join()));
     QCOMPARE(analyzer.performanceName(), QStringLiteral("Glass Pad Deluxe    "));
 
+    // An instrument set to another device number: the performance is kept with the program's,
+    // the one a send needs.
+    QByteArrayList other = messages;
+    for (QByteArray &message : other)
+        message[2] = 0x03;
+    results.clear();
+    for (const QByteArray &message : other)
+        results << analyse(analyzer, message);
+    QCOMPARE(results, (QList<int>{7, 9, 9, 9, 9, 8}));
+    QCOMPARE(analyzer.performanceText(), latin1(messages.join()));
+    QByteArray kept = analyzer.performanceText().toLatin1();
+    QCOMPARE(prepare(kept, 0x01030000), int(PerformanceBulkPreparation::kPrepared));
+    QVERIFY(ModelMidiDataAnalyzer::isSendablePerformance(bytesOf(kept), kept.size()));
+
     const QDateTime stamped =
         QDateTime::fromString(analyzer.acquisitionDate(), QStringLiteral("yyyy-MM-dd hh:mm"));
     QVERIFY(stamped.isValid());
@@ -901,8 +915,8 @@ void TestProtocol::prepareRefuses_data()
     bad[7] = char(kModelId + 1);
     QTest::newRow("other model") << bad;
     bad = header + block + footer;
-    bad[2] = 0x01;
-    QTest::newRow("device number 1") << bad;
+    bad[2] = char(kParameterChangeStatus);
+    QTest::newRow("header a parameter change") << bad;
     bad = header + block + footer;
     bad[bad.size() - 1] = 0x00;
     QTest::newRow("footer without F7") << bad;
@@ -945,6 +959,14 @@ void TestProtocol::prepareRetargets()
     for (const MidiMessageRecord &record : records)
         results << analyzer.analyse(record.bytes.data(), int(record.bytes.size()));
     QCOMPARE(results, (QList<int>{7, 9, 9, 8}));
+
+    // A performance that kept an instrument's other device number goes out with the program's.
+    QByteArray kept = performanceAround(blocks);
+    QByteArray sent = kept;
+    for (int at = 0; at < kept.size(); at = kept.indexOf(char(0xF7), at) + 1)
+        kept[at + 2] = 0x03;
+    QCOMPARE(prepare(kept, 0x01030000), int(PerformanceBulkPreparation::kPrepared));
+    QCOMPARE(kept, sent);
 }
 
 void TestProtocol::renumbering_data()
@@ -970,9 +992,10 @@ void TestProtocol::renumbering_data()
                                    << valueBlock(0, 80, 7000, 95);
     const QByteArray elsewhere = bulkDump({0x31, 0x70, 0x00}, valueBlock(0, 80, 7000).mid(11, 92));
     QTest::newRow("not a 31 6x 00 block") << elsewhere << quint32(0) << elsewhere;
+    // Renumbered after taking the program's device number, as any other block.
     QByteArray device = valueBlock(0, 80, 7000);
     device[2] = 0x03;
-    QTest::newRow("device number 3") << device << quint32(0) << device;
+    QTest::newRow("device number 3") << device << quint32(0) << valueBlock(0, 80, 7128);
 }
 
 void TestProtocol::renumbering()

@@ -1,0 +1,65 @@
+#include "cli/ReadComparison.h"
+
+#include <QByteArrayList>
+#include <QSet>
+#include <QStringList>
+
+namespace {
+
+// A bulk dump's address lies at bytes 8 to 10.
+constexpr int kAddressOffset = 8;
+
+// The messages, each up to its closing F7 (what follows the last one counts as one more).
+QByteArrayList messages(const QByteArray &bytes)
+{
+    QByteArrayList list;
+    int start = 0;
+    while (start < bytes.size()) {
+        const int end = bytes.indexOf(char(0xF7), start);
+        const int next = end < 0 ? bytes.size() : end + 1;
+        list << bytes.mid(start, next - start);
+        start = next;
+    }
+    return list;
+}
+
+QString address(const QByteArray &message)
+{
+    if (message.size() < kAddressOffset + 3)
+        return QStringLiteral("??");
+    QStringList bytes;
+    for (int i = kAddressOffset; i < kAddressOffset + 3; ++i)
+        bytes << QStringLiteral("%1").arg(quint8(message.at(i)), 2, 16, QLatin1Char('0')).toUpper();
+    return bytes.join(QLatin1Char(' '));
+}
+
+QSet<QString> addresses(const QByteArrayList &list)
+{
+    QSet<QString> set;
+    for (const QByteArray &message : list)
+        set.insert(address(message));
+    return set;
+}
+
+} // namespace
+
+QString ReadComparison::firstDifference(const QByteArray &first, const QByteArray &second)
+{
+    if (first == second)
+        return QString();
+    const QByteArrayList a = messages(first);
+    const QByteArrayList b = messages(second);
+    for (int i = 0; i < qMax(a.size(), b.size()); ++i) {
+        const QByteArray one = a.value(i);
+        const QByteArray other = b.value(i);
+        if (one == other)
+            continue;
+        if (one.isEmpty())
+            return address(other);
+        if (other.isEmpty() || address(one) == address(other))
+            return address(one);
+        // Different blocks at one place: the one the other read lacks is the difference.
+        return addresses(b).contains(address(one)) ? address(other) : address(one);
+    }
+    return QString();
+}

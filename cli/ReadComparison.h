@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Two reads of one performance compared bulk dump by bulk dump. The protocol gives no count of a
+// performance's blocks, so a block lost without a trace shows only as a difference between two
+// reads.
+class ReadComparison
+{
+public:
+    // The address ("31 05 00") of the first block in which the reads differ: one that a read
+    // lacks where the other has it, or one whose bytes differ. Empty when the reads are the same.
+    static QString firstDifference(const QByteArray &first, const QByteArray &second);
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// A new file written beside its name and put under the name only when everything is written and
+// the name is still free, so that a save never takes the place of a file that appeared meanwhile
+// and two saves to one name cannot both succeed. What QSaveFile is for a replacing save. A
+// failure, or an end without commit(), leaves nothing behind.
+class ExclusiveSaveFile
+{
+public:
+    explicit ExclusiveSaveFile(const QString &path);
+    ~ExclusiveSaveFile();
+    ExclusiveSaveFile(const ExclusiveSaveFile &) = delete;
+    ExclusiveSaveFile &operator=(const ExclusiveSaveFile &) = delete;
+
+    // Creates the file beside the name, unbuffered, with the mode a new file gets.
+    bool open();
+    // The file to write to, once open.
+    QIODevice &device() { return m_file; }
+    // Writes through to the disk and gives the file its name. False when that failed; then
+    // nameTaken() says whether something of that name was there by then.
+    bool commit();
+    bool nameTaken() const { return m_nameTaken; }
+    // The system's words for the latest failure.
+    QString errorString() const { return m_error; }
+
+private:
+    void fail(int error);
+    void discard();
+
+    QString m_path;
+    QString m_temporaryPath;
+    QFile m_file;
+    QString m_error;
+    bool m_nameTaken = false;
+};
