@@ -33,11 +33,20 @@ QList<WId> visibleWindowsOf(qint64 pid)
     QList<WId> windows;
     if (pid <= 0)
         return windows;
-    const QString out =
-        run(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                        QStringLiteral("--pid"), QString::number(pid)});
-    for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
-        windows << line.toULongLong();
+    // A window that goes while xdotool walks the tree ends the search with an X error and
+    // nothing found; it finds the rest when asked again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        QProcess search;
+        search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                                 QStringLiteral("--pid"), QString::number(pid)});
+        search.waitForFinished(kWaitMs);
+        if (search.readAllStandardError().contains("X Error"))
+            continue;
+        const QString out = QString::fromLocal8Bit(search.readAllStandardOutput());
+        for (const QString &line : out.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+            windows << line.toULongLong();
+        break;
+    }
     return windows;
 }
 
