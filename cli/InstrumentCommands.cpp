@@ -112,13 +112,9 @@ int InstrumentCommands::receive(InstrumentSession &session, const CliArguments &
 bool InstrumentCommands::receivePerformance(InstrumentSession &session, QByteArray *bulk)
 {
     ModelMemAPI &model = session.model();
-    if (!model.manager()->requestPerformance()) {
-        fail(session.linkProblem());
-        return false;
-    }
-    const int result = session.waitForTransfer();
-    if (result != 0) {
-        fail(session.transferProblem(result));
+    QString problem;
+    if (!session.finishTransfer(model.manager()->requestPerformance(), &problem)) {
+        fail(problem);
         return false;
     }
     *bulk = model.getStrCurrent(kPerformanceEditBufferData).toLatin1();
@@ -187,13 +183,8 @@ bool InstrumentCommands::fetchSongList(InstrumentSession &session, int sortMode)
         return false;
     }
     model.setSortMode(sortMode);
-    if (!model.requestSongList()) {
-        fail(session.linkProblem());
-        return false;
-    }
-    const int result = session.waitForTransfer();
-    if (result != 0) {
-        fail(session.transferProblem(result));
+    if (!session.finishTransfer(model.requestSongList(), &problem)) {
+        fail(problem);
         return false;
     }
     return true;
@@ -260,15 +251,8 @@ bool InstrumentCommands::exportOne(InstrumentSession &session, int number, const
                                    QString *problem)
 {
     ModelMemAPI &model = session.model();
-    if (!model.requestSongData(number)) {
-        *problem = session.linkProblem();
+    if (!session.finishTransfer(model.requestSongData(number), problem))
         return false;
-    }
-    const int result = session.waitForTransfer();
-    if (result != 0) {
-        *problem = session.transferProblem(result);
-        return false;
-    }
 
     if (last && !Interruption::claimResult())
         return false;

@@ -161,6 +161,20 @@ QString InstrumentSession::linkProblem()
     return message.isEmpty() ? QStringLiteral("The instrument is not ready.") : message;
 }
 
+bool InstrumentSession::finishTransfer(bool started, QString *problem)
+{
+    if (!started) {
+        *problem = linkProblem();
+        return false;
+    }
+    const int result = waitForTransfer();
+    if (result != 0) {
+        *problem = transferProblem(result);
+        return false;
+    }
+    return true;
+}
+
 int InstrumentSession::waitForTransfer()
 {
     ModelMemAPI &model = *m_model;

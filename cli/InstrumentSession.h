@@ -40,6 +40,9 @@ public:
     // Waits for the running transfer to end; returns its result code (0 success), or the
     // time-out result when it did not end within the ceiling.
     int waitForTransfer();
+    // For a transfer the model was just asked to start: waits for it to end; false with
+    // *problem saying why when it did not start or did not end well.
+    bool finishTransfer(bool started, QString *problem);
     // Keeps the connection for the given time, polls and all.
     void hold(int seconds);
 

@@ -195,6 +195,32 @@ AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int
     return kAnalysisPerformanceFooter;
 }
 
+namespace {
+
+enum class BlockOrder { Ignored, OutOfOrder, InTurn };
+
+// Where a numbered block stands in its sequence, a song list's or a song's: block 0 starts the
+// sequence afresh, emptying its buffer; any block but the next one ends it, as a lost or
+// repeated block would leave a corrupt list or song behind.
+BlockOrder placeBlock(int blockIndex, bool *inProgress, int *next, QByteArray *buffer)
+{
+    if (blockIndex == 0) {
+        *inProgress = true;
+        buffer->clear();
+        *next = 0;
+    }
+    if (!*inProgress)
+        return BlockOrder::Ignored;
+    if (blockIndex != *next) {
+        *inProgress = false;
+        return BlockOrder::OutOfOrder;
+    }
+    ++*next;
+    return BlockOrder::InTurn;
+}
+
+} // namespace
+
 AnalysisResult ModelMidiDataAnalyzer::analyseSongListBlock(const quint8 *data, int dataLength)
 {
     // A long list comes in several blocks, counted and numbered as a song's are.
@@ -202,20 +228,16 @@ AnalysisResult ModelMidiDataAnalyzer::analyseSongListBlock(const quint8 *data, i
         return kAnalysisFormatError;
     const int blockCount = data[0] * 128 + data[1];
     const int blockIndex = data[2] * 128 + data[3];
-    if (blockIndex == 0) {
-        m_songListInProgress = true;
-        m_songListData.clear();
-        m_nextSongListBlock = 0;
-    }
-    if (!m_songListInProgress)
+    switch (placeBlock(blockIndex, &m_songListInProgress, &m_nextSongListBlock, &m_songListData)) {
+    case BlockOrder::Ignored:
         return kAnalysisIgnored;
-    if (blockIndex != m_nextSongListBlock) {
-        m_songListInProgress = false;
+    case BlockOrder::OutOfOrder:
         return kAnalysisIncompleteTransfer;
+    case BlockOrder::InTurn:
+        break;
     }
     InstrumentMessages::appendUnpacked(data + InstrumentMessages::kSongBlockHeaderSize,
                                        dataLength - InstrumentMessages::kSongBlockHeaderSize, m_songListData);
-    ++m_nextSongListBlock;
     if (blockIndex + 1 < blockCount)
         return kAnalysisSongListBlock;
     m_songListInProgress = false;
@@ -228,23 +250,17 @@ AnalysisResult ModelMidiDataAnalyzer::analyseSongBlock(const quint8 *data, int d
         return kAnalysisFormatError;
     const int blockCount = data[0] * 128 + data[1];
     const int blockIndex = data[2] * 128 + data[3];
-
-    if (blockIndex == 0) {
-        m_songDataInProgress = true;
-        m_songData.clear();
-        m_nextSongBlock = 0;
-    }
-    if (!m_songDataInProgress)
+    switch (placeBlock(blockIndex, &m_songDataInProgress, &m_nextSongBlock, &m_songData)) {
+    case BlockOrder::Ignored:
         return kAnalysisIgnored;
-    // A lost or repeated block would leave a corrupt song behind.
-    if (blockIndex != m_nextSongBlock) {
-        m_songDataInProgress = false;
+    case BlockOrder::OutOfOrder:
         return kAnalysisIncompleteTransfer;
+    case BlockOrder::InTurn:
+        break;
     }
     if (blockCount != 0) {
         InstrumentMessages::appendUnpacked(data + InstrumentMessages::kSongBlockHeaderSize,
                                            dataLength - InstrumentMessages::kSongBlockHeaderSize, m_songData);
-        ++m_nextSongBlock;
         if (blockIndex + 1 < blockCount)
             return kAnalysisSongDataBlock;
         if (m_songData.isEmpty()) {
