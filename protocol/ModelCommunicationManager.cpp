@@ -221,8 +221,10 @@ void ModelCommunicationManager::selectDevice(int index)
     m_noDevice = index < 1;
     const bool opened = m_transfer->selectDevice(index) == 0;
     m_portOpen = opened && index >= 1;
-    // An instrument that went away cannot be opened again: its connection stays closed.
-    if (m_portOpen || m_noDevice)
+    // An instrument that went away cannot be opened again: its connection stays closed until
+    // a port opens. Choosing none meanwhile (a library naming an instrument that is not there)
+    // does not make it any less closed.
+    if (m_portOpen)
         m_connectionClosed = false;
     if (!opened) {
         setAndAnnounce(kStatusMessageResult, kStatusPortFailed);

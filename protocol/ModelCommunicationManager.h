@@ -57,8 +57,8 @@ public:
         kIncompleteAnswer,  // the answer ended without a part it must have, or with one twice
     };
     FailureCause lastFailureCause();
-    // Whether the chosen instrument's port closed under the link, and no port has opened since
-    // (a later choice of no instrument forgets it): every transfer fails for that reason now.
+    // Whether the chosen instrument's port closed under the link, and no port has opened since:
+    // every transfer fails for that reason now.
     bool connectionClosed() const { return m_connectionClosed.load(); }
     // Bytes of the performance or song received so far by the running transfer.
     qint64 receivedBytes();
