@@ -14,6 +14,8 @@ namespace {
 
 enum class ReadResult { Missing, Read, Failed };
 
+constexpr int kReadChunk = 64 * 1024;
+
 ReadResult readFile(const QString &path, QByteArray *out, QString *error)
 {
     if (!QFileInfo::exists(path))
@@ -31,10 +33,16 @@ ReadResult readFile(const QString &path, QByteArray *out, QString *error)
         *error = QStringLiteral("%1: cannot be read").arg(QDir::toNativeSeparators(path));
         return ReadResult::Failed;
     }
-    // A regular file in non-blocking mode reads as usual; the read stays within the limit
-    // should the file grow meanwhile.
-    *out = file.read(VirtualInstrumentContent::kMaxFileBytes + 1);
-    if (out->size() > VirtualInstrumentContent::kMaxFileBytes) {
+    // A regular file in non-blocking mode reads as usual. The buffer grows with what is read,
+    // never to the limit at once (a folder holds many small songs), and the read stops past
+    // the limit should the file grow meanwhile.
+    out->clear();
+    out->reserve(int(info.st_size));
+    char chunk[kReadChunk];
+    qint64 n = 0;
+    while (out->size() <= VirtualInstrumentContent::kMaxFileBytes && (n = file.read(chunk, sizeof chunk)) > 0)
+        out->append(chunk, int(n));
+    if (n < 0 || out->size() > VirtualInstrumentContent::kMaxFileBytes) {
         out->clear();
         *error = QStringLiteral("%1: cannot be read").arg(QDir::toNativeSeparators(path));
         return ReadResult::Failed;

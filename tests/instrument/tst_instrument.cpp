@@ -210,6 +210,10 @@ void TestInstrument::folderContent()
     QCOMPARE(content.songs[0].date, 0xFFFFFFFFu);
     QCOMPARE(content.songs[0].name, QByteArray("First Song"));
     QCOMPARE(content.songs[0].data, QByteArray("song-a"));
+    // A small song holds about its own size, not room for the largest file read: a folder of
+    // many songs must not take gigabytes.
+    QVERIFY(content.songs[0].data.capacity() < 4096);
+    QVERIFY(content.performance.capacity() < 2 * performance.size() + 4096);
 
     // Files that are not there leave the built-in parts.
     QTemporaryDir empty;
