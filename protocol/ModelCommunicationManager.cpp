@@ -219,13 +219,19 @@ void ModelCommunicationManager::selectDevice(int index)
         setCommunicationState(kCommunicationIdle, false);
     }
     m_noDevice = index < 1;
+    const QString chosen = m_deviceNames.value(index);
     const bool opened = m_transfer->selectDevice(index) == 0;
     m_portOpen = opened && index >= 1;
     // An instrument that went away cannot be opened again: its connection stays closed until
     // a port opens. Choosing none meanwhile (a library naming an instrument that is not there)
-    // does not make it any less closed.
-    if (m_portOpen)
+    // does not make it any less closed, and the instrument that was open failing to open again
+    // (or no longer listed) is that instrument gone, whether or not its going was seen yet.
+    if (m_portOpen) {
         m_connectionClosed = false;
+        m_openedDevice = chosen;
+    } else if (index >= 1 && !m_openedDevice.isEmpty() && (chosen.isEmpty() || chosen == m_openedDevice)) {
+        m_connectionClosed = true;
+    }
     if (!opened) {
         setAndAnnounce(kStatusMessageResult, kStatusPortFailed);
         updateConnectionState(kNotReady);

@@ -160,6 +160,8 @@ private:
     // The port of the chosen instrument was opened and has not been seen closed since.
     bool m_portOpen = false;
     std::atomic<bool> m_connectionClosed{false};
+    // The name of the instrument whose port opened last.
+    QString m_openedDevice;
     // Read without the lock: the window asks while the model's store is locked (in a
     // notification), and the link's threads take this lock before the store's.
     std::atomic<FailureCause> m_failureCause{kNoCause};
