@@ -460,6 +460,10 @@ void ModelCommunicationManager::receivedTransferAnswer(int code)
 
 void ModelCommunicationManager::receivedFaultyMessage(int code, const std::vector<quint8> &message)
 {
+    // Nothing awaits an answer (this is the rest of a transfer that ended, or a poll's answer,
+    // which the poll asks for again): there is no transfer to fail.
+    if (m_pendingRequests.isEmpty())
+        return;
     // A write acknowledgement that failed its checks is the instrument saying no.
     const bool writeAnswer = message.size() > 10 && (message[2] >> 4) == (kBulkDumpStatus >> 4) &&
                              InstrumentAddress{message[8], message[9], message[10]} == kWriteResultAddress;

@@ -119,6 +119,8 @@ private slots:
     void staleTimeOutLeavesTheNextTransferAlone();
     void staleFirmwareAnswerAfterChoosingAgain();
     void lateBlockAfterAFinishedTransfer();
+    void damagedMessageWithoutATransferFailsNothing_data();
+    void damagedMessageWithoutATransferFailsNothing();
     void readFailureClosesThePort();
     void damagedPerformanceIsNotSent_data();
     void damagedPerformanceIsNotSent();
@@ -506,6 +508,48 @@ void TestCommunication::lateBlockAfterAFinishedTransfer()
     QCOMPARE(rig.result(), 0);
     QCOMPARE(rig.connection(), 2);
     QVERIFY(!rig.view.results.contains(0x10002));
+}
+
+void TestCommunication::damagedMessageWithoutATransferFailsNothing_data()
+{
+    QTest::addColumn<bool>("afterFailure");
+    QTest::newRow("after a success") << false;
+    QTest::newRow("the rest of a failed transfer") << true;
+}
+
+void TestCommunication::damagedMessageWithoutATransferFailsNothing()
+{
+    QFETCH(bool, afterFailure);
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    QByteArray damaged = InstrumentMessages::bulkDump({0x31, 0x00, 0x00}, QByteArray(20, 'x'));
+    damaged[damaged.size() - 2] = char((damaged[damaged.size() - 2] + 1) & 0x7F);
+    const auto deliver = [&rig, &damaged] {
+        rig.manager()->dataReceived(reinterpret_cast<const quint8 *>(damaged.constData()), damaged.size());
+    };
+    int expected = 0;
+    if (afterFailure) {
+        // A damaged block fails the transfer it belongs to, once.
+        rig.instrument->setMute(true);
+        QVERIFY(rig.manager()->requestPerformance());
+        deliver();
+        QCOMPARE(rig.state(), 0);
+        QCOMPARE(int(rig.manager()->lastFailureCause()), int(ModelCommunicationManager::kDamagedMessage));
+        expected = 0x10002;
+    } else {
+        QVERIFY(rig.manager()->requestPerformance());
+        WAIT_IDLE(rig);
+    }
+    QCOMPARE(rig.result(), expected);
+    const int announced = rig.view.results.count(0x10002);
+    const int connection = rig.connection();
+    // More of it after the end (the instrument still sending what nobody waits for): nothing
+    // more fails, and the link stays as it was.
+    deliver();
+    QCOMPARE(rig.result(), expected);
+    QCOMPARE(rig.view.results.count(0x10002), announced);
+    QCOMPARE(rig.connection(), connection);
+    QCOMPARE(rig.state(), 0);
 }
 
 void TestCommunication::readFailureClosesThePort()
