@@ -522,7 +522,7 @@ void ModelCommunicationManager::deliverSuccess(int result, QVariant value, bool 
         Guard guard(m_lock);
         // Answers about the link itself belong to the device choice, the rest to a transfer.
         const bool linkAnswer = result == kAnalysisStatus || result == kAnalysisFirmwareVersion;
-        if (transfer != (linkAnswer ? m_sessionId : m_transferId))
+        if (linkAnswer ? transfer != m_sessionId : (transfer != m_transferId || transfer == m_announcedEnd))
             return;
     }
     successHandling(result, value, isFinished, dataWritten);
@@ -532,7 +532,7 @@ void ModelCommunicationManager::deliverError(int result, quint64 transfer)
 {
     {
         Guard guard(m_lock);
-        if (transfer != m_transferId)
+        if (transfer != m_transferId || transfer == m_announcedEnd)
             return;
     }
     errorHandling(result);
@@ -542,7 +542,7 @@ void ModelCommunicationManager::deliverTimeout(quint64 transfer)
 {
     {
         Guard guard(m_lock);
-        if (transfer != m_transferId)
+        if (transfer != m_transferId || transfer == m_announcedEnd)
             return;
     }
     communicationTimeout();
@@ -556,6 +556,8 @@ void ModelCommunicationManager::successHandling(int result, QVariant value, bool
     if (!m_statusPoll || !m_analyser)
         return;
     const bool gui = ModelMemAPI::onGuiThread();
+    if (gui && isFinished)
+        m_announcedEnd = m_transferId;
     int connection = kOnline;
     switch (result) {
     case kAnalysisFirmwareVersion:
@@ -675,6 +677,7 @@ void ModelCommunicationManager::errorHandling(int result)
     resetTransfer();
     if (!ModelMemAPI::onGuiThread())
         return;
+    m_announcedEnd = m_transferId;
     const bool songResult = result == kResultSongMissing || result == kResultSongUnusable;
     if (songResult || result == kResultTransferFailed) {
         if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
@@ -701,6 +704,7 @@ void ModelCommunicationManager::communicationTimeout()
     resetTransfer();
     if (!gui)
         return;
+    m_announcedEnd = m_transferId;
     if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
         switchAutoSyncOffAfterSend();
     setCommunicationResult(kResultFailed, true);
