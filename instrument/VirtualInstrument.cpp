@@ -3,8 +3,11 @@
 #include "protocol/InstrumentMessages.h"
 #include "protocol/ModelMidiParser.h"
 #include "usb/IUsbBulkObserver.h"
+#include "usb/ThreadName.h"
 
 #include <QtEndian>
+#include <algorithm>
+#include <chrono>
 
 namespace {
 
@@ -27,6 +30,21 @@ void appendBE(QByteArray *out, quint32 value, int bytes)
         out->append(char((value >> (8 * i)) & 0xFF));
 }
 
+void corruptChecksum(QByteArray *message)
+{
+    const int at = message->size() - 2;
+    (*message)[at] = char((quint8(message->at(at)) + 1) & 0x7F);
+}
+
+// The polls: what the program asks again and again whether or not a transfer runs.
+bool isPoll(const quint8 *data, quint32 length)
+{
+    static const QByteArray status = InstrumentMessages::parameterRequest(kStatusAddress);
+    static const QByteArray firmware = InstrumentMessages::dumpRequest(kFirmwareVersionAddress);
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), int(length));
+    return bytes == status || bytes == firmware;
+}
+
 } // namespace
 
 VirtualInstrument::VirtualInstrument(VirtualInstrumentContent content)
@@ -37,6 +55,56 @@ VirtualInstrument::VirtualInstrument(VirtualInstrumentContent content)
     m_loseAt = m_content.config.loseMessage;
     m_corruptAt = m_content.config.corruptChecksum;
     m_unplugAt = m_content.config.unplugAfterBytes;
+    if (m_content.config.chaos)
+        setChaos(m_content.config.chaosSeed, m_content.config.chaosRate);
+}
+
+VirtualInstrument::~VirtualInstrument()
+{
+    {
+        std::lock_guard<std::mutex> guard(m_replugLock);
+        m_replugStopping = true;
+    }
+    m_replugWake.notify_all();
+    if (m_replugThread.joinable())
+        m_replugThread.join();
+}
+
+void VirtualInstrument::setChaos(quint32 seed, double rate)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_chaos = std::make_unique<ChaosSchedule>(seed, rate);
+    }
+    std::lock_guard<std::mutex> guard(m_replugLock);
+    if (!m_replugThread.joinable())
+        m_replugThread = std::thread([this] {
+            ThreadName::setCurrent("virtual-replug");
+            replugLoop();
+        });
+}
+
+void VirtualInstrument::stopChaos()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_chaos.reset();
+}
+
+void VirtualInstrument::replugLoop()
+{
+    std::unique_lock<std::mutex> guard(m_replugLock);
+    for (;;) {
+        m_replugWake.wait(guard, [this] { return m_replugStopping || m_replugAtMs != 0; });
+        if (m_replugStopping)
+            return;
+        const auto due = std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_replugAtMs));
+        if (m_replugWake.wait_until(guard, due, [this] { return m_replugStopping; }))
+            return;
+        m_replugAtMs = 0;
+        guard.unlock();
+        replug();
+        guard.lock();
+    }
 }
 
 void VirtualInstrument::dropMessageFromNow(int nth)
@@ -71,13 +139,39 @@ void VirtualInstrument::setObserver(IUsbBulkObserver *observer)
 
 void VirtualInstrument::unplug()
 {
-    if (m_unplugged.exchange(true))
-        return;
+    IUsbBulkObserver *observer;
+    int replugAfterMs;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (m_unplugged.exchange(true))
+            return;
+        ++m_plugGeneration;
+        observer = m_observer;
+        replugAfterMs = m_replugAfterMs;
+        m_replugAfterMs = 0;
+    }
+    m_faultLog.record(InjectedFault::Unplugged, replugAfterMs);
+    if (observer)
+        observer->devicesChanged();
+    if (replugAfterMs > 0) {
+        {
+            std::lock_guard<std::mutex> guard(m_replugLock);
+            m_replugAtMs = InjectedFault::nowMs() + replugAfterMs;
+        }
+        m_replugWake.notify_all();
+    }
+}
+
+void VirtualInstrument::replug()
+{
     IUsbBulkObserver *observer;
     {
         std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_unplugged.exchange(false))
+            return;
         observer = m_observer;
     }
+    m_faultLog.record(InjectedFault::Replugged);
     if (observer)
         observer->devicesChanged();
 }
@@ -170,34 +264,111 @@ QByteArrayList VirtualInstrument::answer(const QByteArray &message)
 
 QByteArrayList VirtualInstrument::takePerformance(const QByteArray &performance)
 {
+    quint8 writeResult = m_content.config.writeResult;
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        m_content.performance = performance;
+        // A write the schedule refuses leaves the instrument's performance as it was.
+        if (m_chaos && m_chaos->refusesWrite())
+            writeResult = 1;
+        else
+            m_content.performance = performance;
     }
+    if (writeResult != 0)
+        m_faultLog.record(InjectedFault::WriteRefused);
     QByteArray result;
-    result.append(char(m_content.config.writeResult))
+    result.append(char(writeResult))
         .append(char(kPerformanceFooterAddress.high))
         .append(char(kPerformanceFooterAddress.mid))
         .append(char(kPerformanceFooterAddress.low));
     return {InstrumentMessages::bulkDump(kWriteResultAddress, result)};
 }
 
-VirtualInstrument::Outgoing VirtualInstrument::prepareOutgoing(QByteArray *message)
+VirtualInstrument::Delivery VirtualInstrument::prepareOutgoing(QByteArray *message)
 {
+    Delivery delivery;
     std::lock_guard<std::mutex> guard(m_lock);
     ++m_messagesSent;
-    if (m_dropAt > 0 && m_messagesSent == m_dropAt)
-        return Outgoing::LostReported;
-    if (m_loseAt > 0 && m_messagesSent == m_loseAt)
-        return Outgoing::LostSilently;
-    if (isOurs(*message, kBulkDumpStatus) && message->size() >= 13) {
+    if (m_dropAt > 0 && m_messagesSent == m_dropAt) {
+        m_faultLog.record(InjectedFault::LostReported, 0, *message);
+        delivery.outgoing = Outgoing::LostReported;
+        return delivery;
+    }
+    if (m_loseAt > 0 && m_messagesSent == m_loseAt) {
+        m_faultLog.record(InjectedFault::LostSilently, 0, *message);
+        delivery.outgoing = Outgoing::LostSilently;
+        return delivery;
+    }
+    const bool bulkDump = isOurs(*message, kBulkDumpStatus) && message->size() >= 13;
+    if (bulkDump) {
         ++m_bulkDumpsSent;
         if (m_corruptAt > 0 && m_bulkDumpsSent == m_corruptAt) {
-            const int at = message->size() - 2;
-            (*message)[at] = char((quint8(message->at(at)) + 1) & 0x7F);
+            corruptChecksum(message);
+            m_faultLog.record(InjectedFault::Corrupted, 0, *message);
+            return delivery; // one fault a message
         }
     }
-    return Outgoing::Send;
+    if (!m_chaos)
+        return delivery;
+
+    const bool status = isOurs(*message, kParameterChangeStatus) &&
+                        requestAddress(*message) == kStatusAddress && message->size() > 10;
+    const bool firmware = bulkDump && InstrumentAddress{quint8(message->at(8)), quint8(message->at(9)),
+                                                        quint8(message->at(10))} == kFirmwareVersionAddress;
+    const ChaosSchedule::Fault fault = m_chaos->nextAnswer(
+        status || firmware ? ChaosSchedule::Stream::Link : ChaosSchedule::Stream::Transfer, message->size(),
+        bulkDump, status);
+    if (!fault.injected)
+        return delivery;
+    qint64 lasts = 0;
+    switch (fault.kind) {
+    case InjectedFault::LostReported:
+        delivery.outgoing = Outgoing::LostReported;
+        break;
+    case InjectedFault::LostSilently:
+        delivery.outgoing = Outgoing::LostSilently;
+        break;
+    case InjectedFault::Corrupted:
+        corruptChecksum(message);
+        break;
+    case InjectedFault::Delayed:
+    case InjectedFault::DelayedLong:
+        delivery.delayMs = fault.delayMs;
+        lasts = fault.delayMs;
+        break;
+    case InjectedFault::Split:
+        delivery.packets = fault.packets;
+        break;
+    case InjectedFault::Slowed:
+        m_slowRate = fault.rate;
+        m_slowUntilMs = InjectedFault::nowMs() + fault.delayMs;
+        lasts = fault.delayMs;
+        break;
+    case InjectedFault::RealTime: {
+        // From the last offset back, so that each offset still means the original message's.
+        QVector<int> order(fault.realTimeAt.size());
+        for (int i = 0; i < order.size(); ++i)
+            order[i] = i;
+        std::sort(order.begin(), order.end(),
+                  [&fault](int a, int b) { return fault.realTimeAt[a] > fault.realTimeAt[b]; });
+        for (const int i : order)
+            message->insert(fault.realTimeAt[i], fault.realTime.at(i));
+        break;
+    }
+    case InjectedFault::Busy:
+        (*message)[9] = char(1);
+        break;
+    case InjectedFault::Unplugged:
+        // At least one byte goes first: an unplug point of 0 would mean none.
+        m_unplugAt = m_bytesSent + qMax(1, fault.unplugAfter);
+        m_replugAfterMs = fault.replugAfterMs;
+        return delivery; // logged when it strikes
+    default:
+        break;
+    }
+    const bool lost = delivery.outgoing != Outgoing::Send;
+    m_faultLog.record(fault.kind, lasts,
+                      lost || fault.kind == InjectedFault::Corrupted ? *message : QByteArray());
+    return delivery;
 }
 
 qint64 VirtualInstrument::allowBytes(qint64 length)
@@ -207,6 +378,28 @@ qint64 VirtualInstrument::allowBytes(qint64 length)
     if (m_unplugged)
         return 0;
     const qint64 allowed = limit > 0 ? qMin(length, limit - m_bytesSent) : length;
+    // The unplug strikes once; an instrument plugged back in goes on sending.
+    if (allowed < length)
+        m_unplugAt = 0;
     m_bytesSent += qMax<qint64>(allowed, 0);
     return qMax<qint64>(allowed, 0);
+}
+
+qint64 VirtualInstrument::currentRate()
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (m_slowUntilMs > InjectedFault::nowMs())
+        return m_slowRate;
+    return m_content.config.rate;
+}
+
+bool VirtualInstrument::failsWrite(const quint8 *data, quint32 length)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_chaos || isPoll(data, length) || !m_chaos->failsWrite())
+            return false;
+    }
+    m_faultLog.record(InjectedFault::WriteFailed);
+    return true;
 }

@@ -15,6 +15,17 @@ bool parseInt(const QString &text, qint64 min, qint64 max, qint64 *out)
     return true;
 }
 
+// A share from 0 to 1, written with a dot ("0.05") whatever the locale.
+bool parseShare(const QString &text, double *out)
+{
+    bool ok = false;
+    const double v = text.toDouble(&ok);
+    if (!ok || !(v >= 0.0 && v <= 1.0))
+        return false;
+    *out = v;
+    return true;
+}
+
 bool parseDotted(const QString &text, int parts, QList<int> *out)
 {
     const QStringList fields = text.split(QLatin1Char('.'));
@@ -88,6 +99,11 @@ bool VirtualInstrumentConfig::parse(const QByteArray &text, QString *error)
             ok = number(0, 127) && (writeResult = quint8(n), true);
         } else if (key == QLatin1String("song-block-bytes")) {
             ok = number(1, 1 << 20) && (songBlockBytes = int(n), true);
+        } else if (key == QLatin1String("chaos")) {
+            ok = number(0, 0xFFFFFFFFll) && (chaos = true, chaosSeed = quint32(n), true);
+        } else if (key == QLatin1String("chaos-rate")) {
+            double rate = 0;
+            ok = parseShare(value, &rate) && (chaosRate = rate, true);
         } else {
             ok = false;
         }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "instrument/ChaosSchedule.h"
+
 #include <QString>
 #include <QtGlobal>
 
@@ -24,6 +26,9 @@ struct VirtualInstrumentConfig
     bool openFails = false;
     quint8 writeResult = 0;   // data byte 0 of the write acknowledgement
     int songBlockBytes = 256; // payload bytes per song data block before packing
+    bool chaos = false;       // seeded faults (ChaosSchedule), from "chaos=SEED"
+    quint32 chaosSeed = 0;
+    double chaosRate = ChaosSchedule::kDefaultRate; // the share of answer messages struck
 
     // Applies "key=value" lines; blank lines and lines starting with '#' are skipped.
     // False with *error naming the first line that could not be used.

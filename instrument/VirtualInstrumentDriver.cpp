@@ -39,3 +39,8 @@ void VirtualInstrumentDriver::unplug()
 {
     m_instrument->unplug();
 }
+
+void VirtualInstrumentDriver::replug()
+{
+    m_instrument->replug();
+}

@@ -19,8 +19,9 @@ public:
     std::unique_ptr<IUsbBulkDevice> openDevice(quint32 index) override;
     bool advise(IUsbBulkObserver *observer) override;
 
-    // Takes the instrument away as if its cable was pulled.
+    // Takes the instrument away as if its cable was pulled, and plugs it back in.
     void unplug();
+    void replug();
     VirtualInstrument &instrument() { return *m_instrument; }
 
 private:

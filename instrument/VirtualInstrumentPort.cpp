@@ -12,6 +12,8 @@ using Clock = std::chrono::steady_clock;
 
 // Delivery is paced in steps of this much link time, as USB moves data in frames.
 constexpr auto kFrame = std::chrono::milliseconds(1);
+// How often a port whose device went away looks whether the instrument is back.
+constexpr auto kDeadPortLook = std::chrono::milliseconds(20);
 
 bool isHeader(const QByteArray &m)
 {
@@ -27,8 +29,9 @@ bool isFooter(const QByteArray &m)
 
 } // namespace
 
-VirtualInstrumentPort::VirtualInstrumentPort(std::shared_ptr<VirtualInstrument> instrument, int index)
-    : m_instrument(std::move(instrument)), m_index(index)
+VirtualInstrumentPort::VirtualInstrumentPort(std::shared_ptr<VirtualInstrument> instrument, int index,
+                                             quint64 generation)
+    : m_instrument(std::move(instrument)), m_index(index), m_generation(generation)
 {
 }
 
@@ -64,7 +67,8 @@ void VirtualInstrumentPort::stop()
 
 bool VirtualInstrumentPort::write(const quint8 *data, quint32 length)
 {
-    if (length > kMaxWriteLength || !m_instrument->isPresent())
+    if (length > kMaxWriteLength || !m_instrument->isPresent() ||
+        m_instrument->plugGeneration() != m_generation || m_instrument->failsWrite(data, length))
         return false;
     {
         std::lock_guard<std::mutex> guard(m_queueLock);
@@ -112,6 +116,22 @@ void VirtualInstrumentPort::take(const QByteArray &message)
     m_queueChanged.notify_all();
 }
 
+void VirtualInstrumentPort::endAfterUnplug(IUsbBulkPortObserver *observer)
+{
+    // The device's going away tells the link, which then stops the port: one change, as the
+    // link expects of an unplug. Should the instrument be back before the link looked, this
+    // port still belongs to the device that went; its read fails, so the link closes it then.
+    std::unique_lock<std::mutex> guard(m_queueLock);
+    while (!m_stopped) {
+        if (m_instrument->isPresent()) {
+            guard.unlock();
+            observer->portEnded();
+            return;
+        }
+        m_queueChanged.wait_for(guard, kDeadPortLook);
+    }
+}
+
 bool VirtualInstrumentPort::sleepUntil(Clock::time_point when)
 {
     std::unique_lock<std::mutex> guard(m_queueLock);
@@ -122,9 +142,11 @@ void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
 {
     const VirtualInstrumentConfig &config = m_instrument->config();
     const int packetSize = qMax(1, config.packetSize);
-    // Link time runs from the start of a burst; an idle link starts the next burst afresh.
+    // Link time runs from the start of a burst; an idle link, or a change of rate, starts the
+    // next burst afresh.
     Clock::time_point burstStart = Clock::now();
     qint64 burstBytes = 0;
+    qint64 burstRate = 0;
     bool idle = true;
     // The packets of one frame, handed over in one call as a raw MIDI read returns whatever
     // has arrived since the last one.
@@ -162,9 +184,16 @@ void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
                 takeWritten(bytes);
             continue;
         }
-        if (config.delayMs > 0) {
+        if (m_instrument->plugGeneration() != m_generation) {
             flush();
-            if (!sleepUntil(Clock::now() + std::chrono::milliseconds(config.delayMs)))
+            endAfterUnplug(observer);
+            return;
+        }
+        const VirtualInstrument::Delivery delivery = m_instrument->prepareOutgoing(&message);
+        const int delayMs = config.delayMs + delivery.delayMs;
+        if (delayMs > 0) {
+            flush();
+            if (!sleepUntil(Clock::now() + std::chrono::milliseconds(delayMs)))
                 return;
             idle = true;
         }
@@ -173,23 +202,27 @@ void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
             observer->portEnded();
             return;
         }
-        const VirtualInstrument::Outgoing outgoing = m_instrument->prepareOutgoing(&message);
-        if (outgoing == VirtualInstrument::Outgoing::LostReported) {
+        if (delivery.outgoing == VirtualInstrument::Outgoing::LostReported) {
             flush();
             observer->bytesLost();
             continue;
         }
-        if (outgoing == VirtualInstrument::Outgoing::LostSilently)
+        if (delivery.outgoing == VirtualInstrument::Outgoing::LostSilently)
             continue;
-        if (idle) {
+        const qint64 rate = m_instrument->currentRate();
+        if (idle || rate != burstRate) {
+            flush();
             burstStart = Clock::now();
             burstBytes = 0;
+            burstRate = rate;
             idle = false;
         }
-        for (int offset = 0; offset < message.size();) {
-            const int length = qMin(packetSize, message.size() - offset);
-            if (config.rate > 0) {
-                const auto due = burstStart + std::chrono::microseconds(burstBytes * 1000000 / config.rate);
+        const bool split = !delivery.packets.isEmpty();
+        for (int offset = 0, packet = 0; offset < message.size(); ++packet) {
+            const int length = qMin(split ? delivery.packets.value(packet, packetSize) : packetSize,
+                                    message.size() - offset);
+            if (rate > 0) {
+                const auto due = burstStart + std::chrono::microseconds(burstBytes * 1000000 / rate);
                 if (due > Clock::now() + kFrame) {
                     flush();
                     if (!sleepUntil(due))
@@ -202,8 +235,12 @@ void VirtualInstrumentPort::deliveryLoop(IUsbBulkPortObserver *observer)
             if (allowed < length) {
                 flush();
                 m_instrument->unplug();
+                endAfterUnplug(observer);
                 return;
             }
+            // Odd packets reach the program one read at a time.
+            if (split)
+                flush();
             offset += length;
             burstBytes += length;
         }

@@ -20,7 +20,9 @@ class VirtualInstrument;
 class VirtualInstrumentPort : public IUsbBulkPort
 {
 public:
-    VirtualInstrumentPort(std::shared_ptr<VirtualInstrument> instrument, int index);
+    // generation: the instrument's plug generation when the port was opened; the port is dead
+    // once the instrument was unplugged since, even if it came back.
+    VirtualInstrumentPort(std::shared_ptr<VirtualInstrument> instrument, int index, quint64 generation);
     ~VirtualInstrumentPort() override;
 
     bool advise(IUsbBulkPortObserver *observer) override;
@@ -31,11 +33,15 @@ private:
     void takeWritten(const QByteArray &bytes);
     void take(const QByteArray &message);
     void deliveryLoop(IUsbBulkPortObserver *observer);
+    // Once the instrument went away under the port: waits until the port is stopped, or reports
+    // the port ended should the instrument come back first.
+    void endAfterUnplug(IUsbBulkPortObserver *observer);
     // Sleeps until the given time; false when the port stops first.
     bool sleepUntil(std::chrono::steady_clock::time_point when);
 
     std::shared_ptr<VirtualInstrument> m_instrument;
     const int m_index;
+    const quint64 m_generation;
     // Only the delivery thread parses and answers.
     ModelMidiParser m_parser;
     QByteArray m_incomingPerformance; // header through footer, while a performance comes in

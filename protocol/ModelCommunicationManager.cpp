@@ -472,6 +472,10 @@ void ModelCommunicationManager::receivedTransferAnswer(int code)
 
 void ModelCommunicationManager::receivedFaultyMessage(int code, const std::vector<quint8> &message)
 {
+    // Nothing awaits an answer (this is the rest of a transfer that ended, or a poll's answer,
+    // which the poll asks for again): there is no transfer to fail.
+    if (m_pendingRequests.isEmpty())
+        return;
     // A write acknowledgement that failed its checks is the instrument saying no.
     const bool writeAnswer = message.size() > 10 && (message[2] >> 4) == (kBulkDumpStatus >> 4) &&
                              InstrumentAddress{message[8], message[9], message[10]} == kWriteResultAddress;
@@ -530,7 +534,7 @@ void ModelCommunicationManager::deliverSuccess(int result, QVariant value, bool 
         Guard guard(m_lock);
         // Answers about the link itself belong to the device choice, the rest to a transfer.
         const bool linkAnswer = result == kAnalysisStatus || result == kAnalysisFirmwareVersion;
-        if (transfer != (linkAnswer ? m_sessionId : m_transferId))
+        if (linkAnswer ? transfer != m_sessionId : (transfer != m_transferId || transfer == m_announcedEnd))
             return;
     }
     successHandling(result, value, isFinished, dataWritten);
@@ -540,7 +544,7 @@ void ModelCommunicationManager::deliverError(int result, quint64 transfer)
 {
     {
         Guard guard(m_lock);
-        if (transfer != m_transferId)
+        if (transfer != m_transferId || transfer == m_announcedEnd)
             return;
     }
     errorHandling(result);
@@ -550,7 +554,7 @@ void ModelCommunicationManager::deliverTimeout(quint64 transfer)
 {
     {
         Guard guard(m_lock);
-        if (transfer != m_transferId)
+        if (transfer != m_transferId || transfer == m_announcedEnd)
             return;
     }
     communicationTimeout();
@@ -564,6 +568,8 @@ void ModelCommunicationManager::successHandling(int result, QVariant value, bool
     if (!m_statusPoll || !m_analyser)
         return;
     const bool gui = ModelMemAPI::onGuiThread();
+    if (gui && isFinished)
+        m_announcedEnd = m_transferId;
     int connection = kOnline;
     switch (result) {
     case kAnalysisFirmwareVersion:
@@ -683,6 +689,7 @@ void ModelCommunicationManager::errorHandling(int result)
     resetTransfer();
     if (!ModelMemAPI::onGuiThread())
         return;
+    m_announcedEnd = m_transferId;
     const bool songResult = result == kResultSongMissing || result == kResultSongUnusable;
     if (songResult || result == kResultTransferFailed) {
         if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
@@ -709,6 +716,7 @@ void ModelCommunicationManager::communicationTimeout()
     resetTransfer();
     if (!gui)
         return;
+    m_announcedEnd = m_transferId;
     if (m_model->getIntCurrent(kCommunicationState) == kPerformanceSend)
         switchAutoSyncOffAfterSend();
     setCommunicationResult(kResultFailed, true);

@@ -154,6 +154,9 @@ private:
     // Both under m_lock.
     quint64 m_transferId = 0;
     quint64 m_sessionId = 0;
+    // The transfer whose end the GUI thread has announced; whatever is still queued for it
+    // (the link's thread may have ended it too, the other way) is stale. Under m_lock.
+    quint64 m_announcedEnd = 0;
     std::atomic<bool> m_synchronousHandling{false};
     std::atomic<quint64> m_receivedPerformances{0};
     bool m_noDevice = true;

@@ -1,5 +1,7 @@
+#include "instrument/ChaosSchedule.h"
 #include "instrument/DemoPerformance.h"
 #include "instrument/SongDataWriter.h"
+#include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentChoice.h"
 #include "instrument/VirtualInstrumentDriver.h"
 #include "protocol/InstrumentMessages.h"
@@ -16,12 +18,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 
 namespace {
@@ -142,6 +146,10 @@ private slots:
     void sendsSongListAndSongs();
     void unknownSongHasNoBlocks();
     void stagedFaults();
+    void chaosScheduleIsSeeded();
+    void chaosDecisionsSuitTheMessage();
+    void chaosFromTheSettings();
+    void replugBringsTheInstrumentBack();
     void muteAnswersNothing();
     void portsOpenOnceAndCanFail();
     void demoSongsPlayInAnySequencer();
@@ -159,7 +167,8 @@ void TestInstrument::configLines_data()
                                      "# staged\nname=Studio VESPERA\nports=2\nfirmware=1.1.9.3\n"
                                      "protocol=1.2\nbusy=1\nmute=0\ndelay-ms=5\npacket-size=32\n"
                                      "rate=0\ncorrupt-checksum=3\ndrop-message=2\nunplug-after-bytes=99\n"
-                                     "open-fails=0\nwrite-result=1\nsong-block-bytes=100\n")
+                                     "open-fails=0\nwrite-result=1\nsong-block-bytes=100\nchaos=42\n"
+                                     "chaos-rate=0.25\n")
                               << true;
     QTest::newRow("spaces and CRLF") << QByteArray(" ports = 3 \r\n") << true;
     QTest::newRow("unknown key") << QByteArray("colour=red\n") << false;
@@ -169,6 +178,9 @@ void TestInstrument::configLines_data()
     QTest::newRow("negative rate") << QByteArray("rate=-5\n") << false;
     QTest::newRow("no ports") << QByteArray("ports=0\n") << false;
     QTest::newRow("not a number") << QByteArray("delay-ms=soon\n") << false;
+    QTest::newRow("chaos without a seed") << QByteArray("chaos=\n") << false;
+    QTest::newRow("chaos rate above one") << QByteArray("chaos-rate=1.5\n") << false;
+    QTest::newRow("chaos seed negative") << QByteArray("chaos=-1\n") << false;
 }
 
 void TestInstrument::configLines()
@@ -187,6 +199,11 @@ void TestInstrument::configLines()
         QVERIFY(config.busy);
         QCOMPARE(config.unplugAfterBytes, qint64(99));
         QCOMPARE(config.songBlockBytes, 100);
+        QVERIFY(config.chaos);
+        QCOMPARE(config.chaosSeed, quint32(42));
+        QCOMPARE(config.chaosRate, 0.25);
+    } else if (ok) {
+        QVERIFY(!config.chaos);
     }
 }
 
@@ -381,6 +398,14 @@ void TestInstrument::stagedFaults()
     analyser.setRequestPending(true);
     QCOMPARE(analyse(analyser, messages[0]), int(kAnalysisPerformanceHeader));
     QCOMPARE(analyse(analyser, messages[1]), int(kAnalysisChecksumError));
+    // The log says what was done to which message, in order.
+    const QVector<InjectedFault> log = session.driver.instrument().faultLog().since(0);
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0].kind, InjectedFault::Corrupted);
+    QCOMPARE(log[0].message, messages[1]);
+    QCOMPARE(log[1].kind, InjectedFault::LostReported);
+    QCOMPARE(log[1].sequence, quint64(1));
+    QVERIFY(log[1].startMs >= log[0].startMs);
 
     // Unplugging after a number of bytes: exactly those bytes arrive, then the device is gone.
     VirtualInstrumentContent unplugging = quickContent();
@@ -396,6 +421,154 @@ void TestInstrument::stagedFaults()
     gone.driver.getDeviceList(&list);
     QVERIFY(list.isEmpty());
     QVERIFY(!gone.send(InstrumentMessages::parameterRequest(kStatusAddress)));
+    QCOMPARE(gone.driver.instrument().faultLog().since(0).value(0).kind, InjectedFault::Unplugged);
+}
+
+namespace {
+
+// What a schedule decides for a run of answer messages, in words.
+QStringList decisions(ChaosSchedule &schedule, int count, int size, bool bulkDump, bool status,
+                      const std::function<void()> &between = {})
+{
+    QStringList out;
+    for (int i = 0; i < count; ++i) {
+        if (between)
+            between();
+        const ChaosSchedule::Fault f =
+            schedule.nextAnswer(ChaosSchedule::Stream::Transfer, size, bulkDump, status);
+        out << (f.injected ? QStringLiteral("%1 %2 %3 %4")
+                                 .arg(QLatin1String(InjectedFault::name(f.kind)))
+                                 .arg(f.delayMs)
+                                 .arg(f.packets.size())
+                                 .arg(f.unplugAfter)
+                           : QString());
+    }
+    return out;
+}
+
+} // namespace
+
+void TestInstrument::chaosScheduleIsSeeded()
+{
+    ChaosSchedule first(7, 0.3);
+    ChaosSchedule again(7, 0.3);
+    ChaosSchedule other(8, 0.3);
+    const QStringList decided = decisions(first, 500, 133, true, false);
+    // Polls answered between the transfer's messages draw from their own stream, and writes
+    // from theirs: the transfer meets the same faults.
+    const QStringList withPolls = decisions(again, 500, 133, true, false, [&again] {
+        again.nextAnswer(ChaosSchedule::Stream::Link, 11, false, true);
+        again.failsWrite();
+    });
+    QCOMPARE(withPolls, decided);
+    QVERIFY(decisions(other, 500, 133, true, false) != decided);
+    const int struck = 500 - int(decided.count(QString()));
+    QVERIFY2(struck > 100 && struck < 200, qPrintable(QString::number(struck)));
+
+    ChaosSchedule never(7, 0.0);
+    QCOMPARE(decisions(never, 500, 133, true, true).count(QString()), 500);
+}
+
+void TestInstrument::chaosDecisionsSuitTheMessage()
+{
+    ChaosSchedule always(11, 1.0);
+    QSet<int> kinds;
+    for (int i = 0; i < 3000; ++i) {
+        const bool status = i % 2 == 0;
+        const int size = status ? 11 : 10; // a status answer, or a request-sized message
+        const ChaosSchedule::Fault f = always.nextAnswer(ChaosSchedule::Stream::Link, size, false, status);
+        QVERIFY(f.injected);
+        kinds.insert(f.kind);
+        // Only a bulk dump has a checksum to break; only a status answer says busy.
+        QVERIFY(f.kind != InjectedFault::Corrupted);
+        QVERIFY(status || f.kind != InjectedFault::Busy);
+        switch (f.kind) {
+        case InjectedFault::Delayed:
+            QVERIFY(f.delayMs >= ChaosSchedule::kShortDelayMinMs &&
+                    f.delayMs <= ChaosSchedule::kShortDelayMaxMs);
+            break;
+        case InjectedFault::DelayedLong:
+            QVERIFY(f.delayMs >= ChaosSchedule::kLongDelayMinMs &&
+                    f.delayMs <= ChaosSchedule::kLongDelayMaxMs);
+            break;
+        case InjectedFault::Slowed:
+            QVERIFY(f.rate >= ChaosSchedule::kSlowestRate && f.delayMs > 0);
+            break;
+        case InjectedFault::Split: {
+            int covered = 0;
+            for (const int packet : f.packets) {
+                QVERIFY(packet >= 1);
+                covered += packet;
+            }
+            QVERIFY(covered >= size);
+            break;
+        }
+        case InjectedFault::RealTime:
+            QCOMPARE(f.realTime.size(), f.realTimeAt.size());
+            for (int j = 0; j < f.realTime.size(); ++j) {
+                QVERIFY(quint8(f.realTime[j]) == 0xF8 || quint8(f.realTime[j]) == 0xFE);
+                QVERIFY(f.realTimeAt[j] >= 0 && f.realTimeAt[j] < size);
+            }
+            break;
+        case InjectedFault::Unplugged:
+            QVERIFY(f.unplugAfter < size && f.replugAfterMs > 0);
+            break;
+        default:
+            break;
+        }
+    }
+    QVERIFY(kinds.contains(InjectedFault::Busy));
+    QCOMPARE(kinds.size(), 9); // every kind of answer fault but the checksum
+    QVERIFY(always.nextAnswer(ChaosSchedule::Stream::Transfer, 133, true, false).injected);
+    QVERIFY(!ChaosSchedule(11, 0.0).failsWrite());
+    QVERIFY(ChaosSchedule(11, 1.0).refusesWrite());
+}
+
+void TestInstrument::chaosFromTheSettings()
+{
+    VirtualInstrumentContent content = quickContent();
+    QString error;
+    QVERIFY(content.config.parse("chaos=5\nchaos-rate=1\n", &error));
+    Session session(content);
+    // Every answer gets a fault, and the log hears of each as it strikes.
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(session.send(InstrumentMessages::parameterRequest(kStatusAddress)) ||
+                !session.driver.instrument().isPresent());
+    QTRY_VERIFY_WITH_TIMEOUT(session.driver.instrument().faultLog().nextSequence() >= 1, 10000);
+    session.driver.instrument().stopChaos();
+}
+
+void TestInstrument::replugBringsTheInstrumentBack()
+{
+    Session session(quickContent());
+    QVERIFY(session.port);
+    QVector<UsbDeviceDescriptor> list;
+    session.driver.unplug();
+    QCOMPARE(session.changes.changes.load(), 1);
+    QVERIFY(session.driver.getDeviceList(&list) && list.isEmpty());
+    session.driver.replug();
+    QCOMPARE(session.changes.changes.load(), 2);
+    QVERIFY(session.driver.getDeviceList(&list));
+    QCOMPARE(list.size(), 1);
+    // A port opened before the unplug stays dead, as the node of a re-plugged device is a new
+    // one; a port opened now answers.
+    QVERIFY(!session.send(InstrumentMessages::parameterRequest(kStatusAddress)));
+    session.port->stop();
+    session.port.reset();
+    std::unique_ptr<IUsbBulkDevice> device = session.driver.openDevice(0);
+    QVERIFY(device);
+    std::unique_ptr<IUsbBulkPort> port = device->openPort(0);
+    QVERIFY(port);
+    Receiver receiver;
+    QVERIFY(port->advise(&receiver));
+    const QByteArray request = InstrumentMessages::parameterRequest(kStatusAddress);
+    QVERIFY(port->write(reinterpret_cast<const quint8 *>(request.constData()), quint32(request.size())));
+    QVERIFY(receiver.waitForMessages(1));
+    port->stop();
+    const QVector<InjectedFault> log = session.driver.instrument().faultLog().since(0);
+    QCOMPARE(log.size(), 2);
+    QCOMPARE(log[0].kind, InjectedFault::Unplugged);
+    QCOMPARE(log[1].kind, InjectedFault::Replugged);
 }
 
 void TestInstrument::muteAnswersNothing()

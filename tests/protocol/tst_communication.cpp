@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QThread>
 
+#include <thread>
+
 namespace {
 
 constexpr int kWaitMs = 8000; // generous: a loaded two-core machine
@@ -121,6 +123,10 @@ private slots:
     void staleTimeOutLeavesTheNextTransferAlone();
     void staleFirmwareAnswerAfterChoosingAgain();
     void lateBlockAfterAFinishedTransfer();
+    void damagedMessageWithoutATransferFailsNothing_data();
+    void damagedMessageWithoutATransferFailsNothing();
+    void portClosedBeforeTheLinksOutcomeArrives_data();
+    void portClosedBeforeTheLinksOutcomeArrives();
     void readFailureClosesThePort();
     void damagedPerformanceIsNotSent_data();
     void damagedPerformanceIsNotSent();
@@ -543,6 +549,89 @@ void TestCommunication::lateBlockAfterAFinishedTransfer()
     QCOMPARE(rig.result(), int(kResultSuccess));
     QCOMPARE(rig.connection(), 2);
     QVERIFY(!rig.view.results.contains(kResultFailed));
+}
+
+void TestCommunication::damagedMessageWithoutATransferFailsNothing_data()
+{
+    QTest::addColumn<bool>("afterFailure");
+    QTest::newRow("after a success") << false;
+    QTest::newRow("the rest of a failed transfer") << true;
+}
+
+void TestCommunication::damagedMessageWithoutATransferFailsNothing()
+{
+    QFETCH(bool, afterFailure);
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    QByteArray damaged = InstrumentMessages::bulkDump({0x31, 0x00, 0x00}, QByteArray(20, 'x'));
+    damaged[damaged.size() - 2] = char((damaged[damaged.size() - 2] + 1) & 0x7F);
+    const auto deliver = [&rig, &damaged] {
+        rig.manager()->dataReceived(reinterpret_cast<const quint8 *>(damaged.constData()), damaged.size());
+    };
+    int expected = 0;
+    if (afterFailure) {
+        // A damaged block fails the transfer it belongs to, once.
+        rig.instrument->setMute(true);
+        QVERIFY(rig.manager()->requestPerformance());
+        deliver();
+        QCOMPARE(rig.state(), 0);
+        QCOMPARE(int(rig.manager()->lastFailureCause()), int(ModelCommunicationManager::kDamagedMessage));
+        expected = 0x10002;
+    } else {
+        QVERIFY(rig.manager()->requestPerformance());
+        WAIT_IDLE(rig);
+    }
+    QCOMPARE(rig.result(), expected);
+    const int announced = rig.view.results.count(0x10002);
+    const int connection = rig.connection();
+    // More of it after the end (the instrument still sending what nobody waits for): nothing
+    // more fails, and the link stays as it was.
+    deliver();
+    QCOMPARE(rig.result(), expected);
+    QCOMPARE(rig.view.results.count(0x10002), announced);
+    QCOMPARE(rig.connection(), connection);
+    QCOMPARE(rig.state(), 0);
+}
+
+void TestCommunication::portClosedBeforeTheLinksOutcomeArrives_data()
+{
+    QTest::addColumn<bool>("linkSucceeds");
+    QTest::newRow("the link's thread failed it") << false;
+    QTest::newRow("the link's thread finished it") << true;
+}
+
+void TestCommunication::portClosedBeforeTheLinksOutcomeArrives()
+{
+    // The link's thread ends a transfer and queues its outcome for the GUI thread; the port
+    // closes, and the GUI thread hears of that first and fails the transfer. The outcome still
+    // queued is stale: the transfer has ended once, and stays ended as announced.
+    QFETCH(bool, linkSucceeds);
+    Rig rig(content());
+    WAIT_ONLINE(rig);
+    rig.instrument->setMute(true); // nothing but what the test hands over
+    QVERIFY(rig.manager()->requestSongList());
+    std::thread link([&rig, linkSucceeds] {
+        if (!linkSucceeds) {
+            rig.manager()->bytesLost();
+            return;
+        }
+        const QByteArray list = rig.instrument->songList();
+        const QByteArray dump = InstrumentMessages::songDumps(kSongListAddress, list, list.size()).value(0);
+        rig.manager()->dataReceived(reinterpret_cast<const quint8 *>(dump.constData()), dump.size());
+    });
+    link.join();
+    QCOMPARE(rig.state(), 4); // the GUI thread has not heard yet
+    rig.instrument->unplug();
+    QVERIFY(sleepUntil([&rig] { return rig.model->currentDeviceIndex() == -1; })); // the port closed
+    rig.manager()->receivedDeviceStateChangedEvent();
+    QCOMPARE(rig.state(), 0);
+    QCOMPARE(rig.result(), 0x10002);
+    QCOMPARE(rig.view.results.count(0x10002), 1);
+    QCoreApplication::sendPostedEvents(); // what the link's thread queued
+    QCOMPARE(rig.result(), 0x10002);
+    QCOMPARE(rig.view.results.count(0x10002), 1);
+    QVERIFY(!rig.view.results.contains(0));
+    QCOMPARE(rig.state(), 0);
 }
 
 void TestCommunication::readFailureClosesThePort()
