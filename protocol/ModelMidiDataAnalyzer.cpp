@@ -197,26 +197,28 @@ AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int
 
 namespace {
 
-enum class BlockOrder { Ignored, OutOfOrder, InTurn };
-
 // Where a numbered block stands in its sequence, a song list's or a song's: block 0 starts the
 // sequence afresh, emptying its buffer; any block but the next one ends it, as a lost or
-// repeated block would leave a corrupt list or song behind.
-BlockOrder placeBlock(int blockIndex, bool *inProgress, int *next, QByteArray *buffer)
+// repeated block would leave a corrupt list or song behind. False with *answer set for a block
+// that is not taken.
+bool placeBlock(int blockIndex, bool *inProgress, int *next, QByteArray *buffer, AnalysisResult *answer)
 {
     if (blockIndex == 0) {
         *inProgress = true;
         buffer->clear();
         *next = 0;
     }
-    if (!*inProgress)
-        return BlockOrder::Ignored;
+    if (!*inProgress) {
+        *answer = kAnalysisIgnored;
+        return false;
+    }
     if (blockIndex != *next) {
         *inProgress = false;
-        return BlockOrder::OutOfOrder;
+        *answer = kAnalysisIncompleteTransfer;
+        return false;
     }
     ++*next;
-    return BlockOrder::InTurn;
+    return true;
 }
 
 } // namespace
@@ -228,14 +230,9 @@ AnalysisResult ModelMidiDataAnalyzer::analyseSongListBlock(const quint8 *data, i
         return kAnalysisFormatError;
     const int blockCount = data[0] * 128 + data[1];
     const int blockIndex = data[2] * 128 + data[3];
-    switch (placeBlock(blockIndex, &m_songListInProgress, &m_nextSongListBlock, &m_songListData)) {
-    case BlockOrder::Ignored:
-        return kAnalysisIgnored;
-    case BlockOrder::OutOfOrder:
-        return kAnalysisIncompleteTransfer;
-    case BlockOrder::InTurn:
-        break;
-    }
+    AnalysisResult answer = kAnalysisIgnored;
+    if (!placeBlock(blockIndex, &m_songListInProgress, &m_nextSongListBlock, &m_songListData, &answer))
+        return answer;
     InstrumentMessages::appendUnpacked(data + InstrumentMessages::kSongBlockHeaderSize,
                                        dataLength - InstrumentMessages::kSongBlockHeaderSize, m_songListData);
     if (blockIndex + 1 < blockCount)
@@ -250,14 +247,9 @@ AnalysisResult ModelMidiDataAnalyzer::analyseSongBlock(const quint8 *data, int d
         return kAnalysisFormatError;
     const int blockCount = data[0] * 128 + data[1];
     const int blockIndex = data[2] * 128 + data[3];
-    switch (placeBlock(blockIndex, &m_songDataInProgress, &m_nextSongBlock, &m_songData)) {
-    case BlockOrder::Ignored:
-        return kAnalysisIgnored;
-    case BlockOrder::OutOfOrder:
-        return kAnalysisIncompleteTransfer;
-    case BlockOrder::InTurn:
-        break;
-    }
+    AnalysisResult answer = kAnalysisIgnored;
+    if (!placeBlock(blockIndex, &m_songDataInProgress, &m_nextSongBlock, &m_songData, &answer))
+        return answer;
     if (blockCount != 0) {
         InstrumentMessages::appendUnpacked(data + InstrumentMessages::kSongBlockHeaderSize,
                                            dataLength - InstrumentMessages::kSongBlockHeaderSize, m_songData);
