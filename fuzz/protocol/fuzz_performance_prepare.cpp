@@ -56,11 +56,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         if (bytes[i] == original[i])
             continue;
         const bool inBoundary = (i >= 9 && i <= 11) || (i >= length - 4 && i <= length - 2);
+        // Every bulk dump goes out with device number 0, the byte after the maker's id.
+        const bool deviceNumber = i >= 2 && bytes[i - 2] == 0xF0 && bytes[i] == 0;
         // Framing bytes never change; what is written is 7-bit; a byte that was not 7-bit can only be
         // a checksum made anew (right before the closing F7). Newer data only changes in its addresses.
         check(original[i] != 0xF0 && original[i] != 0xF7 && bytes[i] < 0x80);
         check(original[i] < 0x80 || (i + 1 < length && original[i + 1] == 0xF7));
-        check(inBoundary || version < PerformanceBulkPreparation::kRenumberedBelowVersion);
+        check(inBoundary || deviceNumber || version < PerformanceBulkPreparation::kRenumberedBelowVersion);
     }
     return 0;
 }

@@ -50,7 +50,8 @@ void analyse(ModelMidiDataAnalyzer &analyzer, const quint8 *message, int length,
 {
     const int before = analyzer.performanceSize();
     const AnalysisResult result = analyzer.analyse(message, length);
-    check(result == kAnalysisChecksumError || (result >= kAnalysisFormatError && result <= kAnalysisIgnored));
+    check(result == kAnalysisChecksumError ||
+          (result >= kAnalysisFormatError && result <= kAnalysisSongListBlock));
     const int grown = analyzer.performanceSize() - before;
     switch (result) {
     case kAnalysisPerformanceBlock:
