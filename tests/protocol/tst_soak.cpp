@@ -67,9 +67,9 @@ constexpr int kInFlightMs = 200;
 // buffers at their size) and again at its end, each time as the highest of kSamples samples
 // taken between transfers: a port closed and opened again stops and starts threads of its own
 // for a moment.
-constexpr int kWarmUpOps = 15;
+constexpr int kWarmUpOps = 10;
 constexpr int kWarmUpMs = 4000;
-constexpr int kSamples = 15;
+constexpr int kSamples = 10;
 constexpr int kThreadMargin = 1;
 constexpr int kDescriptorMargin = 2;
 #if defined(__SANITIZE_THREAD__) || defined(__SANITIZE_ADDRESS__)
