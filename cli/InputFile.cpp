@@ -116,8 +116,9 @@ LibraryProblem InputFile::libraryProblem(const QString &path, QByteArray *record
         return LibraryProblem::TooLarge;
     }
     QByteArray read;
-    if (!LibraryFile::read(file, &read))
-        return LibraryProblem::Damaged;
+    LibraryProblem damage = LibraryProblem::None;
+    if (!LibraryFile::read(file, &read, &damage))
+        return damage;
     if (records)
         *records = read;
     return LibraryProblem::None;

@@ -2,6 +2,7 @@
 
 #include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
+#include "protocol/ModelMidiDataAnalyzer.h"
 
 #include <QDataStream>
 #include <QDir>
@@ -120,17 +121,25 @@ bool recordsWellFormed(const QByteArray &records)
 }
 
 // Whether the records carry a performance: its data, name and date, each at least once.
-bool holdsPerformance(const QByteArray &records)
+// wholeData tells whether the data the load would take (the last of its records) is empty or
+// a performance the program could send as it is.
+bool holdsPerformance(const QByteArray &records, bool *wholeData)
 {
     bool data = false, name = false, date = false;
+    QByteArray bytes;
     QDataStream stream(records);
     LibraryFile::prepareStream(stream);
     LibraryFile::Record record;
     while (LibraryFile::readRecord(stream, &record)) {
-        data = data || record.id == kPerformanceEditBufferData;
+        if (record.id == kPerformanceEditBufferData) {
+            data = true;
+            bytes = record.payload;
+        }
         name = name || record.id == kPerformanceName;
         date = date || record.id == kPerformanceDataAcquisitionDate;
     }
+    *wholeData = bytes.isEmpty() || ModelMidiDataAnalyzer::isSendablePerformance(
+                                        reinterpret_cast<const quint8 *>(bytes.constData()), bytes.size());
     return data && name && date;
 }
 
@@ -147,9 +156,11 @@ bool isStringId(ParamId id)
 
 } // namespace
 
-bool LibraryFile::read(QIODevice &device, QByteArray *records)
+bool LibraryFile::read(QIODevice &device, QByteArray *records, LibraryProblem *problem)
 {
     records->clear();
+    if (problem)
+        *problem = LibraryProblem::Damaged;
     // The size first: a huge file is refused without reading or allocating anything for it.
     if (!device.isSequential() && device.size() > kMaxFileBytes)
         return false;
@@ -189,8 +200,16 @@ bool LibraryFile::read(QIODevice &device, QByteArray *records)
     if (!device.isSequential() && qint64(length) > device.size() - device.pos())
         return false;
     QByteArray data;
-    if (!readChunked(device, length, &data) || !recordsWellFormed(data) || !holdsPerformance(data))
+    bool wholeData = false;
+    if (!readChunked(device, length, &data) || !recordsWellFormed(data) || !holdsPerformance(data, &wholeData))
         return false;
+    if (!wholeData) {
+        if (problem)
+            *problem = LibraryProblem::DamagedPerformance;
+        return false;
+    }
+    if (problem)
+        *problem = LibraryProblem::None;
     *records = data;
     return true;
 }

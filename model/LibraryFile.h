@@ -64,8 +64,11 @@ public:
     // Reads the container from the device's start. False on any mismatch or short read, for
     // a device larger than kMaxFileBytes (before anything is read), and for a file without a
     // performance: its records must include the performance data, its name and its date, as
-    // every file this program writes does.
-    static bool read(QIODevice &device, QByteArray *records);
+    // every file this program writes does. The performance data is either empty (as early
+    // versions saved before anything was received) or whole: bulk dumps with right checksums
+    // from a header to a footer. problem, when given, tells a damaged container
+    // (LibraryProblem::Damaged) from a damaged performance in a whole one.
+    static bool read(QIODevice &device, QByteArray *records, LibraryProblem *problem = nullptr);
     // Writes the container around records (at least one byte). False on a short write.
     static bool write(QIODevice &device, const QByteArray &records);
     // The values the records carry, by parameter id, without applying them: integers as int,

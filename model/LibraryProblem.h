@@ -19,6 +19,9 @@ enum class LibraryProblem {
     Unreadable,
     // Not a library file, or one without a performance.
     Damaged,
+    // A whole library file whose performance is not: a bulk dump cut or changed, a checksum
+    // wrong, the header or the footer missing.
+    DamagedPerformance,
     NotWritable,
     // Something of that name is there, and the save was told to keep what is there.
     Exists,

@@ -33,6 +33,8 @@ QString LibraryProblemText::cause(LibraryProblem problem, const QString &fileNam
         return tr("It cannot be read.");
     case LibraryProblem::Damaged:
         return tr("It is not a library file, or it is damaged.");
+    case LibraryProblem::DamagedPerformance:
+        return tr("The performance in it is damaged.");
     case LibraryProblem::NotWritable:
         return tr("The file cannot be written to.");
     case LibraryProblem::Exists:

@@ -653,10 +653,11 @@ LibraryProblem ModelMemAPI::readLibrary(const QString &path)
     if (!info.isReadable() || !file.open(QIODevice::ReadOnly))
         return LibraryProblem::Unreadable;
     QByteArray records;
-    const bool read = LibraryFile::read(file, &records);
+    LibraryProblem damage = LibraryProblem::None;
+    const bool read = LibraryFile::read(file, &records, &damage);
     file.close();
     if (!read)
-        return LibraryProblem::Damaged;
+        return damage;
 
     QDataStream stream(records);
     LibraryFile::prepareStream(stream);

@@ -6,6 +6,7 @@
 #include "app/MainWindow.h"
 #include "app/ModelEditor.h"
 #include "desktop/ProgramIdentity.h"
+#include "instrument/DemoPerformance.h"
 #include "memapi/MemProxy.h"
 #include "model/ModelMemAPI.h"
 #include "model/ResultCodes.h"
@@ -816,8 +817,8 @@ void TestWindow::readersKeepThePerformance_data()
     QTest::addColumn<QString>("reader");
     QTest::addColumn<QString>("kind");
     for (const char *reader : {"load page", "drop", "hand-over"}) {
-        for (const char *kind : {"2 GB", "no entry", "only a name", "zero records", "flipped byte", "folder",
-                                 "FIFO", "looping link", "missing"}) {
+        for (const char *kind : {"2 GB", "no entry", "only a name", "zero records", "flipped byte",
+                                 "damaged performance", "folder", "FIFO", "looping link", "missing"}) {
             QTest::newRow(
                 qPrintable(QStringLiteral("%1, %2").arg(QLatin1String(reader), QLatin1String(kind))))
                 << QString::fromLatin1(reader) << QString::fromLatin1(kind);
@@ -851,6 +852,11 @@ void TestWindow::readersKeepThePerformance()
     } else if (kind == QLatin1String("flipped byte")) {
         good[20] = char(good.at(20) ^ 0x20);
         QVERIFY(write(good));
+    } else if (kind == QLatin1String("damaged performance")) {
+        // A whole container; one byte inside the performance's name block flipped.
+        QByteArray performance = buildPerformance("Crafted", 2, 10);
+        performance[20] = char(performance.at(20) ^ 0x01);
+        QVERIFY(write(container(namedRecords("Crafted", 0x01000000, 0x01030000, "Nowhere", performance))));
     } else if (kind == QLatin1String("folder")) {
         QVERIFY(QDir().mkpath(path));
     } else if (kind == QLatin1String("FIFO")) {
@@ -863,6 +869,7 @@ void TestWindow::readersKeepThePerformance()
     Window w;
     w.show();
     LibraryFixtures::givePerformance(w.model.get(), "Current");
+    w.model->setIntCurrent(kPerformanceDataEditFlag, 1);
     w.window->setWindowTitle(QStringLiteral("Current.QLB - ") + ProgramIdentity::kApplication);
     if (reader == QLatin1String("load page")) {
         w.tabs()->selectPage(3);
@@ -885,7 +892,10 @@ void TestWindow::readersKeepThePerformance()
     QVERIFY2(w.messages()->text().startsWith(QLatin1String("File load error.")) ||
                  w.messages()->text() == QLatin1String("File not found."),
              qPrintable(w.messages()->text()));
+    if (kind == QLatin1String("damaged performance"))
+        QCOMPARE(w.messages()->text(), QStringLiteral("File load error.\nThe performance in it is damaged."));
     QCOMPARE(w.model->getStrCurrent(kPerformanceName), QStringLiteral("Current"));
+    QCOMPARE(w.model->performanceDataEditFlag(), 1);
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Current.QLB - ") + ProgramIdentity::kApplication);
     QDir(folder).removeRecursively();
 }

@@ -66,6 +66,13 @@ void breakChecksum(QByteArray *bytes, int endOfMessage)
     (*bytes)[at] = char(bytes->at(at) ^ 1);
 }
 
+// A performance as the model keeps it: text, one byte for each character.
+QString wholePerformance()
+{
+    const QByteArray bytes = buildPerformance("Crafted", 2, 10);
+    return QString::fromLatin1(bytes.constData(), bytes.size());
+}
+
 // A library file whose records carry the given texts, as a crafted file would.
 QByteArray libraryFile(const QHash<ParamId, QString> &texts)
 {
@@ -700,9 +707,14 @@ void TestCli::sendRefusesADamagedPerformance()
         model.setStrCurrent(kPerformanceEditBufferData, QString::fromLatin1(bulk));
         QVERIFY(model.saveLibrary(damaged));
     }
-    const Run result = run({QStringLiteral("send"), instrument(QByteArray()), damaged});
+    // Refused in reading, by every command that reads it.
+    const QString error = QStringLiteral("File load error. \"%1\": The performance in it is damaged.").arg(damaged);
+    Run result = run({QStringLiteral("send"), instrument(QByteArray()), damaged});
     QCOMPARE(result.exitCode, 1);
-    QCOMPARE(result.err, QStringLiteral("The performance in this file is damaged; nothing was sent."));
+    QCOMPARE(result.err, error);
+    result = run({QStringLiteral("info"), damaged});
+    QCOMPARE(result.exitCode, 1);
+    QCOMPARE(result.err, error);
 }
 
 void TestCli::progressOnATerminalOnly()
@@ -743,7 +755,7 @@ void TestCli::libraryFileFailures_data()
     const QByteArray good =
         libraryFile({{kPerformanceName, QStringLiteral("Good")},
                      {kPerformanceDataAcquisitionDate, QStringLiteral("2024/05/01 10:00")},
-                     {kPerformanceEditBufferData, QStringLiteral("\xF0\xF7")}});
+                     {kPerformanceEditBufferData, wholePerformance()}});
     QTest::newRow("info, missing") << QStringLiteral("info") << QStringLiteral("none.QLB") << QByteArray()
                                    << QStringLiteral(
                                           "File load error. \"none.QLB\": The file does not exist.");
@@ -1099,7 +1111,7 @@ void TestCli::controlCharactersEscaped()
     QVERIFY(writeFile(file, libraryFile({{kPerformanceName, QStringLiteral("Pad\tOne\x1b[2J   ")},
                                          {kDeviceName, QStringLiteral("X\nname: forged")},
                                          {kPerformanceDataAcquisitionDate, QStringLiteral("a\\b\r")},
-                                         {kPerformanceEditBufferData, QStringLiteral("\xF0\xF7")}})));
+                                         {kPerformanceEditBufferData, wholePerformance()}})));
     Run result = run({QStringLiteral("info"), file});
     QCOMPARE(result.exitCode, 0);
     QCOMPARE(result.out.size(), 6);

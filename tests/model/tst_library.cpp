@@ -6,6 +6,7 @@
 #include "model/ExclusiveSaveFile.h"
 #include "model/LibraryFile.h"
 #include "model/LibraryProblem.h"
+#include "model/LibraryProblemText.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ResultCodes.h"
@@ -58,6 +59,13 @@ QByteArray allBytes()
     for (int i = 0; i < 256; ++i)
         bytes.append(char(i));
     return bytes;
+}
+
+// A performance whose bytes run from 0 to 0xF7: zero bytes, data bytes and the status bytes
+// above Latin-1's ASCII half all pass through the file's text records.
+QByteArray wholePerformance()
+{
+    return buildPerformance("Every Byte", 4, 127);
 }
 
 // Bytes as the text the model keeps a performance in, zero bytes included.
@@ -140,7 +148,8 @@ private slots:
     void saveFetchesFromInstrument_data();
     void saveFetchesFromInstrument();
     void failedFetchKeepsTheFile();
-    void damagedPerformanceIsReported();
+    void damagedPerformanceIsRefused_data();
+    void damagedPerformanceIsRefused();
     void loadSendsToNamedInstrument_data();
     void loadSendsToNamedInstrument();
 
@@ -173,7 +182,7 @@ void TestLibrary::roundTripKeepsEveryByte()
     const QString date = QStringLiteral("2024/05/01 10:00");
     {
         auto source = makeModel();
-        source->setStrCurrent(kPerformanceEditBufferData, text(allBytes()));
+        source->setStrCurrent(kPerformanceEditBufferData, text(wholePerformance()));
         source->setStrCurrent(kPerformanceName, name);
         source->setStrCurrent(kPerformanceDataAcquisitionDate, date);
         source->setIntCurrent(kProtocolVersion, 0x01020000);
@@ -188,7 +197,7 @@ void TestLibrary::roundTripKeepsEveryByte()
     LoadListener listener(target.get());
     target->setIntCurrent(kPerformanceDataEditFlag, 1);
     QVERIFY(target->loadLibrary(path(QStringLiteral("all.QLB"))));
-    QCOMPARE(target->getStrCurrent(kPerformanceEditBufferData).toLatin1(), allBytes());
+    QCOMPARE(target->getStrCurrent(kPerformanceEditBufferData).toLatin1(), wholePerformance());
     QCOMPARE(target->getStrCurrent(kPerformanceName), name);
     QCOMPARE(target->getStrCurrent(kPerformanceDataAcquisitionDate), date);
     QCOMPARE(target->getIntCurrent(kProtocolVersion), 0x01020000);
@@ -548,7 +557,7 @@ void TestLibrary::recordsSkipped()
                                record(kProtocolVersion, "") + intRecord(kFileFormatVersion, 0x01000001) +
                                record(kPerformanceName, QByteArray("Cut\0here", 8)) +
                                record(kPerformanceDataAcquisitionDate, "2024/05/01 10:00") +
-                               record(kPerformanceEditBufferData, QByteArray("\xF0\0\x7F\xF7", 4)) +
+                               record(kPerformanceEditBufferData, wholePerformance()) +
                                intRecord(kProtocolVersion, 0x01020000);
     QVERIFY(writeFile(path(QStringLiteral("skip.QLB")), container(records)));
     auto model = makeModel();
@@ -563,7 +572,7 @@ void TestLibrary::recordsSkipped()
     QCOMPARE(model->getIntCurrent(kFileFormatVersion), 0x01000001);
     QCOMPARE(model->getIntCurrent(kProtocolVersion), 0x01020000);
     QCOMPARE(model->getStrCurrent(kPerformanceName), QStringLiteral("Cut"));
-    QCOMPARE(model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), QByteArray("\xF0\0\x7F\xF7", 4));
+    QCOMPARE(model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), wholePerformance());
 }
 
 void TestLibrary::decodeWithoutModel()
@@ -572,7 +581,7 @@ void TestLibrary::decodeWithoutModel()
                                intRecord(kProtocolVersion, 0x01030000) + record(kDeviceName, "VESPERA") +
                                record(kPerformanceName, "Ümlaut") +
                                record(kPerformanceDataAcquisitionDate, "2024/05/01") +
-                               record(kPerformanceEditBufferData, "\xF0\xE9\xF7") + record(77, "x");
+                               record(kPerformanceEditBufferData, wholePerformance()) + record(77, "x");
     QBuffer buffer;
     buffer.setData(container(records));
     buffer.open(QIODevice::ReadOnly);
@@ -585,7 +594,7 @@ void TestLibrary::decodeWithoutModel()
     QCOMPARE(values.value(kDeviceName).toString(), QStringLiteral("VESPERA"));
     // The instrument pads its names to 20 characters.
     QCOMPARE(values.value(kPerformanceName).toString().trimmed(), QStringLiteral("Ümlaut"));
-    QCOMPARE(values.value(kPerformanceEditBufferData).toString().toLatin1(), QByteArray("\xF0\xE9\xF7"));
+    QCOMPARE(values.value(kPerformanceEditBufferData).toString().toLatin1(), wholePerformance());
 }
 
 void TestLibrary::failedWriteKeepsEarlierFile()
@@ -594,7 +603,8 @@ void TestLibrary::failedWriteKeepsEarlierFile()
     const QByteArray earlier = container(namedRecords("Earlier"));
     QVERIFY(writeFile(file, earlier));
     auto model = makeModel();
-    model->setStrCurrent(kPerformanceEditBufferData, QString(4000, QLatin1Char('x')));
+    const QByteArray performance = buildPerformance("Kept", 40, 100);
+    model->setStrCurrent(kPerformanceEditBufferData, text(performance));
     model->setIntCurrent(kPerformanceDataEditFlag, 1);
     model->setIntCurrent(kGeneralEditFlagForApp, 1);
     bool saved = true;
@@ -615,7 +625,7 @@ void TestLibrary::failedWriteKeepsEarlierFile()
     QVERIFY(model->saveLibrary(file));
     QCOMPARE(model->performanceDataEditFlag(), 0);
     QCOMPARE(model->getIntCurrent(kGeneralEditFlagForApp), 0);
-    QCOMPARE(fileValues(file).value(kPerformanceEditBufferData).toString(), QString(4000, QLatin1Char('x')));
+    QCOMPARE(fileValues(file).value(kPerformanceEditBufferData).toString().toLatin1(), performance);
 }
 
 void TestLibrary::saveRefusals()
@@ -999,29 +1009,59 @@ void TestLibrary::failedFetchKeepsTheFile()
              QStringLiteral("On The Instrument"));
 }
 
-void TestLibrary::damagedPerformanceIsReported()
+void TestLibrary::damagedPerformanceIsRefused_data()
 {
-    // One byte of a data block flipped: its checksum no longer matches.
-    QByteArray damaged = buildPerformance("Damaged", 4, 40);
-    damaged[40] = char(damaged.at(40) ^ 0x01);
-    const QByteArray records = namedRecords("Damaged", 0x01000000, 0x01030000, "VESPERA", damaged);
-    QVERIFY(writeFile(path(QStringLiteral("damaged.QLB")), container(records)));
+    QTest::addColumn<QByteArray>("performance");
+    const QByteArray good = buildPerformance("Damaged", 4, 40);
+    // Messages: header 13 bytes, then blocks of 49 bytes, then the footer.
+    QByteArray flipped = good;
+    flipped[40] = char(flipped.at(40) ^ 0x01);
+    QTest::newRow("a data byte flipped") << flipped;
+    QByteArray cut = good;
+    cut.remove(13 + 49 + 10, 1);
+    QTest::newRow("a byte missing") << cut;
+    QTest::newRow("no footer") << good.left(good.size() - 13);
+    QTest::newRow("no header") << good.mid(13);
+    QTest::newRow("not system exclusive") << QByteArray(400, 'x');
+}
+
+void TestLibrary::damagedPerformanceIsRefused()
+{
+    // A whole container around a performance that is not: refused in reading, before the
+    // received, unsaved performance is touched.
+    QFETCH(QByteArray, performance);
+    const QByteArray records = namedRecords("Damaged", 0x01000000, 0x01030000, "VESPERA", performance);
+    const QString file = path(QStringLiteral("damaged.QLB"));
+    QVERIFY(writeFile(file, container(records)));
 
     const QByteArray onInstrument = demoPerformance();
     VirtualInstrumentDriver *driver = nullptr;
     auto model = onlineModel(&driver, onInstrument);
     QCOMPARE(model->connectionState(), int(kOnline));
+    QVERIFY(model->manager()->requestPerformance());
+    QTRY_COMPARE(model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), onInstrument);
+    QTRY_COMPARE(model->communicationState(), 0);
     model->setIntCurrent(kAutomaticSendReceive, 1);
+    QCOMPARE(model->performanceDataEditFlag(), 1);
+
     LoadListener listener(model.get());
-    QVERIFY(model->loadLibrary(path(QStringLiteral("damaged.QLB"))));
-    // Loaded, but the send was refused: the load says so, and Auto Sync is off.
-    QCOMPARE(model->lastFileResult(), int(kResultPerformanceDamaged));
-    QCOMPARE(listener.results, QList<int>{kResultPerformanceDamaged});
-    QCOMPARE(ModelParameters::resultMessage(kResultPerformanceDamaged),
-             QStringLiteral("The performance is damaged and was not sent."));
-    QCOMPARE(model->getIntCurrent(kAutomaticSendReceive), 0);
-    QCOMPARE(model->communicationState(), 0);
+    LibraryProblem problem = LibraryProblem::None;
+    QVERIFY(!model->loadLibrary(file, &problem));
+    QCOMPARE(problem, LibraryProblem::DamagedPerformance);
+    QCOMPARE(LibraryProblemText::cause(problem), QStringLiteral("The performance in it is damaged."));
+    QCOMPARE(listener.results, QList<int>{kFileLoadFailed});
+    QCOMPARE(model->getStrCurrent(kPerformanceEditBufferData).toLatin1(), onInstrument);
+    QCOMPARE(model->performanceDataEditFlag(), 1);
+    QCOMPARE(model->getIntCurrent(kAutomaticSendReceive), 1);
     QCOMPARE(driver->instrument().performance(), onInstrument);
+
+    // The tool's reader gives the same answer.
+    QFile device(file);
+    QVERIFY(device.open(QIODevice::ReadOnly));
+    QByteArray read;
+    problem = LibraryProblem::None;
+    QVERIFY(!LibraryFile::read(device, &read, &problem));
+    QCOMPARE(problem, LibraryProblem::DamagedPerformance);
 }
 
 QTEST_GUILESS_MAIN(TestLibrary)
