@@ -1,5 +1,6 @@
 #include "app/BusyOverlay.h"
 
+#include "views/FocusRing.h"
 #include "views/ViewStyle.h"
 
 #include <QApplication>
@@ -41,7 +42,7 @@ void BusyOverlay::setBusy(bool busy)
         setAccessibleName(tr("Busy"));
         // The focus goes back before the overlay hides: hiding it while it has the focus would
         // first hand the focus along the Tab order, and a screen reader follows it there.
-        if (hasFocus() && m_focusBefore)
+        if (hasFocus() && FocusRing::takesFocusBack(m_focusBefore))
             m_focusBefore->setFocus(Qt::OtherFocusReason);
         m_focusBefore = nullptr;
         hide();

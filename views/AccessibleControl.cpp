@@ -138,8 +138,10 @@ QAccessible::State AccessibleControl::state() const
         const QWidget *list = w->parentWidget();
         while (list && !list->property(kRoleProperty).isValid())
             list = list->parentWidget();
-        state.focused = w->property(kFocusedProperty).toBool() && list && list->hasFocus();
-        state.selected = w->property(kFocusedProperty).toBool();
+        // A row hidden with the list's songs (the link went) is no longer the one in focus.
+        const bool current = w->property(kFocusedProperty).toBool() && w->isVisible();
+        state.focused = current && list && list->hasFocus();
+        state.selected = current;
     }
     state.busy = w->property(kBusyProperty).toBool();
     return state;

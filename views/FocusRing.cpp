@@ -74,3 +74,8 @@ bool FocusRing::eventFilter(QObject *, QEvent *event)
     }
     return false;
 }
+
+bool FocusRing::takesFocusBack(const QWidget *widget)
+{
+    return widget && widget->isVisible() && widget->isEnabled();
+}

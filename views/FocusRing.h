@@ -22,6 +22,10 @@ public:
     static bool shows(const QWidget *widget);
     // The ring, in the window's accent, just inside rect.
     static void paint(QPainter &painter, const QRectF &rect, qreal radius = 3);
+    // Whether the focus may go back to widget, which had it before an overlay took it: the
+    // widget is still there, shows and takes input. Otherwise the overlay lets the focus move
+    // on along the Tab order as it hides.
+    static bool takesFocusBack(const QWidget *widget);
     // Tests start from the mouse.
     static void reset();
 

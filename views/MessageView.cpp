@@ -2,6 +2,7 @@
 
 #include "views/AccessibleControl.h"
 #include "views/DaisyButton.h"
+#include "views/FocusRing.h"
 #include "views/TextLabel.h"
 #include "views/ViewStyle.h"
 
@@ -110,7 +111,7 @@ void MessageView::finish(Result result)
         return;
     // The focus goes back before the message hides, so it does not pass along the Tab order
     // (and a screen reader with it) on the way.
-    if (m_focusBefore)
+    if (FocusRing::takesFocusBack(m_focusBefore))
         m_focusBefore->setFocus(Qt::OtherFocusReason);
     m_focusBefore = nullptr;
     hide();

@@ -246,6 +246,9 @@ private slots:
     void tilesByKeyboardToTheClipboard();
     void updateKeyFollowsTheButton();
     void wholeTaskByKeyboard();
+    void focusAfterKeyboardLoad_data();
+    void focusAfterKeyboardLoad();
+    void focusAfterUnplugDuringExport();
     void setupListCoversTheFirmwareLine();
     void setupDropDownKeys();
 
@@ -994,6 +997,77 @@ void TestPages::wholeTaskByKeyboard()
     key(Qt::Key_Return);
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(m_environment.filePath(QStringLiteral("Typed.QLB"))), kWaitMs);
     QCOMPARE(rig.window->windowTitle(), QStringLiteral("Typed.QLB - ") + ProgramIdentity::kApplication);
+}
+
+void TestPages::focusAfterKeyboardLoad_data()
+{
+    QTest::addColumn<QByteArray>("device");
+    QTest::addColumn<bool>("autoSync");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("sent with Auto Sync") << QByteArray("VESPERA") << true << QStringLiteral("Typed.QLB");
+    QTest::newRow("Auto Sync off") << QByteArray("VESPERA") << false << QStringLiteral("Typed.QLB");
+    QTest::newRow("absent instrument") << QByteArray("VESPERA-2") << true << QStringLiteral("Typed.QLB");
+    QTest::newRow("refused") << QByteArray("VESPERA") << true << QStringLiteral("Missing.QLB");
+}
+
+void TestPages::focusAfterKeyboardLoad()
+{
+    // Alt+4, a typed name, Return: whatever follows (a send under the busy overlay, a message),
+    // the focus ends on a control that shows, and typing on reaches nothing hidden.
+    QFETCH(QByteArray, device);
+    QFETCH(bool, autoSync);
+    QFETCH(QString, file);
+    QFile library(m_environment.filePath(QStringLiteral("Typed.QLB")));
+    QVERIFY(library.open(QIODevice::WriteOnly));
+    library.write(LibraryFixtures::container(
+        LibraryFixtures::namedRecords("Typed", 0x01000000, 0x01030000, device)));
+    library.close();
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.model->setIntCurrent(kAutomaticSendReceive, autoSync ? 1 : 0);
+    QTest::keyClick(rig.window.get(), Qt::Key_4, Qt::AltModifier);
+    FileView *page = rig.tabs()->fileView();
+    QCOMPARE(page->mode(), FileView::LoadMode);
+    page->locationField()->setText(m_environment.path());
+    page->nameField()->setText(QString());
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->nameField()));
+    QTest::keyClicks(QApplication::focusWidget(), file);
+    QVERIFY(page->nameField()->isEditing());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    WAIT_IDLE(rig);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget()->isVisible(), kWaitMs);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClicks(focus, QStringLiteral("xyz"));
+    QVERIFY(!page->nameField()->isEditing());
+    QVERIFY(focus->isVisible());
+}
+
+void TestPages::focusAfterUnplugDuringExport()
+{
+    // The tiles go with the link; the focus does not stay on one of them.
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    SongImportView *page = rig.songs();
+    QTRY_COMPARE_WITH_TIMEOUT(rig.model->songList().size(), 3, kWaitMs);
+    WAIT_IDLE(rig);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->listView()));
+    rig.instrument->unplugAfterBytesFromNow(100);
+    QTest::keyClick(page->listView(), Qt::Key_Return);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+    WAIT_IDLE(rig);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QVERIFY(rig.editor->messageView()->isHidden());
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget()->isVisible() &&
+                                 QApplication::focusWidget()->isEnabled(),
+                             kWaitMs);
+    QVERIFY(!page->isSongFileReady());
+    // Nor does a screen reader hear a tile that has gone as the one in focus.
+    for (int i = 0; i < 3; ++i) {
+        QAccessibleInterface *tile = QAccessible::queryAccessibleInterface(page->tile(i));
+        QVERIFY(!page->tile(i)->isVisible());
+        QVERIFY2(!tile->state().focused, qPrintable(QString::number(i)));
+    }
 }
 
 void TestPages::setupRepaintsWhenTheWindowIsActivated()
