@@ -201,7 +201,8 @@ bool LibraryFile::read(QIODevice &device, QByteArray *records, LibraryProblem *p
         return false;
     QByteArray data;
     bool wholeData = false;
-    if (!readChunked(device, length, &data) || !recordsWellFormed(data) || !holdsPerformance(data, &wholeData))
+    if (!readChunked(device, length, &data) || !recordsWellFormed(data) ||
+        !holdsPerformance(data, &wholeData))
         return false;
     if (!wholeData) {
         if (problem)

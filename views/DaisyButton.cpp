@@ -15,6 +15,8 @@ const QColor kRedFill(219, 99, 100);
 const QColor kWhite(255, 255, 255);
 const QColor kOutline(Qt::black);
 constexpr qreal kPixmapRatio = 2.0;
+// How much of its picture a button that cannot be pressed now shows.
+constexpr qreal kDisabledOpacity = 0.45;
 
 QPixmap withRatio(const QPixmap &pixmap)
 {
@@ -91,16 +93,21 @@ void DaisyButton::paintButton(QPainter &painter)
         if (isDown())
             painter.fillRect(rect(), ViewStyle::kPressedVeil);
     } else {
+        // A button that cannot be pressed now (the link is down) shows so: its picture faded,
+        // its text dimmed.
+        if (!isEnabled())
+            painter.setOpacity(kDisabledOpacity);
         painter.drawPixmap(0, 0, currentPixmap());
+        painter.setOpacity(1);
     }
 
     switch (m_style) {
     case PixmapStyle:
     case RedStyle:
-        painter.setPen(kWhite);
+        painter.setPen(isEnabled() ? kWhite : ViewStyle::kDimmedText);
         break;
     case GreyStyle:
-        painter.setPen(kGreyText);
+        painter.setPen(isEnabled() ? kGreyText : ViewStyle::kDimmedText);
         break;
     default:
         return;

@@ -8,6 +8,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -67,7 +68,8 @@ void MessageView::showMessage(Kind kind, const QString &text, const QString &con
     if (closeText.isNull())
         return;
     m_label->setTextColor(kind == Question ? kQuestionText : kErrorText);
-    m_label->setText(text);
+    const QString shown = fittedText(text);
+    m_label->setText(shown);
     if (!confirmText.isNull())
         m_confirmButton->setText(confirmText);
     m_closeButton->setText(closeText);
@@ -80,7 +82,9 @@ void MessageView::showMessage(Kind kind, const QString &text, const QString &con
         m_confirmButton->hide();
     }
     m_shown = true;
-    setAccessibleName(text);
+    setAccessibleName(shown);
+    // What was cut to fit is read out whole.
+    setAccessibleDescription(shown == text ? QString() : text);
     raise();
     show();
     // The keys answer too: the close button (OK, Cancel: never the one that overwrites) has
@@ -90,6 +94,24 @@ void MessageView::showMessage(Kind kind, const QString &text, const QString &con
         QAccessibleEvent alert(this, QAccessible::Alert);
         QAccessible::updateAccessibility(&alert);
     }
+}
+
+QString MessageView::fittedText(const QString &text) const
+{
+    // A word wider than the panel (a long file name) would run off both edges, as the label
+    // wraps only at spaces: it loses its middle, keeping how it starts and how it ends.
+    const QFontMetrics metrics(m_label->font());
+    const int width = kLabel.width() - 2 * kLabelMargin;
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString &line : lines) {
+        QStringList words = line.split(QLatin1Char(' '));
+        for (QString &word : words) {
+            if (metrics.horizontalAdvance(word) > width)
+                word = metrics.elidedText(word, Qt::ElideMiddle, width);
+        }
+        line = words.join(QLatin1Char(' '));
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 void MessageView::dismiss()

@@ -22,7 +22,8 @@ public:
     explicit MessageView(QWidget *parent);
 
     // A question has white text, an error red. Without closeText nothing
-    // is shown; without confirmText only the close button is.
+    // is shown; without confirmText only the close button is. A word too wide for the panel
+    // shows elided in its middle; the accessible description then holds the whole text.
     void showMessage(Kind kind, const QString &text, const QString &confirmText, const QString &closeText);
     void dismiss();
 
@@ -48,6 +49,7 @@ protected:
 
 private:
     void finish(Result result);
+    QString fittedText(const QString &text) const;
 
     QRect m_panel;
     TextLabel *m_label;

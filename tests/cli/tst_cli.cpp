@@ -708,7 +708,8 @@ void TestCli::sendRefusesADamagedPerformance()
         QVERIFY(model.saveLibrary(damaged));
     }
     // Refused in reading, by every command that reads it.
-    const QString error = QStringLiteral("File load error. \"%1\": The performance in it is damaged.").arg(damaged);
+    const QString error =
+        QStringLiteral("File load error. \"%1\": The performance in it is damaged.").arg(damaged);
     Run result = run({QStringLiteral("send"), instrument(QByteArray()), damaged});
     QCOMPARE(result.exitCode, 1);
     QCOMPARE(result.err, error);

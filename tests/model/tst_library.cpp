@@ -549,16 +549,15 @@ void TestLibrary::versionsOfTheFile()
 
 void TestLibrary::recordsSkipped()
 {
-    const QByteArray records = intRecord(kAutomaticSendReceive, 0) + intRecord(kConnectionState, 2) +
-                               intRecord(kCommunicationResult, 0) + intRecord(kFirmwareVersion, 0x01020000) +
-                               intRecord(kGeneralEditFlag, 1) + intRecord(kPerformanceDataEditFlag, 1) +
-                               intRecord(kGeneralEditFlagForApp, 1) + record(4242, "unknown id") +
-                               record(kProtocolVersion, QByteArray(8, '\x01')) +
-                               record(kProtocolVersion, "") + intRecord(kFileFormatVersion, 0x01000001) +
-                               record(kPerformanceName, QByteArray("Cut\0here", 8)) +
-                               record(kPerformanceDataAcquisitionDate, "2024/05/01 10:00") +
-                               record(kPerformanceEditBufferData, wholePerformance()) +
-                               intRecord(kProtocolVersion, 0x01020000);
+    const QByteArray records =
+        intRecord(kAutomaticSendReceive, 0) + intRecord(kConnectionState, 2) +
+        intRecord(kCommunicationResult, 0) + intRecord(kFirmwareVersion, 0x01020000) +
+        intRecord(kGeneralEditFlag, 1) + intRecord(kPerformanceDataEditFlag, 1) +
+        intRecord(kGeneralEditFlagForApp, 1) + record(4242, "unknown id") +
+        record(kProtocolVersion, QByteArray(8, '\x01')) + record(kProtocolVersion, "") +
+        intRecord(kFileFormatVersion, 0x01000001) + record(kPerformanceName, QByteArray("Cut\0here", 8)) +
+        record(kPerformanceDataAcquisitionDate, "2024/05/01 10:00") +
+        record(kPerformanceEditBufferData, wholePerformance()) + intRecord(kProtocolVersion, 0x01020000);
     QVERIFY(writeFile(path(QStringLiteral("skip.QLB")), container(records)));
     auto model = makeModel();
     QVERIFY(model->loadLibrary(path(QStringLiteral("skip.QLB"))));

@@ -15,13 +15,16 @@
 #include "views/FileTreeView.h"
 #include "views/FileView.h"
 #include "views/MessageView.h"
+#include "views/TextLabel.h"
 #include "views/nativeedit/InputTextSupport.h"
 #include "views/nativeedit/NativeEdit.h"
 #include "views/nativeedit/NativeTextEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QInputMethodEvent>
 #include <QPointer>
@@ -116,6 +119,7 @@ private slots:
     void loadMissingFile();
     void overwriteQuestion_data();
     void overwriteQuestion();
+    void overwriteQuestionFitsALongName();
     void loadAndSaveUpdateFieldsAndTitle();
     void storedSpellingIsShown();
     void failedSaveKeepsTheOldFile();
@@ -299,6 +303,36 @@ void TestFilePage::overwriteQuestion()
     question->showMessage(MessageView::Error, QStringLiteral("x"), QString(), QStringLiteral("OK"));
     question->dismiss();
     QCOMPARE(readAll(path) == old, !overwritten);
+}
+
+void TestFilePage::overwriteQuestionFitsALongName()
+{
+    // No space to wrap at: the name loses its middle, stays inside the panel, and a screen
+    // reader still hears it whole.
+    const QString name = QStringLiteral("Lead") + QString(192, QLatin1Char('w')) + QStringLiteral("Tail");
+    const QString path = m_folder + QLatin1Char('/') + name + QStringLiteral(".QLB");
+    QVERIFY(writeFile(path, "earlier"));
+    Rig rig;
+    rig.act(4, m_folder, name);
+    MessageView *question = rig.messages();
+    QVERIFY(question->isVisible());
+    const QString whole = QStringLiteral("\"%1.QLB\" will be overwritten.").arg(name);
+    const QString shown = question->text();
+    QVERIFY(shown.startsWith(QLatin1String("\"Lead")));
+    QVERIFY(shown.endsWith(QLatin1String("Tail.QLB\" will be overwritten.")));
+    QVERIFY(shown.contains(QChar(0x2026)));
+    const TextLabel *label = question->findChild<TextLabel *>();
+    QVERIFY(label);
+    const QFontMetrics metrics(label->font());
+    for (const QString &word : shown.split(QLatin1Char(' ')))
+        QVERIFY2(metrics.horizontalAdvance(word) <= label->contentsRect().width(), qPrintable(word));
+    QAccessibleInterface *alert = QAccessible::queryAccessibleInterface(question);
+    QCOMPARE(alert->text(QAccessible::Description), whole);
+    // A message that fits carries no description of an earlier one.
+    question->dismiss();
+    question->showMessage(MessageView::Error, QStringLiteral("Short."), QString(), QStringLiteral("OK"));
+    QCOMPARE(alert->text(QAccessible::Description), QString());
+    question->dismiss();
 }
 
 void TestFilePage::loadAndSaveUpdateFieldsAndTitle()

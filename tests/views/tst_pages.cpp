@@ -249,6 +249,7 @@ private slots:
     void focusAfterKeyboardLoad_data();
     void focusAfterKeyboardLoad();
     void focusAfterUnplugDuringExport();
+    void songButtonsLookDisabledOffline();
     void setupListCoversTheFirmwareLine();
     void setupDropDownKeys();
 
@@ -1019,8 +1020,8 @@ void TestPages::focusAfterKeyboardLoad()
     QFETCH(QString, file);
     QFile library(m_environment.filePath(QStringLiteral("Typed.QLB")));
     QVERIFY(library.open(QIODevice::WriteOnly));
-    library.write(LibraryFixtures::container(
-        LibraryFixtures::namedRecords("Typed", 0x01000000, 0x01030000, device)));
+    library.write(
+        LibraryFixtures::container(LibraryFixtures::namedRecords("Typed", 0x01000000, 0x01030000, device)));
     library.close();
     Rig rig;
     WAIT_ONLINE(rig);
@@ -1035,7 +1036,8 @@ void TestPages::focusAfterKeyboardLoad()
     QVERIFY(page->nameField()->isEditing());
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     WAIT_IDLE(rig);
-    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget()->isVisible(), kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QApplication::focusWidget() && QApplication::focusWidget()->isVisible(),
+                             kWaitMs);
     QWidget *focus = QApplication::focusWidget();
     QTest::keyClicks(focus, QStringLiteral("xyz"));
     QVERIFY(!page->nameField()->isEditing());
@@ -1067,6 +1069,43 @@ void TestPages::focusAfterUnplugDuringExport()
         QAccessibleInterface *tile = QAccessible::queryAccessibleInterface(page->tile(i));
         QVERIFY(!page->tile(i)->isVisible());
         QVERIFY2(!tile->state().focused, qPrintable(QString::number(i)));
+    }
+}
+
+void TestPages::songButtonsLookDisabledOffline()
+{
+    // Once the link drops, the sort buttons and "Update Song List" take no clicks, and look it.
+    Rig rig;
+    WAIT_ONLINE(rig);
+    rig.tabs()->selectPage(1);
+    SongImportView *page = rig.songs();
+    WAIT_IDLE(rig);
+    QList<QWidget *> buttons{page->updateButton()};
+    for (int i = 0; i < 3; ++i)
+        buttons << page->sortSelector()->button(i);
+    // As the window shows them, over the page's ground.
+    const auto shown = [&rig](QWidget *button) {
+        return rig.window->grab(QRect(button->mapTo(rig.window.get(), QPoint()), button->size())).toImage();
+    };
+    QList<QImage> online;
+    for (QWidget *button : buttons) {
+        QVERIFY(button->isEnabled());
+        online << shown(button);
+    }
+    rig.instrument->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!page->updateButton()->isEnabled(), kWaitMs);
+    // Every pixel is at most as bright as before, and the whole clearly darker.
+    const auto brightness = [](const QImage &image) {
+        qint64 sum = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                sum += qGray(image.pixel(x, y));
+        return sum;
+    };
+    for (int i = 0; i < buttons.size(); ++i) {
+        QVERIFY(!buttons.at(i)->isEnabled());
+        const QImage offline = shown(buttons.at(i));
+        QVERIFY2(brightness(offline) * 10 < brightness(online.at(i)) * 8, qPrintable(QString::number(i)));
     }
 }
 
