@@ -19,11 +19,14 @@ const CommandForm kCommands[] = {
     {"devices", 0, 0, "devices"},
     {"status", 0, 0, "status"},
     {"receive", 1, 1, "receive FILE.QLB [--overwrite] [--verify]"},
-    {"send", 1, 1, "send FILE.QLB"},
+    {"send", 1, 1, "send FILE.QLB [--verify]"},
     {"songs", 0, 0, "songs [--sort ORDER]"},
     {"export-song", 1, 2, "export-song NUMBER [DIR] | --all [DIR]"},
     {"info", 1, 1, "info FILE.QLB"},
     {"convert-syx", 2, 2, "convert-syx IN.syx OUT.mid [--song N]"},
+    {"backup", 0, 1, "backup [DIR] | --resume DIR.partial"},
+    {"verify", 1, 1, "verify DIR"},
+    {"restore", 1, 1, "restore DIR|FILE.QLB"},
 };
 
 const char *const kSortOrders[] = {"name", "name-desc", "date", "date-asc", "number", "number-desc"};
@@ -38,7 +41,8 @@ const char kDescription[] =
     "                               Receive the instrument's performance into a new library\n"
     "                               file. --overwrite replaces an existing file; --verify\n"
     "                               receives it twice and saves it only when both agree.\n"
-    "  send FILE.QLB                Send the performance of a library file to the instrument.\n"
+    "  send FILE.QLB [--verify]     Send the performance of a library file to the instrument;\n"
+    "                               --verify reads it back and compares it with what was sent.\n"
     "  songs [--sort ORDER]         List the instrument's songs: NUMBER<TAB>DATE<TAB>NAME.\n"
     "                               ORDER: name (default), name-desc, date (newest first),\n"
     "                               date-asc, number, number-desc.\n"
@@ -49,6 +53,13 @@ const char kDescription[] =
     "  convert-syx IN.syx OUT.mid [--song N]\n"
     "                               Convert a captured song dump into a Standard MIDI File;\n"
     "                               IN.syx may be - for standard input.\n"
+    "  backup [DIR]                 Back up the performance and every song into a new folder\n"
+    "                               \"DEVICE Backup DATE TIME\" in DIR (default: the current\n"
+    "                               folder), named so only once whole; prints its path.\n"
+    "  backup --resume DIR.partial  Fetch what a stopped or incomplete backup lacks.\n"
+    "  verify DIR                   Check every file of a backup against its manifest.\n"
+    "  restore DIR|FILE.QLB         Send a backup's performance, read it back and compare.\n"
+    "                               Songs cannot be written back to the instrument.\n"
     "\n"
     "Existing files are never overwritten, except by receive --overwrite and OUT.mid, which\n"
     "are replaced only once the new file is complete. A received performance is kept with\n"
@@ -58,7 +69,8 @@ const char kDescription[] =
     "Every command accepts --virtual-instrument[=FOLDER], which adds the virtual instrument\n"
     "(built-in, or with the content of FOLDER) to the device list.\n"
     "\n"
-    "Exit status: 0 success, 1 failure (one line on standard error), 2 usage error.";
+    "Exit status: 0 success, 1 failure (one line on standard error), 2 usage error,\n"
+    "3 backup incomplete (the missing items and why on standard error), 130 interrupted.";
 
 const CommandForm *findCommand(const QString &name)
 {
@@ -94,11 +106,11 @@ bool takesValue(const QString &name)
 // meant one. Found before Qt's parser would split it into letters.
 bool unknownDashArgument(const QStringList &arguments, QString *error)
 {
-    const QStringList known{QStringLiteral("?"),        QStringLiteral("h"),    QStringLiteral("help"),
-                            QStringLiteral("help-all"), QStringLiteral("v"),    QStringLiteral("version"),
-                            QStringLiteral("device"),   QStringLiteral("sort"), QStringLiteral("song"),
-                            QStringLiteral("hold"),     QStringLiteral("all"),  QStringLiteral("overwrite"),
-                            QStringLiteral("verify")};
+    const QStringList known{QStringLiteral("?"),        QStringLiteral("h"),     QStringLiteral("help"),
+                            QStringLiteral("help-all"), QStringLiteral("v"),     QStringLiteral("version"),
+                            QStringLiteral("device"),   QStringLiteral("sort"),  QStringLiteral("song"),
+                            QStringLiteral("hold"),     QStringLiteral("all"),   QStringLiteral("overwrite"),
+                            QStringLiteral("verify"),   QStringLiteral("resume")};
     const CommandForm *form = nullptr;
     int positional = -1; // arguments after the command
     for (int i = 1; i < arguments.size(); ++i) {
@@ -170,7 +182,9 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
                                              QStringLiteral("receive: replace an existing file."));
     const QCommandLineOption verifyOption(
         QStringLiteral("verify"), QStringLiteral("receive: receive twice and save only when both agree."));
-    parser.addOptions({allOption, overwriteOption, verifyOption});
+    const QCommandLineOption resumeOption(QStringLiteral("resume"),
+                                          QStringLiteral("backup: finish a backup that stopped."));
+    parser.addOptions({allOption, overwriteOption, verifyOption, resumeOption});
     *helpText = parser.helpText();
 
     if (unknownDashArgument(arguments, error))
@@ -199,16 +213,23 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
     out->allSongs = parser.isSet(allOption);
     out->overwrite = parser.isSet(overwriteOption);
     out->verify = parser.isSet(verifyOption);
-    // With --all, export-song takes only the folder.
+    out->resume = parser.isSet(resumeOption);
+    // With --all, export-song takes only the folder; with --resume, backup needs its folder.
     const int shift = out->allSongs ? 1 : 0;
+    if (out->resume && parser.positionalArguments().size() != 2) {
+        *error = QStringLiteral("Usage: quorvane-cli %1").arg(QLatin1String(form->synopsis));
+        return Outcome::UsageError;
+    }
     if (positional.size() + shift < form->minArguments || positional.size() + shift > form->maxArguments) {
         *error = QStringLiteral("Usage: quorvane-cli %1").arg(QLatin1String(form->synopsis));
         return Outcome::UsageError;
     }
     out->arguments = positional;
 
-    const auto onlyFor = [&](const QCommandLineOption &option, const char *command) {
-        if (parser.isSet(option) && out->command != QLatin1String(command)) {
+    const auto onlyFor = [&](const QCommandLineOption &option, const char *command,
+                             const char *alsoFor = "") {
+        if (parser.isSet(option) && out->command != QLatin1String(command) &&
+            out->command != QLatin1String(alsoFor)) {
             *error = QStringLiteral("The option --%1 belongs to the %2 command.")
                          .arg(option.names().constFirst(), QLatin1String(command));
             return false;
@@ -217,7 +238,8 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
     };
     if (!onlyFor(sortOption, "songs") || !onlyFor(songOption, "convert-syx") ||
         !onlyFor(holdOption, "status") || !onlyFor(allOption, "export-song") ||
-        !onlyFor(overwriteOption, "receive") || !onlyFor(verifyOption, "receive"))
+        !onlyFor(overwriteOption, "receive") || !onlyFor(verifyOption, "receive", "send") ||
+        !onlyFor(resumeOption, "backup"))
         return Outcome::UsageError;
 
     out->device = parser.value(deviceOption);

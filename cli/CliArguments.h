@@ -17,7 +17,9 @@ struct CliArguments
     int holdSeconds = 0;    // status --hold: keep the connection this long after reporting
     bool allSongs = false;  // export-song --all
     bool overwrite = false; // receive --overwrite: an existing file is replaced
-    bool verify = false;    // receive --verify: received twice, and saved only when both agree
+    bool verify = false;    // receive --verify: received twice, and saved only when both agree;
+                            // send --verify: read back and compared after the send
+    bool resume = false;    // backup --resume DIR.partial: finish a backup that stopped
 
     // Parses arguments (argv[0] first, the virtual instrument option already taken out).
     // UsageError comes with *error set to one line for the user.

@@ -14,7 +14,9 @@
 #include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
 #include "model/ResultCodes.h"
+#include "protocol/InstrumentProtocol.h"
 #include "protocol/ModelCommunicationManager.h"
+#include "protocol/PerformanceBulkPreparation.h"
 #include "songsmf/SongListEntry.h"
 
 #include <QDir>
@@ -29,14 +31,13 @@ int fail(const QString &line)
     return kExitFailure;
 }
 
-// A command leaves Auto Sync to the window: it sends and fetches only what it is asked to.
+} // namespace
+
 // The session's model keeps the switch to itself.
-void autoSyncOff(ModelMemAPI &model)
+void InstrumentCommands::autoSyncOff(ModelMemAPI &model)
 {
     model.setIntCurrent(kAutomaticSendReceive, 0);
 }
-
-} // namespace
 
 int InstrumentCommands::devices(InstrumentSession &session)
 {
@@ -131,10 +132,17 @@ QString InstrumentCommands::saveFailure(const QString &path, LibraryProblem prob
 
 int InstrumentCommands::send(InstrumentSession &session, const CliArguments &args)
 {
+    const int exitCode = sendLibrary(session, args.arguments.at(0), args.verify);
+    if (exitCode == kExitSuccess && args.verify)
+        Console::out(QStringLiteral("Sent and verified."));
+    return exitCode;
+}
+
+int InstrumentCommands::sendLibrary(InstrumentSession &session, const QString &path, bool verify)
+{
     ModelMemAPI &model = session.model();
     // Loading with Auto Sync on would start a send of its own, ahead of ours.
     autoSyncOff(model);
-    const QString path = args.arguments.at(0);
     // Checked first, so that nothing but a regular library file reaches the model.
     LibraryProblem problem = InputFile::libraryProblem(path);
     if (problem == LibraryProblem::None)
@@ -165,9 +173,24 @@ int InstrumentCommands::send(InstrumentSession &session, const CliArguments &arg
             return fail(QStringLiteral("The performance in this file is damaged; nothing was sent."));
         return fail(session.linkProblem());
     }
+    const QByteArray sent = model.getStrCurrent(kPerformanceEditBufferData).toLatin1();
     const int result = session.waitForTransfer();
     if (result != 0)
         return fail(session.transferProblem(result));
+    if (verify) {
+        // The instrument acknowledges a write without saying what it kept: it is read back.
+        QByteArray expected = sent;
+        PerformanceBulkPreparation::prepare(reinterpret_cast<quint8 *>(expected.data()), expected.size(),
+                                            kModelId, quint32(model.getIntCurrent(kProtocolVersion)),
+                                            kPerformanceHeaderAddress.mid, kPerformanceHeaderAddress.low);
+        QByteArray kept;
+        if (!receivePerformance(session, &kept))
+            return kExitFailure;
+        const QStringList differing = ReadComparison::differences(expected, kept);
+        if (!differing.isEmpty())
+            return fail(QStringLiteral("The instrument kept a different performance; blocks that differ: %1.")
+                            .arg(differing.join(QStringLiteral(", "))));
+    }
     // The instrument has the performance: a signal from here on changes nothing.
     if (!Interruption::claimResult())
         return kExitInterrupted;

@@ -1,6 +1,7 @@
 #include "cli/ReadComparison.h"
 
 #include <QByteArrayList>
+#include <QHash>
 #include <QSet>
 #include <QStringList>
 
@@ -62,4 +63,29 @@ QString ReadComparison::firstDifference(const QByteArray &first, const QByteArra
         return addresses(b).contains(address(one)) ? address(other) : address(one);
     }
     return QString();
+}
+
+QStringList ReadComparison::differences(const QByteArray &first, const QByteArray &second)
+{
+    QStringList differing;
+    if (first == second)
+        return differing;
+    // By address: a block lost from one read shifts the others, which still match.
+    QHash<QString, QByteArray> other;
+    const QByteArrayList b = messages(second);
+    for (const QByteArray &message : b)
+        other.insert(address(message), message);
+    QSet<QString> seen;
+    for (const QByteArray &message : messages(first)) {
+        const QString at = address(message);
+        seen.insert(at);
+        if (other.value(at) != message && !differing.contains(at))
+            differing << at;
+    }
+    for (const QByteArray &message : b) {
+        const QString at = address(message);
+        if (!seen.contains(at) && !differing.contains(at))
+            differing << at;
+    }
+    return differing;
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Two reads of one performance compared bulk dump by bulk dump. The protocol gives no count of a
 // performance's blocks, so a block lost without a trace shows only as a difference between two
@@ -12,4 +13,7 @@ public:
     // The address ("31 05 00") of the first block in which the reads differ: one that a read
     // lacks where the other has it, or one whose bytes differ. Empty when the reads are the same.
     static QString firstDifference(const QByteArray &first, const QByteArray &second);
+    // Every block in which the reads differ, by address in the order of the first read, then
+    // those only the second has. Empty when the reads are the same.
+    static QStringList differences(const QByteArray &first, const QByteArray &second);
 };

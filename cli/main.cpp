@@ -1,3 +1,4 @@
+#include "cli/BackupCommands.h"
 #include "cli/CliArguments.h"
 #include "cli/Console.h"
 #include "cli/ExitCode.h"
@@ -59,6 +60,10 @@ int runOnInstrument(InstrumentSession &session, const CliArguments &args)
         return InstrumentCommands::send(session, args);
     if (command == QLatin1String("songs"))
         return InstrumentCommands::songs(session, args);
+    if (command == QLatin1String("backup"))
+        return BackupCommands::backup(session, args);
+    if (command == QLatin1String("restore"))
+        return BackupCommands::restore(session, args);
     return InstrumentCommands::exportSong(session, args);
 }
 
@@ -81,6 +86,8 @@ int runCommand(const CliArguments &args, const VirtualInstrumentChoice &choice)
         return FileCommands::info(args);
     if (args.command == QLatin1String("convert-syx"))
         return FileCommands::convertSyx(args);
+    if (args.command == QLatin1String("verify"))
+        return BackupCommands::verify(args);
     return runInstrumentCommand(args, choice);
 }
 

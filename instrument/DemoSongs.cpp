@@ -104,3 +104,37 @@ QVector<StoredSong> demoSongs()
         {3, 0x5F3B0C05u, "Shuffle Road", compose(shuffle, blues, 2)},
     };
 }
+
+QVector<StoredSong> manyDemoSongs(int count)
+{
+    const QVector<StoredSong> base = demoSongs();
+    const Style styles[] = {{"Night Drive", 500000, 4, 33, 4, false},
+                            {"Sunday Waltz", 625000, 3, 32, 0, false},
+                            {"Shuffle Road", 600000, 4, 34, 16, true}};
+    const QVector<Chord> progression{
+        {45, true, false}, {41, false, false}, {36, false, false}, {43, false, true}};
+    const QByteArray awkward[] = {"AC/DC Cover",
+                                  "Tab\tand\x1b[31mEscape",
+                                  "\xe2\x80\xae"
+                                  "gpj.exe",
+                                  ".hidden",
+                                  "",
+                                  "Line\xe2\x80\xa8"
+                                  "Break",
+                                  "Twice",
+                                  "Twice",
+                                  QByteArray(120, 'L'),
+                                  "Caf\xc3\xa9 \xe5\xa4\x9c\xe6\x83\xb3\xe6\x9b\xb2"};
+    QVector<StoredSong> songs;
+    for (int i = 0; i < qBound(1, count, 127); ++i) {
+        StoredSong song;
+        song.number = quint16(i + 1);
+        song.date = 0x5F000000u + quint32(i) * 86400u * 3u;
+        const int awkwardCount = int(sizeof awkward / sizeof awkward[0]);
+        song.name = i < awkwardCount ? awkward[i] : QByteArray("Demo Song ") + QByteArray::number(i + 1);
+        // Lengths from one pass to many: the list of a real instrument is no uniform.
+        song.data = i < base.size() ? base.at(i).data : compose(styles[i % 3], progression, 1 + (i * 7) % 12);
+        songs << song;
+    }
+    return songs;
+}

@@ -16,3 +16,8 @@ struct StoredSong
 // with drums, bass and chords on their own channels, tempo and time signature, so an
 // exported file plays music in any sequencer.
 QVector<StoredSong> demoSongs();
+
+// count songs (1 to 127) numbered from 1, of lengths from a few bars to a few minutes, whose
+// names include what a file name cannot take as it is: separators, control and format
+// characters, a leading dot, an empty name, the same name twice and a very long one.
+QVector<StoredSong> manyDemoSongs(int count);

@@ -262,6 +262,32 @@ QByteArrayList VirtualInstrument::answer(const QByteArray &message)
     return {};
 }
 
+namespace {
+
+// Changes the Nth data byte (from 1) of a performance's bulk dumps and mends that block's
+// checksum, as an instrument that garbles what it stores while sending it back well formed.
+void changeDataByte(QByteArray *performance, int n)
+{
+    constexpr int kAddressEnd = 11;
+    int offset = 0;
+    while (offset + InstrumentMessages::kBulkDumpOverhead <= performance->size()) {
+        quint8 *const m = reinterpret_cast<quint8 *>(performance->data()) + offset;
+        const int size = m[5] * 128 + m[6] + 9;
+        if (size < InstrumentMessages::kBulkDumpOverhead || offset + size > performance->size())
+            return;
+        const int dataBytes = size - InstrumentMessages::kBulkDumpOverhead;
+        if (n <= dataBytes) {
+            m[kAddressEnd + n - 1] ^= 0x01;
+            m[size - 2] = InstrumentMessages::checksum(m + 7, size - 9);
+            return;
+        }
+        n -= dataBytes;
+        offset += size;
+    }
+}
+
+} // namespace
+
 QByteArrayList VirtualInstrument::takePerformance(const QByteArray &performance)
 {
     quint8 writeResult = m_content.config.writeResult;
@@ -272,6 +298,8 @@ QByteArrayList VirtualInstrument::takePerformance(const QByteArray &performance)
             writeResult = 1;
         else
             m_content.performance = performance;
+        if (writeResult == 0 && m_content.config.changeWrittenByte > 0)
+            changeDataByte(&m_content.performance, m_content.config.changeWrittenByte);
     }
     if (writeResult != 0)
         m_faultLog.record(InjectedFault::WriteRefused);

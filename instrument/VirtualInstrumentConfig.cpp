@@ -97,6 +97,10 @@ bool VirtualInstrumentConfig::parse(const QByteArray &text, QString *error)
             ok = number(0, 1) && (openFails = n != 0, true);
         } else if (key == QLatin1String("write-result")) {
             ok = number(0, 127) && (writeResult = quint8(n), true);
+        } else if (key == QLatin1String("demo-songs")) {
+            ok = number(1, 127) && (demoSongs = int(n), true);
+        } else if (key == QLatin1String("change-written-byte")) {
+            ok = number(0, 1 << 24) && (changeWrittenByte = int(n), true);
         } else if (key == QLatin1String("song-block-bytes")) {
             ok = number(1, 1 << 20) && (songBlockBytes = int(n), true);
         } else if (key == QLatin1String("chaos")) {

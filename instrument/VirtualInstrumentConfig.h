@@ -24,9 +24,11 @@ struct VirtualInstrumentConfig
     int loseMessage = 0;         // the Nth answer message is lost without a trace
     qint64 unplugAfterBytes = 0; // disappears once it has sent this many bytes
     bool openFails = false;
-    quint8 writeResult = 0;   // data byte 0 of the write acknowledgement
-    int songBlockBytes = 256; // payload bytes per song data block before packing
-    bool chaos = false;       // seeded faults (ChaosSchedule), from "chaos=SEED"
+    quint8 writeResult = 0;    // data byte 0 of the write acknowledgement
+    int changeWrittenByte = 0; // keeps the Nth data byte of a written performance changed (0: off)
+    int songBlockBytes = 256;  // payload bytes per song data block before packing
+    int demoSongs = 0;  // "demo-songs=N": N generated songs (manyDemoSongs) unless songs.tsv lists others
+    bool chaos = false; // seeded faults (ChaosSchedule), from "chaos=SEED"
     quint32 chaosSeed = 0;
     double chaosRate = ChaosSchedule::kDefaultRate; // the share of answer messages struck
 

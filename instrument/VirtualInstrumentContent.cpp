@@ -126,6 +126,8 @@ bool VirtualInstrumentContent::load(const QString &folder, VirtualInstrumentCont
     case ReadResult::Read:
         if (!content->config.parse(bytes, &message))
             return false;
+        if (content->config.demoSongs > 0)
+            content->songs = manyDemoSongs(content->config.demoSongs);
         break;
     case ReadResult::Missing:
         break;

@@ -665,8 +665,18 @@ bool ModelCommunicationManager::takeSongList()
     return false;
 }
 
+QByteArray ModelCommunicationManager::lastSongBulk()
+{
+    Guard guard(m_lock);
+    return m_lastSongBulk;
+}
+
 bool ModelCommunicationManager::takeSongData(int songNumber)
 {
+    {
+        Guard guard(m_lock);
+        m_lastSongBulk = m_analyser->songBulk();
+    }
     if (m_model->exportSong(songNumber, m_analyser->songData()))
         return true;
     errorHandling(m_analyser->songData().isEmpty() ? kResultSongMissing : kResultSongUnusable);

@@ -71,6 +71,8 @@ public:
     // Counts the performances received and stored, so that a caller can tell whether the one
     // it asked for arrived.
     quint64 receivedPerformanceCount() const { return m_receivedPerformances; }
+    // The bulk dumps of the latest song taken in, exactly as the instrument sent them.
+    QByteArray lastSongBulk();
 
     // Set by the model while it blocks the GUI thread waiting for a transfer: worker threads
     // then complete the transfer themselves.
@@ -159,6 +161,7 @@ private:
     quint64 m_announcedEnd = 0;
     std::atomic<bool> m_synchronousHandling{false};
     std::atomic<quint64> m_receivedPerformances{0};
+    QByteArray m_lastSongBulk;
     bool m_noDevice = true;
     // The port of the chosen instrument was opened and has not been seen closed since.
     bool m_portOpen = false;

@@ -139,8 +139,16 @@ AnalysisResult ModelMidiDataAnalyzer::analyseBulkDump(const quint8 *message, int
 
     if (address == kSongListAddress)
         return analyseSongListBlock(data, dataLength);
-    if (address == songDataAddress(m_requestedSongNumber))
-        return analyseSongBlock(data, dataLength);
+    if (address == songDataAddress(m_requestedSongNumber)) {
+        const AnalysisResult answer = analyseSongBlock(data, dataLength);
+        // The song's bulk dumps as they came, for a copy that loses nothing.
+        if (answer == kAnalysisSongDataBlock || answer == kAnalysisSongData) {
+            if (dataLength >= 4 && data[2] == 0 && data[3] == 0)
+                m_songBulk.clear();
+            m_songBulk.append(reinterpret_cast<const char *>(message), length);
+        }
+        return answer;
+    }
 
     if (address == kWriteResultAddress) {
         if (dataLength < 4)

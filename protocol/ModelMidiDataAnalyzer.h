@@ -51,6 +51,8 @@ public:
     const QVariant &result() const { return m_result; }
     const QByteArray &songListData() const { return m_songListData; }
     const QByteArray &songData() const { return m_songData; }
+    // The latest song's bulk dumps, each exactly as received.
+    const QByteArray &songBulk() const { return m_songBulk; }
 
 private:
     AnalysisResult analyseBulkDump(const quint8 *message, int length);
@@ -61,6 +63,7 @@ private:
 
     bool m_performanceInProgress = false;
     bool m_songDataInProgress = false;
+    QByteArray m_songBulk;
     // Bytes, not text: a performance arrives in many small messages, and the buffer keeps its
     // room from one performance to the next.
     QByteArray m_performanceBytes;

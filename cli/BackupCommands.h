@@ -1,0 +1,30 @@
+#pragma once
+
+#include "cli/CliArguments.h"
+
+class BackupFolder;
+class InstrumentSession;
+class QString;
+
+// The whole instrument in one folder, checked and restored: backup, verify and restore. Each
+// returns an ExitCode and, on failure, has written what went wrong to standard error.
+class BackupCommands
+{
+public:
+    // The performance (a library file and its bulk dumps), the song list and every song (its
+    // bulk dumps and a Standard MIDI File), with a manifest; or, with --resume, what a stopped
+    // backup still lacks. kExitIncomplete when something could not be backed up.
+    static int backup(InstrumentSession &session, const CliArguments &args);
+    // Every file of a backup against its manifest, and its performance against the
+    // instrument's when one is connected.
+    static int verify(const CliArguments &args);
+    // Sends a backup's (or a library file's) performance and reads it back.
+    static int restore(InstrumentSession &session, const CliArguments &args);
+
+private:
+    static bool backUpPerformance(InstrumentSession &session, BackupFolder &backup, QString *problem);
+    static bool backUpSong(InstrumentSession &session, BackupFolder &backup, int index, int count,
+                           QString *problem);
+    // The library file of a backup folder, or the file itself.
+    static QString libraryOf(const QString &path, QString *problem);
+};
