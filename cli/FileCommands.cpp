@@ -9,8 +9,6 @@
 #include "model/LibraryFile.h"
 #include "model/LibraryProblemText.h"
 #include "model/ParamIds.h"
-#include "songsmf/File.h"
-#include "songsmf/Song.h"
 #include "songsmf/SongSmfConverter.h"
 
 #include <QFile>
@@ -82,16 +80,6 @@ QString writeProblem()
     return QString::fromLocal8Bit(std::strerror(errno)).toLower();
 }
 
-bool convertSong(const QByteArray &data, QByteArray *smf)
-{
-    SongSmfConverter::File file(0);
-    SongSmfConverter::Song song;
-    if (data.isEmpty() || !file.openBuffer(smf) || song.load(data.constData(), quint64(data.size())) != 0)
-        return false;
-    const bool written = SongSmfConverter::writeSong(song, file) == 0;
-    return file.close() && written;
-}
-
 } // namespace
 
 int FileCommands::info(const CliArguments &args)
@@ -160,8 +148,9 @@ int FileCommands::convertSyx(const CliArguments &args)
 
     // Converted in memory first: a song the converter cannot read is told apart from a
     // file that cannot be written.
+    const QByteArray &song = reader.songData();
     QByteArray smf;
-    if (!convertSong(reader.songData(), &smf))
+    if (SongSmfConverter::convert(song.constData(), song.size(), &smf) != 0)
         return fail(QStringLiteral("Song import error."));
 
     // Written next to the output and renamed onto it, so a failure leaves no partial file and

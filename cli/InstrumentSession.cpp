@@ -53,15 +53,14 @@ InstrumentSession::InstrumentSession() = default;
 
 InstrumentSession::~InstrumentSession()
 {
-    // The model stops the link and its threads and empties its export folder before the
-    // folder itself goes.
+    // The model stops the link and its threads before the folder it exports into goes.
     m_model.reset();
 }
 
 bool InstrumentSession::open(const VirtualInstrumentChoice &choice, QString *error)
 {
-    // The model empties its song export folder when it starts and ends. Ours is private to
-    // this run, so a window running meanwhile keeps the file its user is about to drag.
+    // Songs are exported into a folder private to this run and copied out from there, so the
+    // window's lasting folder gets none of a command's files.
     if (!m_runtime.isValid()) {
         *error = QStringLiteral("Cannot create a temporary folder.");
         return false;

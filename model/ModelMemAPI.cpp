@@ -53,8 +53,9 @@ constexpr int kWaitStepMs = 100;
 // How long a save's fetch waits for more of the instrument's performance before giving up.
 constexpr int kFetchQuietMs = 5000;
 
-// A file name must fit the file system's 255 bytes, with room for "_9999.mid".
-constexpr int kMaxFileBaseNameBytes = 240;
+// A file name must fit the file system's 255 bytes, with room for "_9999.mid" and the seven
+// characters of the temporary name it is written under first.
+constexpr int kMaxFileBaseNameBytes = 239;
 
 QString truncatedToUtf8Bytes(const QString &text, int maxBytes)
 {
@@ -103,8 +104,6 @@ ModelMemAPI::ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver, const ExportFol
     setIntCurrent(kAutomaticSendReceive, settingValue(kAutomaticSendReceiveKey).toInt(), false);
     m_suppressEditMark = false;
     lock().lock(); // released again by completeRegistration
-
-    m_exportFolder.removeMidiFiles();
 }
 
 ModelMemAPI::ModelMemAPI() : ModelMemAPI(nullptr) {}
@@ -122,7 +121,6 @@ ModelMemAPI::~ModelMemAPI()
     m_settings.reset(); // pending settings reach storage
     m_assistants.clear();
     m_excludedIds.clear();
-    m_exportFolder.removeMidiFiles();
 }
 
 bool ModelMemAPI::onGuiThread()
@@ -532,24 +530,21 @@ QString ModelMemAPI::songFileBaseName(const QString &songName, int songNumber) c
 bool ModelMemAPI::exportSong(int songNumber, const QByteArray &data)
 {
     std::lock_guard<std::recursive_mutex> guard(lock());
-    m_exportFolder.removeMidiFiles();
     m_lastExportPath.clear();
     if (data.isEmpty())
         return false;
     const SongList::Entry *entry = m_songList->findByNumber(songNumber);
     if (!entry)
         return false;
-    const QString baseName = songFileBaseName(entry->name, songNumber);
+    // Converted first: the bytes decide whether an earlier file is this song.
+    QByteArray smf;
+    if (SongSmfConverter::convert(data.constData(), data.size(), &smf) != 0)
+        return false;
     if (!m_exportFolder.prepare())
         return false;
-    const QString fileName = m_exportFolder.freeFileName(baseName);
-    if (fileName.isEmpty())
+    const QString path = m_exportFolder.songFile(songFileBaseName(entry->name, songNumber), smf);
+    if (path.isEmpty())
         return false;
-    const QString path = m_exportFolder.path() + QLatin1Char('/') + fileName;
-    if (SongSmfConverter::convert(data.constData(), data.size(), path) != 0) {
-        QFile::remove(path);
-        return false;
-    }
     m_lastExportPath = path;
     return true;
 }

@@ -54,7 +54,8 @@ public:
     enum class SettingsAccess { ReadWrite, ReadOnly };
 
     // The communication manager talks through driver; without one it lists no instrument.
-    // Songs are exported into exportFolder, which the model empties when it starts and ends.
+    // Songs are exported into exportFolder, which keeps every file: a sequencer's session may
+    // refer to it.
     explicit ModelMemAPI(std::unique_ptr<IUsbBulkDriver> driver,
                          const ExportFolder &exportFolder = ExportFolder::forCurrentUser(),
                          SettingsAccess settingsAccess = SettingsAccess::ReadWrite);
@@ -158,6 +159,8 @@ public:
     // Songs: the instrument's list and the export of one song into a Standard MIDI File.
     // The communication manager hands over decoded blocks; all of these hold the store's lock.
     bool readSongList(const QByteArray &block);
+    // A song whose file is already in the export folder, byte for byte, is that file again; a
+    // changed one gets a new name. lastExportPath() says which.
     bool exportSong(int songNumber, const QByteArray &data);
     QList<SongListEntry> songList();
     int sortMode();

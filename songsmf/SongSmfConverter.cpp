@@ -5,11 +5,10 @@
 
 namespace SongSmfConverter {
 
-int convert(const char *data, qint32 size, const QString &outputPath)
+namespace {
+
+int convertInto(const char *data, qint32 size, File &file)
 {
-    File file(0);
-    if (!file.open(outputPath))
-        return -1;
     int result = -1;
     if (data && size > 0) {
         Song song;
@@ -20,6 +19,24 @@ int convert(const char *data, qint32 size, const QString &outputPath)
     if (!file.close())
         result = -1;
     return result;
+}
+
+} // namespace
+
+int convert(const char *data, qint32 size, const QString &outputPath)
+{
+    File file(0);
+    if (!file.open(outputPath))
+        return -1;
+    return convertInto(data, size, file);
+}
+
+int convert(const char *data, qint32 size, QByteArray *output)
+{
+    File file(0);
+    if (!file.openBuffer(output))
+        return -1;
+    return convertInto(data, size, file);
 }
 
 int writeSong(const Song &song, File &file)

@@ -59,7 +59,7 @@ struct Folders
     Folders()
     {
         const QString base = root.path();
-        for (const char *name : {"home", "config", "cache", "runtime"})
+        for (const char *name : {"home", "config", "cache", "data", "runtime"})
             mkdir(QFile::encodeName(base + QLatin1Char('/') + QLatin1String(name)).constData(), 0700);
         for (char **e = environ; *e; ++e) {
             const std::string entry(*e);
@@ -71,6 +71,7 @@ struct Folders
         environment.push_back("HOME=" + b + "/home");
         environment.push_back("XDG_CONFIG_HOME=" + b + "/config");
         environment.push_back("XDG_CACHE_HOME=" + b + "/cache");
+        environment.push_back("XDG_DATA_HOME=" + b + "/data");
         environment.push_back("XDG_RUNTIME_DIR=" + b + "/runtime");
     }
 };

@@ -122,8 +122,8 @@ private:
 
 void receivePerformance(benchmark::State &state, qint64 rate)
 {
-    QTemporaryDir runtime;
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(runtime.path()));
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
 
     VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
     content.performance = buildPerformance("Benchmark", kDataBlocks, kBytesPerBlock);

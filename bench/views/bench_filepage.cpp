@@ -95,8 +95,8 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
-    QTemporaryDir cache;
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cache.path()));
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     QApplication app(argc, argv);
     QSettings(QStringLiteral("Korvel"), QStringLiteral("Quorvane")).clear();
     QSettings(QStringLiteral("Korvel"), QStringLiteral("Quorvane"))

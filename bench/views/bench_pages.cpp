@@ -238,7 +238,7 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QStandardPaths::setTestModeEnabled(true);
     QTemporaryDir home;
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(home.path()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(home.path()));
     QApplication app(argc, argv);
     // Settings of Qt's test area, left by other runs: the instrument is chosen by default.
     QSettings(QStringLiteral("Korvel"), QStringLiteral("Quorvane")).clear();

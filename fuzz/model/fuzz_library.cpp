@@ -23,7 +23,7 @@ ModelMemAPI &model()
         if (!mkdtemp(scratch.data()))
             abort();
         qputenv("HOME", scratch);
-        qputenv("XDG_CACHE_HOME", scratch);
+        qputenv("XDG_DATA_HOME", scratch);
         QStandardPaths::setTestModeEnabled(true);
         static int argc = 1;
         static char name[] = "fuzz_library";

@@ -14,10 +14,10 @@ ModelMemAPI *model = nullptr;
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    // Nothing of the user's: test settings and a runtime folder of our own.
+    // Nothing of the user's: test settings and a song folder of our own.
     QStandardPaths::setTestModeEnabled(true);
-    static QTemporaryDir runtime;
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(runtime.path()));
+    static QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
     model = new ModelMemAPI();
     model->completeRegistration();
     return 0;

@@ -268,7 +268,7 @@ class Session:
         self.args = args
         self.root = root
         self.work = os.path.join(root, "work")
-        self.export_folder = os.path.join(root, "cache", "Korvel", "Quorvane")
+        self.export_folder = os.path.join(root, "data", "Korvel", "Quorvane", "Songs")
         self.env = self._environment()
         self.problems = []
         self.log = EventLog(*EVENT_TYPES)

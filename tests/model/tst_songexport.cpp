@@ -3,10 +3,12 @@
 #include "desktop/ProgramIdentity.h"
 #include "model/ModelMemAPI.h"
 #include "songsmf/SongList.h"
+#include "songsmf/SongSmfConverter.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -66,10 +68,16 @@ std::unique_ptr<ModelMemAPI> makeModel()
     return model;
 }
 
-// The program's own levels below a cache folder: "/organisation/program".
+// The program's own levels below a data or cache folder: "/organisation/program".
 QString programLevels()
 {
     return QLatin1Char('/') + ProgramIdentity::folderLevels().join(QLatin1Char('/'));
+}
+
+// Where songs are kept below a data folder.
+QString songLevels()
+{
+    return programLevels() + QStringLiteral("/Songs");
 }
 
 QString organisationLevel()
@@ -95,6 +103,55 @@ QStringList folderEntries(const QString &path)
                                 QDir::Name);
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// What an entry is, without following a link: a file with its bytes and inode, so that a file
+// replaced by an equal one shows, a link with its target, or the kind of anything else.
+QString describe(const QString &path)
+{
+    const QByteArray native = QFile::encodeName(path);
+    struct stat info;
+    if (::lstat(native.constData(), &info) != 0)
+        return QStringLiteral("missing");
+    if (S_ISREG(info.st_mode))
+        return QStringLiteral("file %1 %2").arg(info.st_ino).arg(QString::fromLatin1(readFile(path).toHex()));
+    if (S_ISLNK(info.st_mode)) {
+        char target[4096];
+        const ssize_t size = ::readlink(native.constData(), target, sizeof target);
+        return QStringLiteral("link ") + QFile::decodeName(QByteArray(target, int(qMax<ssize_t>(0, size))));
+    }
+    return S_ISDIR(info.st_mode) ? QStringLiteral("folder") : QStringLiteral("other");
+}
+
+// Every entry of a folder described.
+QMap<QString, QString> snapshot(const QString &folder)
+{
+    QMap<QString, QString> out;
+    for (const QString &name : folderEntries(folder))
+        out.insert(name, describe(folder + QLatin1Char('/') + name));
+    return out;
+}
+
+// The song exported as the letter says: A is twoTrackSong(), B the same song at another tempo,
+// so its file differs from A's in bytes, not in size.
+QByteArray songData(char which)
+{
+    const QByteArray a = twoTrackSong();
+    return which == 'A' ? a
+                        : QByteArray(a).replace(QByteArray::fromHex("07a120"), QByteArray::fromHex("07a121"));
+}
+
+QByteArray smfOf(char which)
+{
+    const QByteArray data = songData(which);
+    QByteArray smf;
+    return SongSmfConverter::convert(data.constData(), data.size(), &smf) == 0 ? smf : QByteArray();
+}
+
 } // namespace
 
 class TestSongExport : public QObject
@@ -115,20 +172,25 @@ private slots:
 
     void fileNames_data();
     void fileNames();
-    void oldFilesRemoved();
+    void longNameAtHighCounter();
+    void filesOutlastTheModel();
+    void exportAgain_data();
+    void exportAgain();
     void counterWhenNameTakenAndFailedConversion();
     void refusedExports();
 
-    void privateCacheFolder();
-    void cacheFolderChoice_data();
-    void cacheFolderChoice();
+    void privateSongFolder();
+    void songFolderChoice_data();
+    void songFolderChoice();
     void openedUpFolderClosedAgain();
     void unsafeFolders_data();
     void unsafeFolders();
 
 private:
+    QString dataDir() const { return m_data->path(); }
     QString cacheDir() const { return m_cache->path(); }
     QString homeDir() const { return m_home->path(); }
+    QString songFolder() const { return dataDir() + songLevels(); }
     void loadList(ModelMemAPI &model, const QList<ListedSong> &songs)
     {
         QVERIFY(model.readSongList(songListBlock(songs)));
@@ -136,9 +198,12 @@ private:
 
     void restoreEnvironment();
 
+    bool m_dataWasSet = false;
     bool m_cacheWasSet = false;
+    QByteArray m_savedData;
     QByteArray m_savedCache;
     QByteArray m_savedHome;
+    std::unique_ptr<QTemporaryDir> m_data;
     std::unique_ptr<QTemporaryDir> m_cache;
     std::unique_ptr<QTemporaryDir> m_home;
 };
@@ -146,6 +211,8 @@ private:
 void TestSongExport::initTestCase()
 {
     QStandardPaths::setTestModeEnabled(true);
+    m_dataWasSet = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    m_savedData = qgetenv("XDG_DATA_HOME");
     m_cacheWasSet = qEnvironmentVariableIsSet("XDG_CACHE_HOME");
     m_savedCache = qgetenv("XDG_CACHE_HOME");
     m_savedHome = qgetenv("HOME");
@@ -153,25 +220,30 @@ void TestSongExport::initTestCase()
 
 void TestSongExport::restoreEnvironment()
 {
+    m_dataWasSet ? qputenv("XDG_DATA_HOME", m_savedData) : qunsetenv("XDG_DATA_HOME");
     m_cacheWasSet ? qputenv("XDG_CACHE_HOME", m_savedCache) : qunsetenv("XDG_CACHE_HOME");
     qputenv("HOME", m_savedHome);
 }
 
 void TestSongExport::init()
 {
-    // Every test gets its own cache and home folders, so the user's are never touched.
+    // Every test gets its own data, cache and home folders, so the user's are never touched.
+    m_data.reset();
     m_cache.reset();
     m_home.reset();
     restoreEnvironment();
+    m_data = std::make_unique<QTemporaryDir>();
     m_cache = std::make_unique<QTemporaryDir>();
     m_home = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_cache->isValid() && m_home->isValid());
+    QVERIFY(m_data->isValid() && m_cache->isValid() && m_home->isValid());
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataDir()));
     qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheDir()));
     qputenv("HOME", QFile::encodeName(homeDir()));
 }
 
 void TestSongExport::cleanupTestCase()
 {
+    m_data.reset();
     m_cache.reset();
     m_home.reset();
     restoreEnvironment();
@@ -306,12 +378,12 @@ void TestSongExport::fileNames_data()
                                                                            "b\xe2\x80\x8b")
                                                              << QStringLiteral("a_b_.mid");
     QTest::newRow("long name cut to fit")
-        << 1 << QByteArray(300, 'x') << QString(240, QLatin1Char('x')) + QStringLiteral(".mid");
+        << 1 << QByteArray(300, 'x') << QString(239, QLatin1Char('x')) + QStringLiteral(".mid");
     QTest::newRow("long name cut between characters")
-        << 1 << QByteArray("\xc3\xa9").repeated(200) << QString(120, QChar(0xE9)) + QStringLiteral(".mid");
+        << 1 << QByteArray("\xc3\xa9").repeated(200) << QString(119, QChar(0xE9)) + QStringLiteral(".mid");
     QTest::newRow("long name of surrogate pairs")
         << 1 << QByteArray("\xf0\x9f\x8e\xb9").repeated(100)
-        << QString::fromUtf8("\xf0\x9f\x8e\xb9").repeated(60) + QStringLiteral(".mid");
+        << QString::fromUtf8("\xf0\x9f\x8e\xb9").repeated(59) + QStringLiteral(".mid");
 }
 
 void TestSongExport::fileNames()
@@ -332,43 +404,172 @@ void TestSongExport::fileNames()
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
 }
 
-void TestSongExport::oldFilesRemoved()
+void TestSongExport::longNameAtHighCounter()
 {
-    const QString folder = cacheDir() + programLevels();
+    // The longest name with the longest counter, written under a temporary name beside it first,
+    // still fits the file system.
+    const QString base(239, QLatin1Char('x'));
+    QVERIFY(QDir().mkpath(songFolder()));
+    QVERIFY(writeFile(songFolder() + QLatin1Char('/') + base + QStringLiteral(".mid")));
+    for (int counter = 0; counter < 1000; ++counter)
+        QVERIFY(writeFile(songFolder() + QStringLiteral("/%1_%2.mid").arg(base).arg(counter)));
+
+    auto model = makeModel();
+    loadList(*model, {{1, 0, QByteArray(300, 'x')}});
+    QVERIFY(model->exportSong(1, twoTrackSong()));
+    QCOMPARE(model->lastExportPath(), songFolder() + QLatin1Char('/') + base + QStringLiteral("_1000.mid"));
+    QCOMPARE(readFile(model->lastExportPath()), smfOf('A'));
+}
+
+void TestSongExport::filesOutlastTheModel()
+{
+    // A sequencer's session refers to the files where they are: nothing in the folder goes,
+    // whatever it is, nor the files earlier versions left in the cache folder.
+    const QString folder = songFolder();
     QVERIFY(QDir().mkpath(folder));
-    const QString outside = cacheDir() + QStringLiteral("/outside.mid");
-    QVERIFY(writeFile(outside));
-    QVERIFY(writeFile(folder + QStringLiteral("/old.mid")));
-    QVERIFY(writeFile(folder + QStringLiteral("/.hidden.mid")));
+    const QString outside = dataDir() + QStringLiteral("/outside.mid");
+    QVERIFY(writeFile(outside, "outside"));
+    QVERIFY(writeFile(folder + QStringLiteral("/old.mid"), "old"));
+    QVERIFY(writeFile(folder + QStringLiteral("/.hidden.mid"), "hidden"));
     QVERIFY(writeFile(folder + QStringLiteral("/keep.txt")));
-    QVERIFY(writeFile(folder + QStringLiteral("/keep.mid.txt")));
     QVERIFY(QDir(folder).mkdir(QStringLiteral("folder.mid")));
     QVERIFY(QFile::link(outside, folder + QStringLiteral("/link.mid")));
-    const QStringList kept = lines({"folder.mid", "keep.mid.txt", "keep.txt", "link.mid"});
+    const QString cached = cacheDir() + programLevels() + QStringLiteral("/Cached.mid");
+    QVERIFY(QDir().mkpath(QFileInfo(cached).path()));
+    QVERIFY(writeFile(cached, "cached"));
+    const QMap<QString, QString> before = snapshot(folder);
 
     auto model = makeModel();
     QCOMPARE(model->exportFolder(), folder);
-    QCOMPARE(folderEntries(folder), kept); // regular ".mid" files only; links aren't followed
-    QVERIFY(QFileInfo::exists(outside));
-
+    QCOMPARE(snapshot(folder), before);
     loadList(*model, {{1, 0, "Song"}, {2, 0, "Other"}});
     QVERIFY(model->exportSong(1, twoTrackSong()));
-    QVERIFY(model->exportSong(1, twoTrackSong()));
-    QCOMPARE(QFileInfo(model->lastExportPath()).fileName(), QStringLiteral("Song.mid"));
-    QVERIFY(model->exportSong(2, twoTrackSong()));
-    QCOMPARE(folderEntries(folder), lines({"Other.mid"}) + kept);
-    const QString problem = checkWithIndependentReader(model->lastExportPath(), twoTrackSongAsRead());
-    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    const QString song = model->lastExportPath();
+    QVERIFY(model->exportSong(2, songData('B')));
+    const QString other = model->lastExportPath();
+    QCOMPARE(QFileInfo(song).fileName(), QStringLiteral("Song.mid"));
+    QCOMPARE(QFileInfo(other).fileName(), QStringLiteral("Other.mid"));
+    QMap<QString, QString> after = before;
+    after.insert(QStringLiteral("Song.mid"), describe(song));
+    after.insert(QStringLiteral("Other.mid"), describe(other));
+    QCOMPARE(snapshot(folder), after);
 
     model.reset();
-    QCOMPARE(folderEntries(folder), kept);
-    QVERIFY(QFileInfo::exists(outside));
+    QCOMPARE(snapshot(folder), after);
+    model = makeModel();
+    QCOMPARE(snapshot(folder), after);
+    QCOMPARE(readFile(song), smfOf('A'));
+    QCOMPARE(readFile(other), smfOf('B'));
+    const QString problem = checkWithIndependentReader(song, twoTrackSongAsRead());
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    model.reset();
+    QCOMPARE(readFile(outside), QByteArray("outside"));
+    QCOMPARE(readFile(cached), QByteArray("cached"));
+}
+
+void TestSongExport::exportAgain_data()
+{
+    // Entries in the song folder before the first export: "file <name> <content>" (A or B for a
+    // song's file, A~ for A with its last byte changed, A+ for A and one more byte, or x),
+    // "link <name>" to a file outside that holds A, "folder <name>", "pipe <name>".
+    QTest::addColumn<QStringList>("setup");
+    QTest::addColumn<QByteArray>("exports"); // the songs exported in turn, as songData() names them
+    QTest::addColumn<bool>("restart");       // a new model for every export
+    QTest::addColumn<QStringList>("names");  // the file each export gives
+
+    const QStringList none;
+    QTest::newRow("the same song again")
+        << none << QByteArray("AA") << false << lines({"Song.mid", "Song.mid"});
+    QTest::newRow("the same song after a restart")
+        << none << QByteArray("AA") << true << lines({"Song.mid", "Song.mid"});
+    QTest::newRow("a changed song") << none << QByteArray("AB") << false << lines({"Song.mid", "Song_0.mid"});
+    QTest::newRow("a changed song after a restart")
+        << none << QByteArray("AB") << true << lines({"Song.mid", "Song_0.mid"});
+    QTest::newRow("changed and back")
+        << none << QByteArray("ABAB") << false << lines({"Song.mid", "Song_0.mid", "Song.mid", "Song_0.mid"});
+    QTest::newRow("the same bytes under a later name")
+        << lines({"file Song_2.mid A"}) << QByteArray("A") << false << lines({"Song_2.mid"});
+    QTest::newRow("the earliest of two copies") << lines({"file Song_4.mid A", "file Song_1.mid A"})
+                                                << QByteArray("A") << false << lines({"Song_1.mid"});
+    QTest::newRow("the same size, other bytes")
+        << lines({"file Song.mid A~"}) << QByteArray("A") << false << lines({"Song_0.mid"});
+    QTest::newRow("the same bytes and more")
+        << lines({"file Song.mid A+"}) << QByteArray("A") << false << lines({"Song_0.mid"});
+    QTest::newRow("another file") << lines({"file Song.mid x"}) << QByteArray("AA") << false
+                                  << lines({"Song_0.mid", "Song_0.mid"});
+    QTest::newRow("a link to the same bytes")
+        << lines({"link Song.mid"}) << QByteArray("AA") << true << lines({"Song_0.mid", "Song_0.mid"});
+    QTest::newRow("a folder") << lines({"folder Song.mid"}) << QByteArray("A") << false
+                              << lines({"Song_0.mid"});
+    QTest::newRow("a pipe, never waited for")
+        << lines({"pipe Song.mid", "pipe Song_0.mid"}) << QByteArray("A") << false << lines({"Song_1.mid"});
+    QTest::newRow("another song's file")
+        << lines({"file Other.mid A"}) << QByteArray("A") << false << lines({"Song.mid"});
+    QTest::newRow("names the counter does not make")
+        << lines({"file Song_01.mid A", "file Song-0.mid A", "file Song_.mid A", "file Song.MID A"})
+        << QByteArray("A") << false << lines({"Song.mid"});
+}
+
+void TestSongExport::exportAgain()
+{
+    QFETCH(QStringList, setup);
+    QFETCH(QByteArray, exports);
+    QFETCH(bool, restart);
+    QFETCH(QStringList, names);
+
+    const QString folder = songFolder();
+    QVERIFY(QDir().mkpath(folder));
+    const QString outside = dataDir() + QStringLiteral("/outside.mid");
+    QVERIFY(writeFile(outside, smfOf('A')));
+    const QMap<QString, QByteArray> contents{{QStringLiteral("A"), smfOf('A')},
+                                             {QStringLiteral("B"), smfOf('B')},
+                                             {QStringLiteral("A~"), smfOf('A').chopped(1) + '~'},
+                                             {QStringLiteral("A+"), smfOf('A') + '+'},
+                                             {QStringLiteral("x"), QByteArray("x")}};
+    for (const QString &entry : setup) {
+        const QStringList words = entry.split(QLatin1Char(' '));
+        const QString path = folder + QLatin1Char('/') + words.at(1);
+        if (words.first() == QStringLiteral("file"))
+            QVERIFY(writeFile(path, contents.value(words.last())));
+        else if (words.first() == QStringLiteral("link"))
+            QVERIFY(QFile::link(outside, path));
+        else if (words.first() == QStringLiteral("folder"))
+            QVERIFY(QDir().mkdir(path));
+        else
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    }
+    const QMap<QString, QString> before = snapshot(folder);
+
+    std::unique_ptr<ModelMemAPI> model;
+    QMap<QString, QString> written; // each new file as it was first seen
+    for (int i = 0; i < exports.size(); ++i) {
+        if (!model || restart) {
+            model.reset();
+            model = makeModel();
+            loadList(*model, {{1, 0, "Song"}});
+        }
+        QVERIFY(model->exportSong(1, songData(exports.at(i))));
+        const QString path = model->lastExportPath();
+        QCOMPARE(path, folder + QLatin1Char('/') + names.at(i));
+        QCOMPARE(readFile(path), smfOf(exports.at(i)));
+        if (!before.contains(names.at(i)) && !written.contains(names.at(i)))
+            written.insert(names.at(i), describe(path));
+    }
+    model.reset();
+
+    // Nothing there before changed, no file was written twice or replaced, and nothing else
+    // was left behind.
+    QMap<QString, QString> expected = before;
+    for (auto it = written.cbegin(); it != written.cend(); ++it)
+        expected.insert(it.key(), it.value());
+    QCOMPARE(snapshot(folder), expected);
+    QCOMPARE(readFile(outside), smfOf('A'));
 }
 
 void TestSongExport::counterWhenNameTakenAndFailedConversion()
 {
-    // An entry that can't be removed keeps its name: the export takes the next free one.
-    const QString folder = cacheDir() + programLevels();
+    // Entries that are not the song's file keep their names: the export takes the next free one.
+    const QString folder = songFolder();
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/My Song.mid")));
     QVERIFY(QDir().mkpath(folder + QStringLiteral("/Other_0.mid")));
     QVERIFY(writeFile(folder + QStringLiteral("/Other.mid.part")));
@@ -384,12 +585,15 @@ void TestSongExport::counterWhenNameTakenAndFailedConversion()
     QVERIFY(model->exportSong(2, twoTrackSong()));
     QCOMPARE(model->lastExportPath(), folder + QStringLiteral("/Other_1.mid"));
 
-    // Song data that can't be converted: the new file goes, the older entry stays.
+    // Song data that can't be converted: no file is made, and every entry stays as it was.
+    const QMap<QString, QString> before = snapshot(folder);
     const QByteArray broken =
         twoTrackSong().replace(QByteArray::fromHex("ff03025431"), QByteArray::fromHex("ff03025439"));
     QVERIFY(!model->exportSong(1, broken));
     QVERIFY(model->lastExportPath().isEmpty());
-    QCOMPARE(folderEntries(folder), lines({"My Song.mid", "Other.mid", "Other.mid.part", "Other_0.mid"}));
+    QCOMPARE(snapshot(folder), before);
+    QCOMPARE(folderEntries(folder), lines({"My Song.mid", "My Song_0.mid", "Other.mid", "Other.mid.part",
+                                           "Other_0.mid", "Other_1.mid"}));
 }
 
 void TestSongExport::refusedExports()
@@ -401,58 +605,59 @@ void TestSongExport::refusedExports()
 
     QVERIFY(!model->exportSong(1, QByteArray()));
     QVERIFY(model->lastExportPath().isEmpty());
-    QVERIFY(!QFileInfo::exists(exported)); // the older export went first
-
     QVERIFY(!model->exportSong(2, twoTrackSong()));
     QVERIFY(!model->exportSong(1, QByteArray("not a song")));
-    QVERIFY(folderEntries(model->exportFolder()).isEmpty());
+    // A refused export leaves the earlier file as it was, and adds none.
+    QCOMPARE(folderEntries(model->exportFolder()), lines({"Song.mid"}));
+    QCOMPARE(readFile(exported), smfOf('A'));
 
     // 257 is taken as song 1.
     QVERIFY(model->exportSong(257, twoTrackSong()));
+    QCOMPARE(model->lastExportPath(), exported);
 }
 
-void TestSongExport::privateCacheFolder()
+void TestSongExport::privateSongFolder()
 {
     auto model = makeModel();
-    QCOMPARE(model->exportFolder(), cacheDir() + programLevels());
+    QCOMPARE(model->exportFolder(), songFolder());
     QVERIFY(!QFileInfo::exists(model->exportFolder())); // made only when a song is exported
     loadList(*model, {{1, 0, "Song"}});
     QVERIFY(model->exportSong(1, twoTrackSong()));
-    QCOMPARE(modeOf(cacheDir() + organisationLevel()), 0700);
+    QCOMPARE(modeOf(dataDir() + organisationLevel()), 0700);
+    QCOMPARE(modeOf(dataDir() + programLevels()), 0700);
     QCOMPARE(modeOf(model->exportFolder()), 0700);
 }
 
-void TestSongExport::cacheFolderChoice_data()
+void TestSongExport::songFolderChoice_data()
 {
-    QTest::addColumn<QString>("cacheHome"); // <cache>, <home> stand for the test's folders
+    QTest::addColumn<QString>("dataHome"); // <data>, <home> stand for the test's folders
     QTest::addColumn<QString>("expected");
     QTest::addColumn<QString>("firstMade"); // the first level the export creates
 
-    QTest::newRow("set") << QStringLiteral("<cache>") << QStringLiteral("<cache>") + programLevels()
-                         << QStringLiteral("<cache>") + organisationLevel();
-    QTest::newRow("not set") << QString() << QStringLiteral("<home>/.cache") + programLevels()
-                             << QStringLiteral("<home>/.cache");
+    QTest::newRow("set") << QStringLiteral("<data>") << QStringLiteral("<data>") + songLevels()
+                         << QStringLiteral("<data>") + organisationLevel();
+    QTest::newRow("not set") << QString() << QStringLiteral("<home>/.local/share") + songLevels()
+                             << QStringLiteral("<home>/.local");
     QTest::newRow("relative, ignored")
-        << QStringLiteral("cache") << QStringLiteral("<home>/.cache") + programLevels()
-        << QStringLiteral("<home>/.cache");
-    QTest::newRow("missing") << QStringLiteral("<home>/new/cache")
-                             << QStringLiteral("<home>/new/cache") + programLevels()
+        << QStringLiteral("data") << QStringLiteral("<home>/.local/share") + songLevels()
+        << QStringLiteral("<home>/.local");
+    QTest::newRow("missing") << QStringLiteral("<home>/new/data")
+                             << QStringLiteral("<home>/new/data") + songLevels()
                              << QStringLiteral("<home>/new");
 }
 
-void TestSongExport::cacheFolderChoice()
+void TestSongExport::songFolderChoice()
 {
-    QFETCH(QString, cacheHome);
+    QFETCH(QString, dataHome);
     QFETCH(QString, expected);
     QFETCH(QString, firstMade);
     const auto resolved = [this](QString text) {
-        return text.replace(QStringLiteral("<cache>"), cacheDir())
-            .replace(QStringLiteral("<home>"), homeDir());
+        return text.replace(QStringLiteral("<data>"), dataDir()).replace(QStringLiteral("<home>"), homeDir());
     };
-    if (cacheHome.isEmpty())
-        qunsetenv("XDG_CACHE_HOME");
+    if (dataHome.isEmpty())
+        qunsetenv("XDG_DATA_HOME");
     else
-        qputenv("XDG_CACHE_HOME", QFile::encodeName(resolved(cacheHome)));
+        qputenv("XDG_DATA_HOME", QFile::encodeName(resolved(dataHome)));
 
     auto model = makeModel();
     QCOMPARE(model->exportFolder(), resolved(expected));
@@ -467,7 +672,7 @@ void TestSongExport::cacheFolderChoice()
 
 void TestSongExport::openedUpFolderClosedAgain()
 {
-    const QString organisation = cacheDir() + organisationLevel();
+    const QString organisation = dataDir() + organisationLevel();
     QVERIFY(QDir().mkpath(organisation));
     QVERIFY(::chmod(QFile::encodeName(organisation).constData(), 0777) == 0);
     auto model = makeModel();
@@ -482,9 +687,12 @@ void TestSongExport::unsafeFolders_data()
 
     QTest::newRow("organisation's level is a link") << QStringLiteral("link organisation");
     QTest::newRow("program's level is a link") << QStringLiteral("link program");
+    QTest::newRow("songs' level is a link") << QStringLiteral("link songs");
     QTest::newRow("program's level is a file") << QStringLiteral("file program");
+    QTest::newRow("songs' level is a file") << QStringLiteral("file songs");
     QTest::newRow("organisation's level is someone else's") << QStringLiteral("owner organisation");
     QTest::newRow("program's level is someone else's") << QStringLiteral("owner program");
+    QTest::newRow("songs' level is someone else's") << QStringLiteral("owner songs");
 }
 
 void TestSongExport::unsafeFolders()
@@ -496,31 +704,35 @@ void TestSongExport::unsafeFolders()
     if (what == QStringLiteral("owner") && ::geteuid() != 0)
         QSKIP("changing a folder's owner needs root");
 
-    // Somewhere else, a ".mid" file that must survive whatever the folder points to.
-    const QString elsewhere = cacheDir() + QStringLiteral("/elsewhere");
-    const QString elsewhereProgram = elsewhere + QLatin1Char('/') + ProgramIdentity::kApplication;
-    QVERIFY(QDir().mkpath(elsewhereProgram));
-    const QString victim = elsewhereProgram + QStringLiteral("/victim.mid");
-    QVERIFY(writeFile(victim));
+    // Somewhere else, a song folder whose file must stay as it is, and alone, whatever the
+    // folder points to.
+    const QString elsewhere = dataDir() + QStringLiteral("/elsewhere");
+    const QString elsewhereSongs = elsewhere + songLevels().mid(organisationLevel().size());
+    QVERIFY(QDir().mkpath(elsewhereSongs));
+    const QString victim = elsewhereSongs + QStringLiteral("/victim.mid");
+    QVERIFY(writeFile(victim, "victim"));
 
-    const QString folder = cacheDir() + programLevels();
-    QVERIFY(QDir().mkpath(QFileInfo(folder).path()));
-    const QString organisation = QFileInfo(folder).path();
+    const QString folder = songFolder();
+    const QString program = QFileInfo(folder).path();
+    const QString organisation = QFileInfo(program).path();
+    const QString levelPath = level == QStringLiteral("organisation") ? organisation
+                              : level == QStringLiteral("program")    ? program
+                                                                      : folder;
+    QVERIFY(QDir().mkpath(QFileInfo(levelPath).path()));
     QString victimInFolder = folder + QStringLiteral("/victim.mid");
-    if (what == QStringLiteral("link") && level == QStringLiteral("organisation")) {
-        QVERIFY(QDir(organisation).removeRecursively());
-        QVERIFY(QFile::link(elsewhere, organisation));
-        victimInFolder = victim;
-    } else if (what == QStringLiteral("link")) {
-        QVERIFY(QFile::link(elsewhereProgram, folder));
+    if (what == QStringLiteral("link")) {
+        const QString target = level == QStringLiteral("organisation") ? elsewhere
+                               : level == QStringLiteral("program")    ? QFileInfo(elsewhereSongs).path()
+                                                                       : elsewhereSongs;
+        QVERIFY(QFile::link(target, levelPath));
+        QCOMPARE(readFile(victimInFolder), QByteArray("victim")); // the folder leads there
         victimInFolder = victim;
     } else if (what == QStringLiteral("file")) {
-        QVERIFY(writeFile(folder));
+        QVERIFY(writeFile(levelPath));
     } else {
         QVERIFY(QDir().mkpath(folder));
-        QVERIFY(writeFile(victimInFolder));
-        const QString owned = level == QStringLiteral("organisation") ? organisation : folder;
-        QVERIFY(::chown(QFile::encodeName(owned).constData(), 4242, gid_t(-1)) == 0);
+        QVERIFY(writeFile(victimInFolder, "victim"));
+        QVERIFY(::chown(QFile::encodeName(levelPath).constData(), 4242, gid_t(-1)) == 0);
     }
 
     auto model = makeModel();
@@ -529,9 +741,12 @@ void TestSongExport::unsafeFolders()
     QVERIFY(!model->exportSong(1, twoTrackSong()));
     QVERIFY(model->lastExportPath().isEmpty());
     model.reset();
-    QVERIFY(QFileInfo::exists(victim));
-    if (what != QStringLiteral("file"))
-        QVERIFY(QFileInfo::exists(victimInFolder));
+    QCOMPARE(folderEntries(elsewhereSongs), lines({"victim.mid"}));
+    QCOMPARE(readFile(victim), QByteArray("victim"));
+    if (what == QStringLiteral("owner")) {
+        QCOMPARE(folderEntries(folder), lines({"victim.mid"}));
+        QCOMPARE(readFile(victimInFolder), QByteArray("victim"));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestSongExport)

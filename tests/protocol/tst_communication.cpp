@@ -436,7 +436,7 @@ void TestCommunication::songListAndExport()
     QCOMPARE(rig.result(), int(kResultSuccess));
     const QString path = rig.model->lastExportPath();
     QVERIFY(path.endsWith(QStringLiteral("/Sunday Waltz.mid")));
-    QVERIFY(path.startsWith(m_environment.cacheFolder()));
+    QVERIFY(path.startsWith(m_environment.dataFolder()));
 
     QString python = QStringLiteral("/usr/bin/python3");
     if (!QFileInfo(python).isExecutable())

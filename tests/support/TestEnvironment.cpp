@@ -7,7 +7,7 @@
 namespace {
 const QString kHome = QStringLiteral("home");
 const QString kFiles = QStringLiteral("files");
-const QString kCache = QStringLiteral("cache");
+const QString kData = QStringLiteral("data");
 const QString kRuntime = QStringLiteral("runtime");
 } // namespace
 
@@ -17,7 +17,7 @@ bool TestEnvironment::setUp()
     if (!m_root.isValid())
         return false;
     const QDir root(m_root.path());
-    for (const QString &folder : {kHome, kFiles, kCache, kRuntime}) {
+    for (const QString &folder : {kHome, kFiles, kData, kRuntime}) {
         if (!root.mkpath(folder))
             return false;
     }
@@ -27,8 +27,8 @@ bool TestEnvironment::setUp()
     // Qt's test locations (settings among them) lie below the home folder: a home of the test's
     // own keeps tests that run side by side from sharing one settings file.
     qputenv("HOME", QFile::encodeName(m_root.filePath(kHome)));
-    // Exported songs go to the cache folder, the instance lock to the runtime folder.
-    qputenv("XDG_CACHE_HOME", QFile::encodeName(cacheFolder()));
+    // Exported songs go to the data folder, the instance lock to the runtime folder.
+    qputenv("XDG_DATA_HOME", QFile::encodeName(dataFolder()));
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder()));
     return true;
 }
@@ -43,9 +43,9 @@ QString TestEnvironment::path() const
     return m_root.filePath(kFiles);
 }
 
-QString TestEnvironment::cacheFolder() const
+QString TestEnvironment::dataFolder() const
 {
-    return m_root.filePath(kCache);
+    return m_root.filePath(kData);
 }
 
 QString TestEnvironment::runtimeFolder() const

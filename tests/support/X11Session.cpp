@@ -288,7 +288,7 @@ void quitInOrder(QProcess *process)
 
 UserFolders::UserFolders()
 {
-    for (const char *name : {"home", "config", "runtime", "cache", "files"})
+    for (const char *name : {"home", "config", "runtime", "cache", "data", "files"})
         QDir(m_root.path()).mkpath(QString::fromLatin1(name));
     QFile::setPermissions(path("runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_environment = QProcessEnvironment::systemEnvironment();
@@ -299,6 +299,7 @@ UserFolders::UserFolders()
     m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), path("config"));
     m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), path("runtime"));
     m_environment.insert(QStringLiteral("XDG_CACHE_HOME"), path("cache"));
+    m_environment.insert(QStringLiteral("XDG_DATA_HOME"), path("data"));
 }
 
 QString UserFolders::path(const char *name) const

@@ -49,7 +49,7 @@ bool waitForOutput(QProcess *process, QByteArray *output, const QByteArray &text
 bool finishes(QProcess *process, int *exitCode, int withinMs = kWaitMs);
 void quitInOrder(QProcess *process);
 
-// A user's own folders for program runs: settings, runtime folder, cache, files.
+// A user's own folders for program runs: settings, runtime folder, cache, data, files.
 class UserFolders
 {
 public:

@@ -112,8 +112,8 @@ void TestPagesX11::songDraggedIntoAnotherProgram()
 
     // Press on the tile, wait for the file, then move in small steps onto the other program and
     // let go once it has taken the drag.
-    const QString exports =
-        user.path("cache") + QLatin1Char('/') + ProgramIdentity::folderLevels().join(QLatin1Char('/'));
+    const QString exports = user.path("data") + QLatin1Char('/') +
+                            ProgramIdentity::folderLevels().join(QLatin1Char('/')) + QStringLiteral("/Songs");
     const QPoint start = origin + tileCentre(0);
     moveTo(start);
     run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")});
