@@ -128,9 +128,9 @@ int BackupCommands::backup(InstrumentSession &session, const CliArguments &args)
 
     if (stopped) {
         backup.saveManifest(false);
-        Console::error(QStringLiteral("Stopped. What was backed up is kept in %1; to finish it: quorvane-cli "
-                                      "backup --resume %1")
-                           .arg(Console::quoted(backup.path())));
+        Console::hint(QStringLiteral("Stopped. What was backed up is kept in %1; to finish it: quorvane-cli "
+                                     "backup --resume %1")
+                          .arg(Console::quoted(backup.path())));
         return kExitInterrupted;
     }
     if (!missing.isEmpty() || !listed) {
@@ -215,7 +215,10 @@ bool BackupCommands::backUpSong(InstrumentSession &session, BackupFolder &backup
     song.date = QString::number(entry.date);
     const QString shownName = DisplayText::printable(entry.name);
     Console::progress(QStringLiteral("song %1 of %2: %3").arg(index + 1).arg(count).arg(shownName));
-    if (!session.finishTransfer(model.requestSongData(entry.number), problem)) {
+    // After a failed transfer the link takes a moment to be ready again; one bad song is no
+    // reason to lose the next.
+    if (!session.waitOnline(problem) ||
+        !session.finishTransfer(model.requestSongData(entry.number), problem)) {
         song.missing = *problem;
         backup.setSong(song);
         return false;

@@ -54,6 +54,12 @@ void Console::interrupted()
     writeLine(stderr, QStringLiteral("Interrupted."));
 }
 
+void Console::hint(const QString &line)
+{
+    eraseProgress();
+    writeLine(stderr, line);
+}
+
 bool Console::outputOk()
 {
     return !g_outputFailed;

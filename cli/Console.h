@@ -13,6 +13,8 @@ public:
     static void error(const QString &line);
     // The line for a command the user interrupted; other errors are then not shown.
     static void interrupted();
+    // A line on standard error shown even once the user interrupted: what to do to go on.
+    static void hint(const QString &line);
     // False once a write or flush of standard output failed (a full disk, a closed pipe).
     static bool outputOk();
     // Flushes standard output; false when it or an earlier write failed.

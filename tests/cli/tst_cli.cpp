@@ -1,9 +1,12 @@
 #include "instrument/DemoPerformance.h"
 #include "instrument/DemoSongs.h"
+#include "instrument/VirtualInstrument.h"
+#include "instrument/VirtualInstrumentContent.h"
 #include "model/LibraryFile.h"
 #include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
 #include "protocol/InstrumentMessages.h"
+#include "protocol/InstrumentProtocol.h"
 #include "tests/support/FileSizeLimit.h"
 
 #include <QBuffer>
@@ -11,6 +14,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSettings>
@@ -112,6 +118,13 @@ private slots:
     void initTestCase();
     void init();
 
+    void backupOfFortySongs();
+    void incompleteBackupResumes_data();
+    void incompleteBackupResumes();
+    void interruptedBackupResumes();
+    void restoreReadsBack_data();
+    void restoreReadsBack();
+
     void usageErrors_data();
     void usageErrors();
     void helpAndVersion();
@@ -178,6 +191,8 @@ private:
     Run run(const QStringList &arguments, const QString &workingFolder = QString());
     QString instrument(const QByteArray &conf, const QByteArray &songsTsv = QByteArray());
     QString songsInstrument();
+    // The one backup folder in the work folder, or an empty string.
+    QString backupFolder() const;
     bool smfAccepted(const QString &path, QString *report);
 
     QTemporaryDir m_root;
@@ -277,6 +292,215 @@ QString TestCli::songsInstrument()
     return option;
 }
 
+QString TestCli::backupFolder() const
+{
+    const QStringList found = QDir(m_work).entryList({QStringLiteral("VESPERA Backup *")}, QDir::Dirs);
+    return found.size() == 1 ? QDir(m_work).filePath(found.constFirst()) : QString();
+}
+
+namespace {
+
+QJsonObject manifestOf(const QString &folder)
+{
+    return QJsonDocument::fromJson(readAll(folder + QStringLiteral("/manifest.json"))).object();
+}
+
+} // namespace
+
+void TestCli::backupOfFortySongs()
+{
+    const QString option = instrument("demo-songs=40\n");
+    Run result = run({QStringLiteral("backup"), option});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    const QString folder = backupFolder();
+    QVERIFY(QFileInfo(folder).fileName().contains(
+        QRegularExpression(QStringLiteral("^VESPERA Backup \\d{4}-\\d\\d-\\d\\d \\d{4}$"))));
+    QCOMPARE(result.out, QStringList{folder});
+
+    const QJsonObject manifest = manifestOf(folder);
+    QVERIFY(manifest.value(QStringLiteral("complete")).toBool());
+    QCOMPARE(manifest.value(QStringLiteral("device")).toString(), QStringLiteral("VESPERA"));
+    QCOMPARE(manifest.value(QStringLiteral("performance")).toString(), QStringLiteral("Velvet Horizon"));
+    QVERIFY(QFileInfo::exists(folder + QStringLiteral("/Velvet Horizon.QLB")));
+    // The performance's bulk dumps as the instrument holds them.
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.songs = manyDemoSongs(40);
+    QCOMPARE(readAll(folder + QStringLiteral("/performance.syx")), content.performance);
+    const QJsonArray songs = manifest.value(QStringLiteral("songs")).toArray();
+    QCOMPARE(songs.size(), 40);
+    VirtualInstrument holder(content);
+    const QString exports = m_root.filePath(QStringLiteral("exports"));
+    for (const QJsonValue &value : songs) {
+        const QJsonObject song = value.toObject();
+        const int number = song.value(QStringLiteral("number")).toInt();
+        const QStringList files = song.value(QStringLiteral("files")).toVariant().toStringList();
+        QCOMPARE(files.size(), 2);
+        // Every song's bulk dumps exactly as the instrument sends them.
+        QByteArray expected;
+        for (const QByteArray &message :
+             holder.answer(InstrumentMessages::dumpRequest(songDataAddress(quint8(number)))))
+            expected += message;
+        QVERIFY2(readAll(folder + QLatin1Char('/') + files.at(0)) == expected, qPrintable(files.at(0)));
+        // And its Standard MIDI File exactly as export-song writes it.
+        const QString target = exports + QString::number(number);
+        QVERIFY(QDir().mkpath(target));
+        const Run exported = run({QStringLiteral("export-song"), option, QString::number(number), target});
+        QCOMPARE(exported.exitCode, 0);
+        QVERIFY2(readAll(exported.out.value(0)) == readAll(folder + QLatin1Char('/') + files.at(1)),
+                 qPrintable(files.at(1)));
+        QVERIFY(files.at(1).startsWith(QStringLiteral("songs/%1 ").arg(number, 2, 10, QLatin1Char('0'))));
+    }
+
+    result = run({QStringLiteral("verify"), folder});
+    QCOMPARE(result.exitCode, 0);
+    // One byte changed on the disk: verify names the file.
+    const QString changed = folder + QStringLiteral("/songs/07 Twice.mid");
+    QByteArray bytes = readAll(changed);
+    bytes[20] = char(bytes.at(20) ^ 1);
+    QVERIFY(writeFile(changed, bytes));
+    result = run({QStringLiteral("verify"), folder});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(result.err.contains(QStringLiteral("songs/07 Twice.mid: changed since the backup.")),
+             qPrintable(result.err));
+}
+
+void TestCli::incompleteBackupResumes_data()
+{
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<QString>("cause");
+    QTest::addColumn<int>("missingSongs"); // -1: one or more
+    // Past both reads of the performance and the list, inside the songs.
+    QTest::newRow("unplugged") << QByteArray("unplug-after-bytes=40000\n")
+                               << QStringLiteral("The connection to the instrument closed.") << -1;
+    // One song lost; the link recovers for the next.
+    QTest::newRow("a damaged song block") << QByteArray("corrupt-checksum=160\n")
+                                          << QStringLiteral("The instrument sent a damaged message.") << 1;
+    QTest::newRow("busy") << QByteArray("busy=1\n") << QString() << 0;
+}
+
+void TestCli::incompleteBackupResumes()
+{
+    QFETCH(QByteArray, fault);
+    QFETCH(QString, cause);
+    QFETCH(int, missingSongs);
+    Run result = run({QStringLiteral("backup"), instrument("demo-songs=12\n" + fault)});
+    QVERIFY2(result.exitCode == 3 || (cause.isEmpty() && result.exitCode == 1), qPrintable(result.err));
+    if (result.exitCode == 1) {
+        // Refused before anything was made.
+        QCOMPARE(entries(m_work), QStringList());
+        return;
+    }
+    const QString folder = backupFolder();
+    QVERIFY(folder.endsWith(QLatin1String(".partial")));
+    QVERIFY(result.err.contains(cause));
+    QVERIFY(result.err.contains(QStringLiteral("--resume")));
+    QJsonObject manifest = manifestOf(folder);
+    QVERIFY(!manifest.value(QStringLiteral("complete")).toBool());
+    int missing = 0;
+    for (const QJsonValue &song : manifest.value(QStringLiteral("songs")).toArray()) {
+        if (song.toObject().contains(QStringLiteral("missing"))) {
+            ++missing;
+            QVERIFY(!song.toObject().value(QStringLiteral("missing")).toString().isEmpty());
+        }
+    }
+    if (missingSongs >= 0)
+        QCOMPARE(missing, missingSongs);
+    else
+        QVERIFY(missing > 0);
+
+    // Resumed with the instrument well again: only the missing items are fetched.
+    const QDateTime before = QFileInfo(folder + QStringLiteral("/performance.syx")).lastModified();
+    result =
+        run({QStringLiteral("backup"), instrument("demo-songs=12\n"), QStringLiteral("--resume"), folder});
+    QCOMPARE(result.err, QString());
+    QCOMPARE(result.exitCode, 0);
+    QVERIFY(!QFileInfo::exists(folder));
+    const QString whole = backupFolder();
+    QVERIFY(!whole.endsWith(QLatin1String(".partial")));
+    QCOMPARE(result.out, QStringList{whole});
+    QCOMPARE(QFileInfo(whole + QStringLiteral("/performance.syx")).lastModified(), before);
+    manifest = manifestOf(whole);
+    QVERIFY(manifest.value(QStringLiteral("complete")).toBool());
+    QCOMPARE(manifest.value(QStringLiteral("songs")).toArray().size(), 12);
+    QCOMPARE(run({QStringLiteral("verify"), whole}).exitCode, 0);
+}
+
+void TestCli::interruptedBackupResumes()
+{
+    // Slow enough to be stopped after its first song.
+    QProcess *process = start({QStringLiteral("backup"), instrument("demo-songs=6\nrate=20000\n")});
+    process->start();
+    QVERIFY(process->waitForStarted());
+    QTRY_VERIFY_WITH_TIMEOUT(
+        !backupFolder().isEmpty() &&
+            QFileInfo::exists(backupFolder() + QStringLiteral("/songs/01 AC_DC Cover.mid")),
+        20000);
+    ::kill(pid_t(process->processId()), SIGINT);
+    const Run result = finish(process);
+    QCOMPARE(result.exitCode, 130);
+    const QString folder = backupFolder();
+    QVERIFY(folder.endsWith(QLatin1String(".partial")));
+    QVERIFY2(result.err.contains(QStringLiteral("backup --resume")), qPrintable(result.err));
+    QVERIFY(!manifestOf(folder).value(QStringLiteral("complete")).toBool());
+    const Run resumed =
+        run({QStringLiteral("backup"), instrument("demo-songs=6\n"), QStringLiteral("--resume"), folder});
+    QCOMPARE(resumed.exitCode, 0);
+    QCOMPARE(manifestOf(backupFolder()).value(QStringLiteral("songs")).toArray().size(), 6);
+}
+
+void TestCli::restoreReadsBack_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QByteArray>("fault");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line");
+    // The 30th data byte lies in the name block, the performance's first after its header.
+    const QString nameBlock = QStringLiteral("%1 %2 %3")
+                                  .arg(kPerformanceNameAddress.high, 2, 16, QLatin1Char('0'))
+                                  .arg(kPerformanceNameAddress.mid, 2, 16, QLatin1Char('0'))
+                                  .arg(kPerformanceNameAddress.low, 2, 16, QLatin1Char('0'))
+                                  .toUpper();
+    const QString differs =
+        QStringLiteral("The instrument kept a different performance; blocks that differ: %1.").arg(nameBlock);
+    QTest::newRow("restore") << QStringLiteral("restore") << QByteArray() << 0
+                             << QStringLiteral("Restored and verified.");
+    QTest::newRow("restore, a byte changed")
+        << QStringLiteral("restore") << QByteArray("change-written-byte=30\n") << 1 << differs;
+    QTest::newRow("send --verify") << QStringLiteral("send") << QByteArray() << 0
+                                   << QStringLiteral("Sent and verified.");
+    QTest::newRow("send --verify, a byte changed")
+        << QStringLiteral("send") << QByteArray("change-written-byte=30\n") << 1 << differs;
+    QTest::newRow("restore, write refused")
+        << QStringLiteral("restore") << QByteArray("write-result=1\n") << 1 << QString();
+}
+
+void TestCli::restoreReadsBack()
+{
+    QFETCH(QString, command);
+    QFETCH(QByteArray, fault);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+    QCOMPARE(run({QStringLiteral("backup"), instrument("demo-songs=2\n")}).exitCode, 0);
+    const QString folder = backupFolder();
+    const QString target =
+        command == QLatin1String("send") ? folder + QStringLiteral("/Velvet Horizon.QLB") : folder;
+    QStringList arguments{command, instrument(fault), target};
+    if (command == QLatin1String("send"))
+        arguments << QStringLiteral("--verify");
+    const Run result = run(arguments);
+    QCOMPARE(result.exitCode, exitCode);
+    if (exitCode == 0) {
+        QVERIFY2(result.out.value(0).startsWith(line), qPrintable(result.out.join(QLatin1Char('\n'))));
+        if (command == QLatin1String("restore"))
+            QVERIFY(result.out.value(0).contains(QStringLiteral("Songs stay as they are")));
+    } else if (!line.isEmpty()) {
+        QCOMPARE(result.err, line);
+    } else {
+        QVERIFY(!result.err.isEmpty());
+    }
+}
+
 bool TestCli::smfAccepted(const QString &path, QString *report)
 {
     QProcess python;
@@ -311,6 +535,13 @@ void TestCli::usageErrors_data()
     QTest::newRow("overwrite elsewhere")
         << QStringList{QStringLiteral("send"), QStringLiteral("x.QLB"), QStringLiteral("--overwrite")};
     QTest::newRow("verify elsewhere") << QStringList{QStringLiteral("songs"), QStringLiteral("--verify")};
+    QTest::newRow("resume without folder")
+        << QStringList{QStringLiteral("backup"), QStringLiteral("--resume")};
+    QTest::newRow("resume elsewhere")
+        << QStringList{QStringLiteral("songs"), QStringLiteral("--resume"), QStringLiteral("x")};
+    QTest::newRow("verify without folder") << QStringList{QStringLiteral("verify")};
+    QTest::newRow("restore two") << QStringList{QStringLiteral("restore"), QStringLiteral("a"),
+                                                QStringLiteral("b")};
 }
 
 void TestCli::usageErrors()
