@@ -2,7 +2,6 @@
 
 #include "cli/CliArguments.h"
 
-class BackupFolder;
 class InstrumentSession;
 class QString;
 
@@ -22,9 +21,6 @@ public:
     static int restore(InstrumentSession &session, const CliArguments &args);
 
 private:
-    static bool backUpPerformance(InstrumentSession &session, BackupFolder &backup, QString *problem);
-    static bool backUpSong(InstrumentSession &session, BackupFolder &backup, int index, int count,
-                           QString *problem);
     // The library file of a backup folder, or the file itself.
     static QString libraryOf(const QString &path, QString *problem);
 };

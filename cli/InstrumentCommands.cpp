@@ -5,7 +5,7 @@
 #include "cli/InputFile.h"
 #include "cli/InstrumentSession.h"
 #include "cli/Interruption.h"
-#include "cli/ReadComparison.h"
+#include "model/ReadComparison.h"
 #include "model/DisplayText.h"
 #include "model/ExportFolder.h"
 #include "model/LibraryFile.h"

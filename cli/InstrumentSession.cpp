@@ -148,16 +148,7 @@ bool InstrumentSession::waitOnline(QString *error)
 
 QString InstrumentSession::linkProblem()
 {
-    // Said before anything else: the instrument is gone, so no choice or status is left.
-    const QString closed = m_model->connectionClosedCause();
-    if (!closed.isEmpty())
-        return closed;
-    if (m_model->currentDeviceIndex() < 1)
-        return QStringLiteral("No instrument is selected.");
-    if (m_model->connectionState() == kOffline)
-        return QStringLiteral("The instrument is offline.");
-    const QString message = ModelParameters::resultMessage(m_model->statusMessageResult());
-    return message.isEmpty() ? QStringLiteral("The instrument is not ready.") : message;
+    return m_model->linkProblem();
 }
 
 bool InstrumentSession::finishTransfer(bool started, QString *problem)
@@ -210,10 +201,7 @@ int InstrumentSession::waitForTransfer()
 
 QString InstrumentSession::transferProblem(int result)
 {
-    if (result == kResultSongMissing)
-        return QStringLiteral("The instrument sent no data for this song.");
-    const QString text = m_model->resultLines(result).join(QLatin1Char(' '));
-    return text.isEmpty() ? QStringLiteral("The transfer failed.") : text;
+    return m_model->transferProblem(result);
 }
 
 void InstrumentSession::hold(int seconds)

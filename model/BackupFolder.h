@@ -21,6 +21,8 @@ public:
     static constexpr const char *kManifestName = "manifest.json";
     static constexpr const char *kSongsFolder = "songs";
     static constexpr const char *kPerformanceSyx = "performance.syx";
+    // The manifest's entry naming the performance's library file.
+    static constexpr const char *kLibraryKey = "library";
 
     struct Song
     {

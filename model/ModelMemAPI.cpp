@@ -429,6 +429,28 @@ QString ModelMemAPI::failureCauseText(int cause)
     return QString();
 }
 
+QString ModelMemAPI::linkProblem()
+{
+    // Said before anything else: the instrument is gone, so no choice or status is left.
+    const QString closed = connectionClosedCause();
+    if (!closed.isEmpty())
+        return closed;
+    if (currentDeviceIndex() < 1)
+        return tr("No instrument is selected.");
+    if (connectionState() == kOffline)
+        return tr("The instrument is offline.");
+    const QString message = ModelParameters::resultMessage(statusMessageResult());
+    return message.isEmpty() ? tr("The instrument is not ready.") : message;
+}
+
+QString ModelMemAPI::transferProblem(int result) const
+{
+    if (result == kResultSongMissing)
+        return tr("The instrument sent no data for this song.");
+    const QString text = resultLines(result).join(QLatin1Char(' '));
+    return text.isEmpty() ? tr("The transfer failed.") : text;
+}
+
 QStringList ModelMemAPI::resultLines(int result) const
 {
     const QString message = ModelParameters::resultMessage(result);
@@ -663,7 +685,7 @@ LibraryProblem ModelMemAPI::readLibrary(const QString &path)
 }
 
 bool ModelMemAPI::saveLibrary(const QString &path, LibraryProblem *problem, QString *reason,
-                              LibraryFile::Existing existing)
+                              LibraryFile::Existing existing, bool fetch)
 {
     if (m_libraryBusy) {
         setProblem(problem, LibraryProblem::Busy);
@@ -679,7 +701,7 @@ bool ModelMemAPI::saveLibrary(const QString &path, LibraryProblem *problem, QStr
     // again, as the fetch may have taken seconds. A file without a performance would only take
     // the place of one.
     LibraryProblem refused = LibraryFile::saveProblem(given.path(), given.fileName(), true, existing);
-    if (refused == LibraryProblem::None)
+    if (refused == LibraryProblem::None && fetch)
         refused = fetchForSave();
     if (refused == LibraryProblem::None)
         refused = LibraryFile::saveProblem(given.path(), given.fileName(),

@@ -108,6 +108,10 @@ public:
     // failed transfer what the link saw. A transfer that failed for a known reason other than
     // time running out gives that reason in place of "Time out error.".
     QStringList resultLines(int result) const;
+    // Why the link is not online, in the program's words where it has them.
+    QString linkProblem();
+    // A transfer's result code as one sentence (a plain one where the program shows none).
+    QString transferProblem(int result) const;
     // Whether the latest failed or refused send turned Auto Sync off.
     bool autoSyncTurnedOffByLastFailure() const;
 
@@ -141,9 +145,9 @@ public:
     // only when the name is still free once everything is written (else Exists). It writes
     // only where LibraryFile::saveProblem allows, and only a performance it has: nothing when
     // there is none, or when the fetch with Auto Sync failed. *reason is the system's word on
-    // a failed write.
+    // a failed write. Without fetch, what the model holds is saved as it is, Auto Sync or not.
     bool saveLibrary(const QString &path, LibraryProblem *problem = nullptr, QString *reason = nullptr,
-                     LibraryFile::Existing existing = LibraryFile::Existing::Replace);
+                     LibraryFile::Existing existing = LibraryFile::Existing::Replace, bool fetch = true);
     bool isLibraryBusy() const { return m_libraryBusy; }
 
     // Why the saved settings are not used (their file is not a regular file), or empty. The

@@ -1,4 +1,4 @@
-#include "cli/ReadComparison.h"
+#include "model/ReadComparison.h"
 
 #include <QByteArrayList>
 #include <QHash>

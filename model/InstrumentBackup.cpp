@@ -1,0 +1,393 @@
+#include "model/InstrumentBackup.h"
+
+#include "model/CommunicationState.h"
+#include "model/DisplayText.h"
+#include "model/LibraryFile.h"
+#include "model/LibraryProblemText.h"
+#include "model/ModelMemAPI.h"
+#include "model/ParamIds.h"
+#include "model/ReadComparison.h"
+#include "model/ResultCodes.h"
+#include "protocol/ModelCommunicationManager.h"
+#include "songsmf/SongList.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonObject>
+
+namespace {
+
+const QString kLibraryKey = QLatin1String(BackupFolder::kLibraryKey);
+const QString kPerformanceKey = QStringLiteral("performance");
+const QString kPerformanceMissingKey = QStringLiteral("performanceMissing");
+const QString kSongCountKey = QStringLiteral("songCount");
+
+// How often the transfers' state is looked at: often enough to lose no time between items.
+constexpr int kPollMs = 5;
+// How long the link may take to be ready again after a failed item.
+constexpr int kLinkWaitMs = 3000;
+
+QString versionText(quint32 version, int parts)
+{
+    QStringList numbers;
+    for (int i = 0; i < parts; ++i)
+        numbers << QString::number((version >> (24 - 8 * i)) & 0xFF);
+    return numbers.join(QLatin1Char('.'));
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+} // namespace
+
+InstrumentBackup::InstrumentBackup(ModelMemAPI *model, QObject *parent) : QObject(parent), m_model(model)
+{
+    m_poll.setInterval(kPollMs);
+    connect(&m_poll, &QTimer::timeout, this, &InstrumentBackup::poll);
+}
+
+InstrumentBackup::~InstrumentBackup() = default;
+
+bool InstrumentBackup::start(const QString &parentFolder)
+{
+    if (isRunning())
+        return false;
+    const QFileInfo folder(parentFolder);
+    if (!folder.isDir()) {
+        m_error = tr("There is no folder \"%1\".").arg(parentFolder);
+        return false;
+    }
+    if (!folder.isWritable()) {
+        m_error = tr("The folder \"%1\" cannot be written to.").arg(parentFolder);
+        return false;
+    }
+    if (m_model->connectionState() != kOnline) {
+        m_error = m_model->linkProblem();
+        return false;
+    }
+    const QString device = m_model->deviceNames().value(m_model->currentDeviceIndex());
+    if (!m_folder.create(parentFolder, device, QDateTime::currentDateTime())) {
+        m_error = m_folder.errorString();
+        return false;
+    }
+    return begin();
+}
+
+bool InstrumentBackup::resume(const QString &partialFolder)
+{
+    if (isRunning())
+        return false;
+    if (!m_folder.resume(partialFolder)) {
+        m_error = m_folder.errorString();
+        return false;
+    }
+    if (m_model->connectionState() != kOnline) {
+        m_error = m_model->linkProblem();
+        return false;
+    }
+    return begin();
+}
+
+bool InstrumentBackup::begin()
+{
+    QJsonObject &info = m_folder.info();
+    info.insert(QStringLiteral("program"), QStringLiteral("Quorvane " QUORVANE_VERSION));
+    info.insert(QStringLiteral("device"), m_model->deviceNames().value(m_model->currentDeviceIndex()));
+    info.insert(QStringLiteral("firmware"), m_model->firmwareVersionString());
+    info.insert(QStringLiteral("songsRestorable"), false);
+    m_cancelled = false;
+    m_listed = false;
+    m_songs.clear();
+    m_songIndex = -1;
+    m_missing.clear();
+    m_error.clear();
+    const QString library = info.value(kLibraryKey).toString();
+    m_performanceKept = !library.isEmpty() && m_folder.hasFile(library) &&
+                        m_folder.hasFile(QLatin1String(BackupFolder::kPerformanceSyx));
+    m_step = m_performanceKept ? Step::SongList : Step::Performance;
+    startStep();
+    m_poll.start();
+    return true;
+}
+
+void InstrumentBackup::cancel()
+{
+    m_cancelled = true;
+}
+
+int InstrumentBackup::itemCount() const
+{
+    return 2 + int(m_songs.size());
+}
+
+void InstrumentBackup::startStep()
+{
+    m_phase = Phase::WaitingForLink;
+    m_waited.start();
+    switch (m_step) {
+    case Step::Performance:
+        emit progress(1, itemCount(), tr("performance"));
+        break;
+    case Step::SongList:
+        emit progress(2, itemCount(), tr("song list"));
+        break;
+    case Step::Song: {
+        const SongListEntry &entry = m_songs.at(m_songIndex);
+        emit progress(3 + m_songIndex, itemCount(),
+                      tr("song %1 of %2: %3")
+                          .arg(m_songIndex + 1)
+                          .arg(m_songs.size())
+                          .arg(DisplayText::printable(entry.name)));
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void InstrumentBackup::poll()
+{
+    if (m_phase == Phase::WaitingForLink) {
+        if (m_model->connectionState() != kOnline || m_model->communicationState() != kCommunicationIdle) {
+            // After a failed item the link takes a moment to be ready again; one bad song is
+            // no reason to lose the next. An instrument gone or offline will not be back soon.
+            const bool gone =
+                !m_model->connectionClosedCause().isEmpty() || m_model->connectionState() == kOffline;
+            if (gone || m_waited.elapsed() > kLinkWaitMs)
+                itemFailed(m_model->linkProblem());
+            return;
+        }
+        bool started = false;
+        switch (m_step) {
+        case Step::Performance:
+        case Step::SecondRead:
+            started = m_model->manager() && m_model->manager()->requestPerformance();
+            break;
+        case Step::SongList:
+            m_model->setSortMode(SongList::NumberAscending);
+            started = m_model->requestSongList();
+            break;
+        case Step::Song:
+            started = m_model->requestSongData(m_songs.at(m_songIndex).number);
+            break;
+        default:
+            return;
+        }
+        if (!started) {
+            itemFailed(m_model->linkProblem());
+            return;
+        }
+        m_phase = Phase::Transferring;
+        return;
+    }
+    if (m_model->communicationState() != kCommunicationIdle)
+        return;
+    transferEnded(m_model->getIntCurrent(kCommunicationResult));
+}
+
+void InstrumentBackup::transferEnded(int result)
+{
+    if (result != 0) {
+        itemFailed(m_model->transferProblem(result));
+        return;
+    }
+    switch (m_step) {
+    case Step::Performance:
+        // The protocol counts no blocks: only a second read shows one lost without a trace.
+        m_firstRead = m_model->getStrCurrent(kPerformanceEditBufferData).toLatin1();
+        m_step = Step::SecondRead;
+        m_phase = Phase::WaitingForLink;
+        m_waited.start();
+        return;
+    case Step::SecondRead: {
+        const QString cause = keepPerformance();
+        if (!cause.isEmpty()) {
+            itemFailed(cause);
+            return;
+        }
+        break;
+    }
+    case Step::SongList:
+        m_listed = true;
+        m_songs = m_model->songList();
+        m_folder.info().insert(kSongCountKey, int(m_songs.size()));
+        break;
+    case Step::Song: {
+        const QString cause = keepSong(m_songs.at(m_songIndex));
+        if (!cause.isEmpty()) {
+            itemFailed(cause);
+            return;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    nextStep();
+}
+
+void InstrumentBackup::itemFailed(const QString &cause)
+{
+    switch (m_step) {
+    case Step::Performance:
+    case Step::SecondRead:
+        m_folder.info().insert(kPerformanceMissingKey, cause);
+        m_missing << tr("performance: %1").arg(cause);
+        break;
+    case Step::SongList:
+        m_missing << tr("song list: %1").arg(cause);
+        break;
+    case Step::Song: {
+        const SongListEntry &entry = m_songs.at(m_songIndex);
+        BackupFolder::Song song;
+        song.number = entry.number;
+        song.name = entry.name;
+        song.date = QString::number(entry.date);
+        song.missing = cause;
+        m_folder.setSong(song);
+        m_missing << tr("song %1 (%2): %3").arg(entry.number).arg(DisplayText::printable(entry.name), cause);
+        break;
+    }
+    default:
+        break;
+    }
+    nextStep();
+}
+
+void InstrumentBackup::nextStep()
+{
+    m_folder.saveManifest(false);
+    if (m_cancelled) {
+        m_poll.stop();
+        m_step = Step::Idle;
+        emit finished(Stopped);
+        return;
+    }
+    switch (m_step) {
+    case Step::Performance:
+    case Step::SecondRead:
+        m_step = Step::SongList;
+        startStep();
+        return;
+    case Step::SongList:
+        if (!m_listed) {
+            finish();
+            return;
+        }
+        nextSong();
+        return;
+    case Step::Song:
+        nextSong();
+        return;
+    default:
+        finish();
+        return;
+    }
+}
+
+void InstrumentBackup::nextSong()
+{
+    // Songs a resumed backup holds whole are not fetched again.
+    for (++m_songIndex; m_songIndex < m_songs.size(); ++m_songIndex) {
+        const BackupFolder::Song *done = m_folder.song(m_songs.at(m_songIndex).number);
+        if (!done || done->files.isEmpty())
+            break;
+    }
+    if (m_songIndex >= m_songs.size()) {
+        finish();
+        return;
+    }
+    m_step = Step::Song;
+    startStep();
+}
+
+void InstrumentBackup::finish()
+{
+    m_poll.stop();
+    m_step = Step::Idle;
+    Outcome outcome = Complete;
+    if (!m_missing.isEmpty() || !m_listed) {
+        outcome = m_folder.saveManifest(false) ? Incomplete : Failed;
+    } else if (!m_folder.finish()) {
+        outcome = Failed;
+    }
+    if (outcome == Failed)
+        m_error = m_folder.errorString();
+    emit finished(outcome);
+}
+
+QString InstrumentBackup::keepPerformance()
+{
+    const QByteArray second = m_model->getStrCurrent(kPerformanceEditBufferData).toLatin1();
+    const QString difference = ReadComparison::firstDifference(m_firstRead, second);
+    if (!difference.isEmpty()) {
+        return tr("the two reads differ at block %1").arg(difference);
+    }
+    ModelMemAPI::PerformanceSummary summary;
+    if (second.isEmpty() || !m_model->currentPerformanceSummary(&summary)) {
+        return tr("the instrument sent no performance");
+    }
+    QString name = summary.name;
+    while (name.endsWith(QLatin1Char(' ')) || name.endsWith(QChar(0)))
+        name.chop(1);
+    QJsonObject &info = m_folder.info();
+    info.insert(kPerformanceKey, name);
+    info.insert(QStringLiteral("protocol"),
+                versionText(quint32(m_model->getIntCurrent(kProtocolVersion)), 2));
+    const QString syx = QLatin1String(BackupFolder::kPerformanceSyx);
+    if (!m_folder.hasFile(syx) && !m_folder.addFile(syx, second)) {
+        return m_folder.errorString();
+    }
+    // Named by the performance, as a save from the window would be.
+    QString baseName = name.trimmed().isEmpty() ? tr("Performance") : name.trimmed();
+    baseName = m_model->songFileBaseName(baseName, 0).left(LibraryFile::kMaxNameBytes / 4);
+    const QString fileName = baseName + QLatin1Char('.') + QLatin1String(LibraryFile::kSuffix);
+    const QString path = m_folder.path() + QLatin1Char('/') + fileName;
+    LibraryProblem problem = LibraryProblem::None;
+    QString reason;
+    // The model holds what was read: saved as it is, without a fetch of its own.
+    if (!QFileInfo::exists(path) &&
+        !m_model->saveLibrary(path, &problem, &reason, LibraryFile::Existing::Keep, false)) {
+        return LibraryProblemText::cause(problem, fileName, reason);
+    }
+    if (!m_folder.recordFile(fileName)) {
+        return m_folder.errorString();
+    }
+    info.insert(kLibraryKey, fileName);
+    info.remove(kPerformanceMissingKey);
+    m_performanceKept = true;
+    return QString();
+}
+
+QString InstrumentBackup::keepSong(const SongListEntry &entry)
+{
+    const QByteArray bulk = m_model->manager() ? m_model->manager()->lastSongBulk() : QByteArray();
+    const QByteArray midi = readFile(m_model->lastExportPath());
+    // The number first: the files keep the instrument's order, and names that clean to the
+    // same text stay apart.
+    const QString base = QStringLiteral("%1/%2 %3")
+                             .arg(QLatin1String(BackupFolder::kSongsFolder))
+                             .arg(entry.number, 2, 10, QLatin1Char('0'))
+                             .arg(m_model->songFileBaseName(entry.name, entry.number));
+    const QStringList files{base + QStringLiteral(".syx"), base + QStringLiteral(".mid")};
+    if (bulk.isEmpty() || midi.isEmpty()) {
+        return tr("the song could not be kept");
+    }
+    if (!(m_folder.hasFile(files.at(0)) || m_folder.addFile(files.at(0), bulk)) ||
+        !(m_folder.hasFile(files.at(1)) || m_folder.addFile(files.at(1), midi))) {
+        return m_folder.errorString();
+    }
+    BackupFolder::Song song;
+    song.number = entry.number;
+    song.name = entry.name;
+    song.date = QString::number(entry.date);
+    song.files = files;
+    m_folder.setSong(song);
+    return QString();
+}
