@@ -1,5 +1,6 @@
 #include "app/BusyOverlay.h"
 
+#include "views/DaisyButton.h"
 #include "views/FocusRing.h"
 #include "views/ViewStyle.h"
 
@@ -12,6 +13,9 @@ namespace {
 constexpr int kRefreshMs = 250;
 // A small panel in the middle of the window, drawn as the message panel is.
 const QRect kPanel(200, 214, 240, 52);
+// Below the panel, for a task that can be stopped between its steps.
+const QRect kCancelGeometry(273, 278, 94, 40);
+constexpr int kCancelPixelSize = 14;
 const QColor kText(Qt::white);
 constexpr int kTextPixelSize = 16;
 } // namespace
@@ -28,6 +32,34 @@ BusyOverlay::BusyOverlay(QWidget *parent, std::function<QString()> progressText)
     // What a screen reader hears when the overlay takes the focus; the progress, once shown,
     // takes its place.
     setAccessibleName(tr("Busy"));
+
+    m_cancelButton = new DaisyButton(this, DaisyButton::GreyStyle);
+    m_cancelButton->setGeometry(kCancelGeometry);
+    m_cancelButton->setFontStyle(false, kCancelPixelSize);
+    m_cancelButton->setText(tr("Cancel"));
+    m_cancelButton->setCursor(Qt::ArrowCursor);
+    m_cancelButton->hide();
+    connect(m_cancelButton, &QPushButton::clicked, this, &BusyOverlay::cancel);
+}
+
+void BusyOverlay::setCancelAction(std::function<void()> cancel)
+{
+    m_cancel = std::move(cancel);
+    m_cancelButton->setEnabled(true);
+    m_cancelButton->setVisible(bool(m_cancel) && isVisible());
+    if (m_cancelButton->isVisible() && hasFocus())
+        m_cancelButton->setFocus(Qt::OtherFocusReason);
+}
+
+void BusyOverlay::cancel()
+{
+    if (!m_cancel || !m_cancelButton->isEnabled())
+        return;
+    // Once: the task stops after the step in flight.
+    m_cancelButton->setEnabled(false);
+    m_cancelButton->setText(tr("Stopping..."));
+    setFocus(Qt::OtherFocusReason);
+    m_cancel();
 }
 
 void BusyOverlay::setBusy(bool busy)
@@ -42,9 +74,13 @@ void BusyOverlay::setBusy(bool busy)
         setAccessibleName(tr("Busy"));
         // The focus goes back before the overlay hides: hiding it while it has the focus would
         // first hand the focus along the Tab order, and a screen reader follows it there.
-        if (hasFocus() && FocusRing::takesFocusBack(m_focusBefore))
+        const bool focused = hasFocus() || m_cancelButton->hasFocus();
+        if (focused && FocusRing::takesFocusBack(m_focusBefore))
             m_focusBefore->setFocus(Qt::OtherFocusReason);
         m_focusBefore = nullptr;
+        m_cancel = nullptr;
+        m_cancelButton->hide();
+        m_cancelButton->setText(tr("Cancel"));
         hide();
         return;
     }
@@ -54,13 +90,20 @@ void BusyOverlay::setBusy(bool busy)
     m_text.clear();
     m_focusBefore = QApplication::focusWidget();
     show();
-    setFocus(Qt::OtherFocusReason);
+    m_cancelButton->setVisible(bool(m_cancel));
+    if (m_cancel)
+        m_cancelButton->setFocus(Qt::OtherFocusReason);
+    else
+        setFocus(Qt::OtherFocusReason);
     m_delay.start(kProgressDelayMs, this);
 }
 
 void BusyOverlay::keyPressEvent(QKeyEvent *event)
 {
-    // Swallowed like the clicks; the window's shortcuts decide for themselves.
+    // Escape stops what can be stopped; other keys are swallowed like the clicks, and the
+    // window's shortcuts decide for themselves.
+    if (event->key() == Qt::Key_Escape && m_cancel)
+        cancel();
     event->accept();
 }
 

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class DaisyButton;
+
 // Covers the whole window while a transfer runs: it keeps clicks from the pages below, shows
 // the wait cursor, and once the transfer has taken longer than a second, how far it has come.
 class BusyOverlay : public QWidget
@@ -18,6 +20,10 @@ public:
 
     // Raised and shown while busy; the progress follows after kProgressDelayMs.
     void setBusy(bool busy);
+    // For a task that can stop between its steps: a Cancel button (and Escape) calls cancel
+    // once. Cleared when the overlay goes.
+    void setCancelAction(std::function<void()> cancel);
+    DaisyButton *cancelButton() const { return m_cancelButton; }
     // What the overlay shows now; empty during the first second.
     const QString &shownText() const { return m_text; }
     // Where the focus was when the transfer began.
@@ -33,6 +39,7 @@ protected:
 
 private:
     void refresh();
+    void cancel();
 
     std::function<QString()> m_progressText;
     QBasicTimer m_delay;
@@ -41,4 +48,6 @@ private:
     // Where the focus was when the transfer began; it goes back there after.
     QPointer<QWidget> m_focusBefore;
     bool m_busy = false;
+    std::function<void()> m_cancel;
+    DaisyButton *m_cancelButton;
 };

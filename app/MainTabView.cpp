@@ -48,6 +48,8 @@ void MainTabView::buildHiddenPages()
         return;
     m_songImportView = new SongImportView(this, m_model, m_messageView);
     m_settingsView = new SettingsView(this, m_model, nullptr, parentWidget());
+    connect(m_settingsView, &SettingsView::backUpRequested, this, &MainTabView::backUpRequested);
+    connect(m_settingsView, &SettingsView::restoreRequested, this, &MainTabView::restoreRequested);
     m_fileView = new FileView(this, m_model, m_messageView);
     // Made after the tabs, the pages still come before them for the Tab key, in their order.
     QWidget *previous = m_recallView;

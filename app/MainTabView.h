@@ -39,6 +39,11 @@ public:
     SettingsView *settingsView();
     FileView *fileView();
 
+signals:
+    // The Setup page's "Back Up..." and "Restore...".
+    void backUpRequested();
+    void restoreRequested();
+
 public slots:
     void tabButtonClicked();
 

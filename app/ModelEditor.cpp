@@ -1,5 +1,6 @@
 #include "app/ModelEditor.h"
 
+#include "app/BackupFlow.h"
 #include "app/BusyOverlay.h"
 #include "app/ConnectionStateWidget.h"
 #include "app/MainTabButton.h"
@@ -73,6 +74,9 @@ ModelEditor::ModelEditor(void *host, ModelMemAPI *model) : Editor(host), ModelMe
     m_busyOverlay->hide();
 
     m_tabView = new MainTabView(this, model, m_messageView);
+    m_backupFlow = new BackupFlow(model, m_busyOverlay, m_messageView, this);
+    connect(m_tabView, &MainTabView::backUpRequested, m_backupFlow, &BackupFlow::backUp);
+    connect(m_tabView, &MainTabView::restoreRequested, m_backupFlow, &BackupFlow::restore);
 
     m_connectionStateWidget = new ConnectionStateWidget(this);
     m_connectionStateWidget->setGeometry(kIndicatorGeometry);
@@ -117,6 +121,8 @@ void ModelEditor::showResultMessage(int result, const QStringList &notes)
 
 QString ModelEditor::progressText() const
 {
+    if (m_backupFlow && m_backupFlow->isRunning())
+        return m_backupFlow->progressText();
     const ModelMemAPI::TransferProgress progress = model()->transferProgress();
     const auto kilobytes = [](qint64 bytes) { return QString::number((bytes + 512) / 1024); };
     if (model()->communicationState() == kPerformanceSend) {
@@ -174,7 +180,8 @@ void ModelEditor::connectionStateChanged(int)
 
 void ModelEditor::communicationStateChanged(int state)
 {
-    const bool busy = isTransferState(state);
+    // A backup keeps the overlay up between its transfers.
+    const bool busy = isTransferState(state) || (m_backupFlow && m_backupFlow->isRunning());
     // A failure's message comes up before the transfer ends, while the overlay has the focus;
     // when the message goes, the focus belongs where the transfer found it.
     if (!busy && m_messageView->isVisible() && m_messageView->returnFocus() == m_busyOverlay)

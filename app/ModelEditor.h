@@ -5,6 +5,7 @@
 
 #include <QPixmap>
 
+class BackupFlow;
 class BusyOverlay;
 class ConnectionStateWidget;
 class MainTabView;
@@ -37,6 +38,7 @@ public:
     MessageView *messageView() const { return m_messageView; }
     ConnectionStateWidget *connectionStateWidget() const { return m_connectionStateWidget; }
     BusyOverlay *busyOverlay() const { return m_busyOverlay; }
+    BackupFlow *backupFlow() const { return m_backupFlow; }
 
     // Where the window manager lets a window place itself; Wayland does not.
     static bool windowsPlaceThemselves();
@@ -78,6 +80,7 @@ private:
     MessageView *m_messageView = nullptr;
     ConnectionStateWidget *m_connectionStateWidget = nullptr;
     BusyOverlay *m_busyOverlay = nullptr;
+    BackupFlow *m_backupFlow = nullptr;
     QPixmap m_background;
     MountTableWatcher *m_mountTableWatcher = nullptr;
     bool m_watchingScreens = false;

@@ -56,8 +56,9 @@ int BackupCommands::backup(InstrumentSession &session, const CliArguments &args)
         return fail(problem);
     InstrumentCommands::autoSyncOff(model);
     InstrumentBackup backup(&model);
-    QObject::connect(&backup, &InstrumentBackup::progress,
-                     [](int, int, const QString &text) { Console::progress(text); });
+    QObject::connect(&backup, &InstrumentBackup::progress, [](const QString &step, const QString &name) {
+        Console::progress(name.isEmpty() ? step : step + QStringLiteral(": ") + name);
+    });
     InstrumentBackup::Outcome outcome = InstrumentBackup::Failed;
     QEventLoop loop;
     QObject::connect(&backup, &InstrumentBackup::finished, &loop, [&](InstrumentBackup::Outcome result) {

@@ -5,7 +5,6 @@
 #include "cli/InputFile.h"
 #include "cli/InstrumentSession.h"
 #include "cli/Interruption.h"
-#include "model/ReadComparison.h"
 #include "model/DisplayText.h"
 #include "model/ExportFolder.h"
 #include "model/LibraryFile.h"
@@ -13,10 +12,9 @@
 #include "model/LibraryProblemText.h"
 #include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
+#include "model/ReadComparison.h"
 #include "model/ResultCodes.h"
-#include "protocol/InstrumentProtocol.h"
 #include "protocol/ModelCommunicationManager.h"
-#include "protocol/PerformanceBulkPreparation.h"
 #include "songsmf/SongListEntry.h"
 
 #include <QDir>
@@ -179,14 +177,11 @@ int InstrumentCommands::sendLibrary(InstrumentSession &session, const QString &p
         return fail(session.transferProblem(result));
     if (verify) {
         // The instrument acknowledges a write without saying what it kept: it is read back.
-        QByteArray expected = sent;
-        PerformanceBulkPreparation::prepare(reinterpret_cast<quint8 *>(expected.data()), expected.size(),
-                                            kModelId, quint32(model.getIntCurrent(kProtocolVersion)),
-                                            kPerformanceHeaderAddress.mid, kPerformanceHeaderAddress.low);
         QByteArray kept;
         if (!receivePerformance(session, &kept))
             return kExitFailure;
-        const QStringList differing = ReadComparison::differences(expected, kept);
+        const QStringList differing =
+            ReadComparison::differencesAfterSend(sent, quint32(model.getIntCurrent(kProtocolVersion)), kept);
         if (!differing.isEmpty())
             return fail(QStringLiteral("The instrument kept a different performance; blocks that differ: %1.")
                             .arg(differing.join(QStringLiteral(", "))));

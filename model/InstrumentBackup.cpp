@@ -12,6 +12,7 @@
 #include "songsmf/SongList.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
@@ -94,6 +95,79 @@ bool InstrumentBackup::resume(const QString &partialFolder)
     return begin();
 }
 
+bool InstrumentBackup::restore(const QString &path)
+{
+    if (isRunning())
+        return false;
+    m_missing.clear();
+    m_error.clear();
+    QString library = path;
+    if (QFileInfo(path).isDir()) {
+        // What is restored must be what was backed up.
+        QStringList problems;
+        if (!BackupFolder::verify(path, &problems)) {
+            m_error = tr("The backup has changed since it was made; nothing was sent.") + QLatin1Char(' ') +
+                      problems.constFirst();
+            return false;
+        }
+        QJsonObject manifest;
+        BackupFolder::readManifest(path, &manifest, &m_error);
+        const QString name = manifest.value(kLibraryKey).toString();
+        if (name.isEmpty()) {
+            m_error = tr("The backup holds no performance.");
+            return false;
+        }
+        library = QDir(path).filePath(name);
+    }
+    if (m_model->connectionState() != kOnline) {
+        m_error = m_model->linkProblem();
+        return false;
+    }
+    LibraryProblem problem = LibraryProblem::None;
+    if (!m_model->loadLibrary(library, &problem)) {
+        m_error = LibraryProblemText::loadError() + QLatin1Char(' ') +
+                  LibraryProblemText::cause(problem, QFileInfo(library).fileName());
+        return false;
+    }
+    m_sent = m_model->getStrCurrent(kPerformanceEditBufferData).toLatin1();
+    m_sentProtocol = quint32(m_model->getIntCurrent(kProtocolVersion));
+    m_cancelled = false;
+    m_step = Step::RestoreSend;
+    // With Auto Sync the load sent it already; that send is the one waited for.
+    m_phase = m_model->communicationState() == kPerformanceSend ? Phase::Transferring : Phase::WaitingForLink;
+    m_waited.start();
+    emit progress(tr("sending"), QString());
+    m_poll.start();
+    return true;
+}
+
+void InstrumentBackup::restoreStepEnded(int result)
+{
+    if (result != 0) {
+        m_error = m_model->transferProblem(result);
+        m_poll.stop();
+        m_step = Step::Idle;
+        emit finished(Failed);
+        return;
+    }
+    if (m_step == Step::RestoreSend) {
+        // The instrument acknowledges a write without saying what it kept: it is read back.
+        m_step = Step::RestoreRead;
+        m_phase = Phase::WaitingForLink;
+        m_waited.start();
+        emit progress(tr("reading back"), QString());
+        return;
+    }
+    const QStringList differing = ReadComparison::differencesAfterSend(
+        m_sent, m_sentProtocol, m_model->getStrCurrent(kPerformanceEditBufferData).toLatin1());
+    if (!differing.isEmpty())
+        m_missing << tr("The instrument kept a different performance; blocks that differ: %1.")
+                         .arg(differing.join(QStringLiteral(", ")));
+    m_poll.stop();
+    m_step = Step::Idle;
+    emit finished(differing.isEmpty() ? Complete : Incomplete);
+}
+
 bool InstrumentBackup::begin()
 {
     QJsonObject &info = m_folder.info();
@@ -121,29 +195,21 @@ void InstrumentBackup::cancel()
     m_cancelled = true;
 }
 
-int InstrumentBackup::itemCount() const
-{
-    return 2 + int(m_songs.size());
-}
-
 void InstrumentBackup::startStep()
 {
     m_phase = Phase::WaitingForLink;
     m_waited.start();
     switch (m_step) {
     case Step::Performance:
-        emit progress(1, itemCount(), tr("performance"));
+        emit progress(tr("performance"), QString());
         break;
     case Step::SongList:
-        emit progress(2, itemCount(), tr("song list"));
+        emit progress(tr("song list"), QString());
         break;
     case Step::Song: {
         const SongListEntry &entry = m_songs.at(m_songIndex);
-        emit progress(3 + m_songIndex, itemCount(),
-                      tr("song %1 of %2: %3")
-                          .arg(m_songIndex + 1)
-                          .arg(m_songs.size())
-                          .arg(DisplayText::printable(entry.name)));
+        emit progress(tr("song %1 of %2").arg(m_songIndex + 1).arg(m_songs.size()),
+                      DisplayText::printable(entry.name));
         break;
     }
     default:
@@ -159,12 +225,26 @@ void InstrumentBackup::poll()
             // no reason to lose the next. An instrument gone or offline will not be back soon.
             const bool gone =
                 !m_model->connectionClosedCause().isEmpty() || m_model->connectionState() == kOffline;
-            if (gone || m_waited.elapsed() > kLinkWaitMs)
+            if (gone || m_waited.elapsed() > kLinkWaitMs) {
+                if (m_step == Step::RestoreSend || m_step == Step::RestoreRead) {
+                    m_error = m_model->linkProblem();
+                    m_poll.stop();
+                    m_step = Step::Idle;
+                    emit finished(Failed);
+                    return;
+                }
                 itemFailed(m_model->linkProblem());
+            }
             return;
         }
         bool started = false;
         switch (m_step) {
+        case Step::RestoreSend:
+            started = m_model->manager() && m_model->manager()->sendPerformance();
+            break;
+        case Step::RestoreRead:
+            started = m_model->manager() && m_model->manager()->requestPerformance();
+            break;
         case Step::Performance:
         case Step::SecondRead:
             started = m_model->manager() && m_model->manager()->requestPerformance();
@@ -180,6 +260,10 @@ void InstrumentBackup::poll()
             return;
         }
         if (!started) {
+            if (m_step == Step::RestoreSend || m_step == Step::RestoreRead) {
+                restoreStepEnded(kResultFailed);
+                return;
+            }
             itemFailed(m_model->linkProblem());
             return;
         }
@@ -188,7 +272,10 @@ void InstrumentBackup::poll()
     }
     if (m_model->communicationState() != kCommunicationIdle)
         return;
-    transferEnded(m_model->getIntCurrent(kCommunicationResult));
+    if (m_step == Step::RestoreSend || m_step == Step::RestoreRead)
+        restoreStepEnded(m_model->getIntCurrent(kCommunicationResult));
+    else
+        transferEnded(m_model->getIntCurrent(kCommunicationResult));
 }
 
 void InstrumentBackup::transferEnded(int result)

@@ -36,6 +36,11 @@ public:
     // with errorString() when it cannot start; finished() follows a true.
     bool start(const QString &parentFolder);
     bool resume(const QString &partialFolder);
+    // Loads the performance of a backup folder (checked against its manifest first) or of a
+    // library file, sends it, reads it back and compares: Complete when the instrument kept
+    // it as sent, Incomplete naming the blocks that differ (missing()), Failed otherwise.
+    // Songs are not sent: the instrument takes none back.
+    bool restore(const QString &path);
     void cancel();
     bool isRunning() const { return m_step != Step::Idle; }
 
@@ -48,13 +53,13 @@ public:
     int songCount() const { return m_songs.isEmpty() && !m_listed ? -1 : int(m_songs.size()); }
 
 signals:
-    // Before each item: which (counted from 1 over the performance, the list and the songs)
-    // and what it is, in words for a progress line.
-    void progress(int item, int itemCount, const QString &text);
+    // Before each item: which, in words for a progress line ("song 12 of 40"), and its name
+    // where it has one.
+    void progress(const QString &step, const QString &name);
     void finished(InstrumentBackup::Outcome outcome);
 
 private:
-    enum class Step { Idle, Performance, SecondRead, SongList, Song };
+    enum class Step { Idle, Performance, SecondRead, SongList, Song, RestoreSend, RestoreRead };
     enum class Phase { WaitingForLink, Transferring };
 
     bool begin();
@@ -65,12 +70,12 @@ private:
     void nextStep();
     void nextSong();
     void finish();
+    void restoreStepEnded(int result);
     // Each gives the cause when what arrived could not be kept, else an empty string.
     QString keepPerformance();
     QString keepSong(const SongListEntry &entry);
     QString linkCause() const;
     QString resultCause(int result) const;
-    int itemCount() const;
 
     ModelMemAPI *m_model;
     BackupFolder m_folder;
@@ -82,6 +87,8 @@ private:
     bool m_listed = false;
     bool m_performanceKept = false;
     QByteArray m_firstRead;
+    QByteArray m_sent;
+    quint32 m_sentProtocol = 0;
     QList<SongListEntry> m_songs;
     int m_songIndex = -1;
     QStringList m_missing;

@@ -1,5 +1,8 @@
 #include "model/ReadComparison.h"
 
+#include "protocol/InstrumentProtocol.h"
+#include "protocol/PerformanceBulkPreparation.h"
+
 #include <QByteArrayList>
 #include <QHash>
 #include <QSet>
@@ -88,4 +91,14 @@ QStringList ReadComparison::differences(const QByteArray &first, const QByteArra
             differing << at;
     }
     return differing;
+}
+
+QStringList ReadComparison::differencesAfterSend(const QByteArray &sent, quint32 protocolVersion,
+                                                 const QByteArray &kept)
+{
+    QByteArray expected = sent;
+    PerformanceBulkPreparation::prepare(reinterpret_cast<quint8 *>(expected.data()), expected.size(),
+                                        kModelId, protocolVersion, kPerformanceHeaderAddress.mid,
+                                        kPerformanceHeaderAddress.low);
+    return differences(expected, kept);
 }

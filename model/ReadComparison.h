@@ -16,4 +16,9 @@ public:
     // Every block in which the reads differ, by address in the order of the first read, then
     // those only the second has. Empty when the reads are the same.
     static QStringList differences(const QByteArray &first, const QByteArray &second);
+    // The blocks in which what the instrument kept differs from a performance sent to it: the
+    // sent one compared as it went out, aimed at the current performance with the program's
+    // device number and renumbered from its protocol version.
+    static QStringList differencesAfterSend(const QByteArray &sent, quint32 protocolVersion,
+                                            const QByteArray &kept);
 };

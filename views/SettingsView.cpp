@@ -1,11 +1,13 @@
 #include "views/SettingsView.h"
 
 #include "model/ModelMemAPI.h"
+#include "views/DaisyButton.h"
 #include "views/DeviceSelector.h"
 #include "views/TextLabel.h"
 #include "views/ViewStyle.h"
 
 #include <QEvent>
+#include <QPixmap>
 #include <QTimerEvent>
 
 namespace {
@@ -13,6 +15,10 @@ const QRect kSelectorGeometry((640 - 344) / 2, 82, 344, 32);
 const QRect kFirmwareCaptionGeometry(158, 157, 210, 32);
 const QRect kFirmwareValueGeometry(368, 157, 124, 32);
 const QRect kMessageGeometry(148, 226, 344, 32);
+// Below the device chooser and its message, in the song page's button style.
+const QRect kBackUpGeometry(148, 264, 158, 61);
+const QRect kRestoreGeometry(334, 264, 158, 61);
+constexpr int kButtonPixelSize = 15;
 const QRect kVersionGeometry(0, 330, 640, 18);
 const QRect kNoticeGeometry(0, 348, 640, 18);
 constexpr int kValueMargin = 8;
@@ -51,6 +57,24 @@ SettingsView::SettingsView(QWidget *parent, ModelMemAPI *model, void *host, QWid
     m_firmwareValue->setBackgroundColor(kBlack);
     m_messageLabel = makeLabel(this, kMessageGeometry, Qt::AlignCenter, kRed, kPixelSize);
     m_messageLabel->hide();
+    const auto makeButton = [this](const QRect &geometry, const QString &text, const QString &tip) {
+        DaisyButton *button = new DaisyButton(this, DaisyButton::PixmapStyle);
+        button->setGeometry(geometry);
+        button->setText(text);
+        button->setToolTip(tip);
+        button->setFontStyle(false, kButtonPixelSize);
+        button->setPixmaps(QPixmap(QStringLiteral(":/images/button_158x61.png")),
+                           QPixmap(QStringLiteral(":/images/button_158x61_press.png")), QPixmap(), QPixmap());
+        return button;
+    };
+    m_backUpButton = makeButton(kBackUpGeometry, SettingsView::tr("Back Up..."),
+                                SettingsView::tr("Back up the performance and every song into a folder"));
+    m_restoreButton = makeButton(kRestoreGeometry, SettingsView::tr("Restore..."),
+                                 SettingsView::tr("Send a backed-up performance back to the instrument"));
+    connect(m_backUpButton, &QPushButton::clicked, this, &SettingsView::backUpRequested);
+    connect(m_restoreButton, &QPushButton::clicked, this, &SettingsView::restoreRequested);
+    setTabOrder(m_deviceSelector, m_backUpButton);
+    setTabOrder(m_backUpButton, m_restoreButton);
     TextLabel *version =
         makeLabel(this, kVersionGeometry, Qt::AlignRight | Qt::AlignVCenter, kWhite, kFooterPixelSize);
     version->setMargin(kFooterMargin);
@@ -64,6 +88,7 @@ SettingsView::SettingsView(QWidget *parent, ModelMemAPI *model, void *host, QWid
     refreshFirmwareValue();
     const int state = model->connectionState();
     showMessageFor(state);
+    enableTransferButtons(state);
     m_deviceSelector->setAlwaysNotify(state != kOnline);
     connect(m_deviceSelector, &DeviceSelector::selectionChanged, this, &SettingsView::deviceSelectionChanged,
             Qt::DirectConnection);
@@ -123,9 +148,16 @@ void SettingsView::deviceSelectionChanged(int index)
     m_selectionInProgress = false;
 }
 
+void SettingsView::enableTransferButtons(int connectionState)
+{
+    m_backUpButton->setEnabled(connectionState == kOnline);
+    m_restoreButton->setEnabled(connectionState == kOnline);
+}
+
 void SettingsView::connectionStateChanged(int state)
 {
     showMessageFor(state);
+    enableTransferButtons(state);
     m_deviceSelector->setAlwaysNotify(state != kOnline);
 }
 

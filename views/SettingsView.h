@@ -4,6 +4,7 @@
 
 #include <QWidget>
 
+class DaisyButton;
 class DeviceSelector;
 class TextLabel;
 
@@ -26,8 +27,15 @@ public:
     DeviceSelector *deviceSelector() const { return m_deviceSelector; }
     TextLabel *firmwareValue() const { return m_firmwareValue; }
     TextLabel *messageLabel() const { return m_messageLabel; }
+    DaisyButton *backUpButton() const { return m_backUpButton; }
+    DaisyButton *restoreButton() const { return m_restoreButton; }
 
     static QString legalNotice();
+
+signals:
+    // "Back Up..." and "Restore..." were pressed; the window asks where and runs them.
+    void backUpRequested();
+    void restoreRequested();
 
 public slots:
     void deviceSelectionChanged(int index);
@@ -41,12 +49,15 @@ private:
     void reloadSelector();
     void showMessageFor(int connectionState);
     void refreshFirmwareValue();
+    void enableTransferButtons(int connectionState);
 
     void *m_host;
     DeviceSelector *m_deviceSelector;
     TextLabel *m_firmwareCaption;
     TextLabel *m_firmwareValue;
     TextLabel *m_messageLabel;
+    DaisyButton *m_backUpButton;
+    DaisyButton *m_restoreButton;
     bool m_selectionInProgress = false;
     int m_repaintTimer = 0;
 };

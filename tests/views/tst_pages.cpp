@@ -1,3 +1,4 @@
+#include "app/BackupFlow.h"
 #include "app/BusyOverlay.h"
 #include "app/ConnectionStateWidget.h"
 #include "app/ImageResources.h"
@@ -250,6 +251,10 @@ private slots:
     void focusAfterKeyboardLoad();
     void focusAfterUnplugDuringExport();
     void songButtonsLookDisabledOffline();
+    void backUpFromSetup();
+    void backUpCancelledByEscape();
+    void restoreFromSetup_data();
+    void restoreFromSetup();
     void setupListCoversTheFirmwareLine();
     void setupDropDownKeys();
 
@@ -1107,6 +1112,120 @@ void TestPages::songButtonsLookDisabledOffline()
         const QImage offline = shown(buttons.at(i));
         QVERIFY2(brightness(offline) * 10 < brightness(online.at(i)) * 8, qPrintable(QString::number(i)));
     }
+}
+
+namespace {
+
+// The one folder a backup made in folder, or an empty string.
+QString backupIn(const QString &folder)
+{
+    const QStringList found = QDir(folder).entryList({QStringLiteral("VESPERA Backup *")}, QDir::Dirs);
+    return found.size() == 1 ? QDir(folder).filePath(found.constFirst()) : QString();
+}
+
+} // namespace
+
+void TestPages::backUpFromSetup()
+{
+    Rig rig;
+    WAIT_ONLINE(rig);
+    const QString target = m_environment.filePath(QStringLiteral("backups"));
+    QVERIFY(QDir().mkpath(target));
+    QString offered;
+    rig.editor->backupFlow()->setChoosers(
+        [&](const QString &start) {
+            offered = start;
+            return target;
+        },
+        nullptr);
+    rig.tabs()->selectPage(2);
+    SettingsView *setup = rig.setup();
+    QVERIFY(setup->backUpButton()->isEnabled());
+    QAccessibleInterface *button = QAccessible::queryAccessibleInterface(setup->backUpButton());
+    QCOMPARE(button->role(), QAccessible::Button);
+    QCOMPARE(button->text(QAccessible::Name), QStringLiteral("Back Up..."));
+    // By keyboard: from the instrument chooser, Tab, then Space.
+    setup->deviceSelector()->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(setup->backUpButton()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+    const QString folder = backupIn(target);
+    QVERIFY(!folder.isEmpty() && !folder.endsWith(QLatin1String(".partial")));
+    QVERIFY2(rig.editor->messageView()->text().startsWith(QStringLiteral("The backup is complete:")),
+             qPrintable(rig.editor->messageView()->text()));
+    QVERIFY(rig.editor->busyOverlay()->isHidden());
+    QCOMPARE(QDir(folder + QStringLiteral("/songs")).entryList(QDir::Files).size(), 6);
+    // The next backup starts where this one was made.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTest::mouseClick(setup->backUpButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+    QCOMPARE(offered, target);
+    // Without a link the buttons take no clicks.
+    rig.instrument->unplug();
+    QTRY_VERIFY_WITH_TIMEOUT(!setup->backUpButton()->isEnabled(), kWaitMs);
+    QVERIFY(!setup->restoreButton()->isEnabled());
+}
+
+void TestPages::backUpCancelledByEscape()
+{
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.config.rate = 20000; // about a second for all: time to stop it
+    Rig rig(content);
+    WAIT_ONLINE(rig);
+    const QString target = m_environment.filePath(QStringLiteral("stopped"));
+    QVERIFY(QDir().mkpath(target));
+    rig.editor->backupFlow()->setChoosers([&](const QString &) { return target; }, nullptr);
+    rig.tabs()->selectPage(2);
+    QTest::mouseClick(rig.setup()->backUpButton(), Qt::LeftButton);
+    BusyOverlay *overlay = rig.editor->busyOverlay();
+    QVERIFY(overlay->isVisible());
+    // The overlay's Cancel has the keyboard; Escape presses it.
+    QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(overlay->cancelButton()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+    QVERIFY2(rig.editor->messageView()->text().startsWith(QStringLiteral("The backup was stopped")),
+             qPrintable(rig.editor->messageView()->text()));
+    QVERIFY(backupIn(target).endsWith(QLatin1String(".partial")));
+    QVERIFY(overlay->isHidden());
+}
+
+void TestPages::restoreFromSetup_data()
+{
+    QTest::addColumn<int>("changedByte");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("kept as sent") << 0
+                                  << QStringLiteral(
+                                         "Restored and verified. Songs stay as they are on the instrument.");
+    QTest::newRow("a byte changed") << 30
+                                    << QStringLiteral(
+                                           "The instrument kept a different performance; blocks that "
+                                           "differ: 30 40 00.");
+}
+
+void TestPages::restoreFromSetup()
+{
+    QFETCH(int, changedByte);
+    QFETCH(QString, message);
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.config.changeWrittenByte = changedByte;
+    Rig rig(content);
+    WAIT_ONLINE(rig);
+    const QString target = m_environment.filePath(QStringLiteral("restore"));
+    QDir(target).removeRecursively();
+    QVERIFY(QDir().mkpath(target));
+    rig.editor->backupFlow()->setChoosers(
+        [&](const QString &) { return target; },
+        [&](const QString &) { return backupIn(target) + QStringLiteral("/manifest.json"); });
+    rig.tabs()->selectPage(2);
+    QTest::mouseClick(rig.setup()->backUpButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+    rig.editor->messageView()->dismiss();
+    QTest::mouseClick(rig.setup()->restoreButton(), Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible() &&
+                                 rig.editor->messageView()->text() != QStringLiteral("x"),
+                             kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(rig.editor->messageView()->text(), message, kWaitMs);
 }
 
 void TestPages::setupRepaintsWhenTheWindowIsActivated()
