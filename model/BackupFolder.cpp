@@ -186,7 +186,9 @@ bool BackupFolder::addFile(const QString &relativePath, const QByteArray &bytes)
     if (!QDir().mkpath(folder))
         return fail(tr("The folder \"%1\" cannot be made.").arg(folder));
     ExclusiveSaveFile file(target);
-    if (!file.open() || file.device().write(bytes) != bytes.size() || !file.commit()) {
+    // Synced with everything else before the folder takes its final name.
+    if (!file.open() || file.device().write(bytes) != bytes.size() ||
+        !file.commit(ExclusiveSaveFile::Sync::Later)) {
         const QString reason =
             file.nameTaken() ? tr("A file of that name is there already") : file.errorString();
         return fail(tr("\"%1\" cannot be written: %2.").arg(target, reason));
@@ -264,8 +266,11 @@ bool BackupFolder::saveManifest(bool complete)
         songs.append(entry);
     }
     manifest.insert(kSongs, songs);
-    // Our own file in our own folder: replaced whole, never left half written.
+    // Our own file in our own folder: replaced whole, never left half written. Not synced
+    // here: finish() syncs every file before the folder is called whole, and a resume checks
+    // each file against its hash.
     QSaveFile file(m_path + QLatin1Char('/') + QLatin1String(kManifestName));
+    file.setDirectWriteFallback(false);
     if (!file.open(QIODevice::WriteOnly))
         return fail(tr("The manifest cannot be written: %1.").arg(file.errorString()));
     file.write(QJsonDocument(manifest).toJson(QJsonDocument::Indented));

@@ -72,13 +72,13 @@ bool ExclusiveSaveFile::open()
     return false;
 }
 
-bool ExclusiveSaveFile::commit()
+bool ExclusiveSaveFile::commit(Sync sync)
 {
     if (!m_file.isOpen()) {
         fail(EBADF);
         return false;
     }
-    if (::fsync(m_file.handle()) != 0) {
+    if (sync == Sync::Now && ::fsync(m_file.handle()) != 0) {
         fail(errno);
         discard();
         return false;

@@ -20,8 +20,11 @@ public:
     // The file to write to, once open.
     QIODevice &device() { return m_file; }
     // Writes through to the disk and gives the file its name. False when that failed; then
-    // nameTaken() says whether something of that name was there by then.
-    bool commit();
+    // nameTaken() says whether something of that name was there by then. A caller that syncs
+    // everything it wrote at its end (a backup, before it takes its final name) may leave the
+    // disk to later.
+    enum class Sync { Now, Later };
+    bool commit(Sync sync = Sync::Now);
     bool nameTaken() const { return m_nameTaken; }
     // The system's words for the latest failure.
     QString errorString() const { return m_error; }

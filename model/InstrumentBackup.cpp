@@ -24,8 +24,11 @@ const QString kPerformanceKey = QStringLiteral("performance");
 const QString kPerformanceMissingKey = QStringLiteral("performanceMissing");
 const QString kSongCountKey = QStringLiteral("songCount");
 
-// How often the transfers' state is looked at: often enough to lose no time between items.
-constexpr int kPollMs = 5;
+// The link's changes start the next step at once; this looks again in case none comes (a link
+// that does not come back).
+constexpr int kPollMs = 50;
+// How often the manifest of a running backup is written again.
+constexpr int kManifestEveryMs = 500;
 // How long the link may take to be ready again after a failed item.
 constexpr int kLinkWaitMs = 3000;
 
@@ -47,13 +50,30 @@ QByteArray readFile(const QString &path)
 
 } // namespace
 
-InstrumentBackup::InstrumentBackup(ModelMemAPI *model, QObject *parent) : QObject(parent), m_model(model)
+InstrumentBackup::InstrumentBackup(ModelMemAPI *model, QObject *parent)
+    : QObject(parent), ModelMemAPIAssistant(model), m_model(model)
 {
     m_poll.setInterval(kPollMs);
     connect(&m_poll, &QTimer::timeout, this, &InstrumentBackup::poll);
+    model->addAssistant(this);
 }
 
-InstrumentBackup::~InstrumentBackup() = default;
+InstrumentBackup::~InstrumentBackup()
+{
+    m_model->removeAssistant(this);
+}
+
+void InstrumentBackup::connectionStateChanged(int)
+{
+    // Heard inside the model's notification: the step goes on once it has returned.
+    if (isRunning())
+        QMetaObject::invokeMethod(this, &InstrumentBackup::poll, Qt::QueuedConnection);
+}
+
+void InstrumentBackup::communicationStateChanged(int state)
+{
+    connectionStateChanged(state);
+}
 
 bool InstrumentBackup::start(const QString &parentFolder)
 {
@@ -155,6 +175,7 @@ void InstrumentBackup::restoreStepEnded(int result)
         m_step = Step::RestoreRead;
         m_phase = Phase::WaitingForLink;
         m_waited.start();
+        QMetaObject::invokeMethod(this, &InstrumentBackup::poll, Qt::QueuedConnection);
         emit progress(tr("reading back"), QString());
         return;
     }
@@ -176,6 +197,7 @@ bool InstrumentBackup::begin()
     info.insert(QStringLiteral("firmware"), m_model->firmwareVersionString());
     info.insert(QStringLiteral("songsRestorable"), false);
     m_cancelled = false;
+    m_manifestSaved.invalidate();
     m_listed = false;
     m_songs.clear();
     m_songIndex = -1;
@@ -199,6 +221,7 @@ void InstrumentBackup::startStep()
 {
     m_phase = Phase::WaitingForLink;
     m_waited.start();
+    QMetaObject::invokeMethod(this, &InstrumentBackup::poll, Qt::QueuedConnection);
     switch (m_step) {
     case Step::Performance:
         emit progress(tr("performance"), QString());
@@ -219,6 +242,8 @@ void InstrumentBackup::startStep()
 
 void InstrumentBackup::poll()
 {
+    if (!isRunning())
+        return;
     if (m_phase == Phase::WaitingForLink) {
         if (m_model->connectionState() != kOnline || m_model->communicationState() != kCommunicationIdle) {
             // After a failed item the link takes a moment to be ready again; one bad song is
@@ -268,6 +293,7 @@ void InstrumentBackup::poll()
             return;
         }
         m_phase = Phase::Transferring;
+        m_waited.start();
         return;
     }
     if (m_model->communicationState() != kCommunicationIdle)
@@ -291,6 +317,7 @@ void InstrumentBackup::transferEnded(int result)
         m_step = Step::SecondRead;
         m_phase = Phase::WaitingForLink;
         m_waited.start();
+        QMetaObject::invokeMethod(this, &InstrumentBackup::poll, Qt::QueuedConnection);
         return;
     case Step::SecondRead: {
         const QString cause = keepPerformance();
@@ -349,7 +376,12 @@ void InstrumentBackup::itemFailed(const QString &cause)
 
 void InstrumentBackup::nextStep()
 {
-    m_folder.saveManifest(false);
+    // Kept current as the backup goes, but not after every song: a resume checks every file
+    // it finds against the manifest and fetches again what the manifest does not name.
+    if (!m_manifestSaved.isValid() || m_manifestSaved.elapsed() >= kManifestEveryMs || m_cancelled) {
+        m_folder.saveManifest(false);
+        m_manifestSaved.start();
+    }
     if (m_cancelled) {
         m_poll.stop();
         m_step = Step::Idle;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/BackupFolder.h"
+#include "model/ModelMemAPIAssistant.h"
 #include "songsmf/SongListEntry.h"
 
 #include <QElapsedTimer>
@@ -16,7 +17,7 @@ class ModelMemAPI;
 // the song list and every song not yet in the folder. A failed item is recorded with its
 // cause and the rest still go; cancel() stops after the item in flight. The window and the
 // tool both run it; it lives on the GUI thread, as the model's transfers are started there.
-class InstrumentBackup : public QObject
+class InstrumentBackup : public QObject, public ModelMemAPIAssistant
 {
     Q_OBJECT
 
@@ -52,6 +53,10 @@ public:
     // The song list's length once it came, else -1.
     int songCount() const { return m_songs.isEmpty() && !m_listed ? -1 : int(m_songs.size()); }
 
+    // The next item starts as soon as the link says the last one ended.
+    void connectionStateChanged(int) override;
+    void communicationStateChanged(int) override;
+
 signals:
     // Before each item: which, in words for a progress line ("song 12 of 40"), and its name
     // where it has one.
@@ -81,6 +86,7 @@ private:
     BackupFolder m_folder;
     QTimer m_poll;
     QElapsedTimer m_waited;
+    QElapsedTimer m_manifestSaved;
     Step m_step = Step::Idle;
     Phase m_phase = Phase::WaitingForLink;
     bool m_cancelled = false;

@@ -49,8 +49,21 @@ void BulkPortEventPusherThread::drain(std::unique_lock<CircularBuffer> &lock)
     lock.lock();
     // The first bytes of a stream went on at once; what follows gathers a few milliseconds
     // (or half a ring) before it goes on, one wake-up of the listeners for many packets.
+    // A stream that pauses (an answer ended) goes on at once: a request and its answer, one
+    // after another, would otherwise each wait the whole time at their end.
     m_gathering = true;
-    m_wake.wait_for(lock, std::chrono::milliseconds(kGatherMs),
-                    [this] { return m_stopping || m_buffer.count() >= m_buffer.capacity() / 2; });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGatherMs);
+    int seen = m_buffer.count();
+    while (!m_stopping && m_buffer.count() < m_buffer.capacity() / 2) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= until)
+            break;
+        m_wake.wait_until(lock, std::min(until, now + std::chrono::microseconds(kPauseUs)),
+                          [this] { return m_stopping || m_buffer.count() >= m_buffer.capacity() / 2; });
+        const int count = m_buffer.count();
+        if (count == seen)
+            break; // nothing came for a while: the stream paused
+        seen = count;
+    }
     m_gathering = false;
 }

@@ -25,6 +25,8 @@ public:
     static constexpr int kWaitForRoomMs = 1000;
     // How long the thread lets a stream gather before it hands over what arrived.
     static constexpr int kGatherMs = 8;
+    // A gap this long in a stream ends the gathering early: the answer has ended.
+    static constexpr int kPauseUs = 1000;
 
 private:
     void drain(std::unique_lock<CircularBuffer> &lock) override;

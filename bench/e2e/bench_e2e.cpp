@@ -11,9 +11,14 @@
 // sent, over the transfers that succeeded) and failed (transfers that ended in an error).
 
 #include "instrument/DemoPerformance.h"
+#include "instrument/DemoSongs.h"
+#include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentDriver.h"
+#include "model/InstrumentBackup.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
+#include "protocol/InstrumentMessages.h"
+#include "protocol/InstrumentProtocol.h"
 #include "protocol/ModelCommunicationManager.h"
 
 #include <benchmark/benchmark.h>
@@ -207,6 +212,90 @@ void BM_ReceivePerformanceUnpaced(benchmark::State &state)
     receivePerformance(state, 0);
 }
 BENCHMARK(BM_ReceivePerformanceUnpaced)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// A backup of forty songs at the instrument's default rate, against the link time of what it
+// receives: the performance twice, the song list and every song, as the instrument sends them.
+// Counters: link_ms, backup_ms, over_link_pct (the goal: at most 5), failed.
+void backupFortySongs(benchmark::State &state, qint64 rate)
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", QFile::encodeName(data.path()));
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.songs = manyDemoSongs(40);
+    content.config.rate = rate;
+
+    // What the backup receives, measured on an instrument of its own.
+    VirtualInstrument sizer(content);
+    const auto answerBytes = [&sizer](const InstrumentAddress &address) {
+        qint64 bytes = 0;
+        for (const QByteArray &message : sizer.answer(InstrumentMessages::dumpRequest(address)))
+            bytes += message.size();
+        return bytes;
+    };
+    qint64 bytes = 2 * answerBytes(kPerformanceHeaderAddress) + answerBytes(kSongListAddress);
+    for (const StoredSong &song : content.songs)
+        bytes += answerBytes(songDataAddress(quint8(song.number)));
+
+    ModelMemAPI model(std::make_unique<VirtualInstrumentDriver>(content));
+    model.completeRegistration();
+    const int device = model.deviceNames().indexOf(content.config.name);
+    if (model.currentDeviceIndex() != device)
+        model.selectDevice(device);
+    Waiter waiter(&model);
+    if (!waiter.wait([&] { return model.connectionState() == kOnline; }, 3000)) {
+        state.SkipWithError("the virtual instrument did not come online");
+        return;
+    }
+    model.setIntCurrent(kAutomaticSendReceive, 0);
+
+    double backupSeconds = 0;
+    int failed = 0;
+    for (auto _ : state) {
+        QTemporaryDir target;
+        InstrumentBackup backup(&model);
+        QEventLoop loop;
+        InstrumentBackup::Outcome outcome = InstrumentBackup::Failed;
+        QObject::connect(&backup, &InstrumentBackup::finished, &loop, [&](InstrumentBackup::Outcome result) {
+            outcome = result;
+            loop.quit();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        if (!backup.start(target.path())) {
+            state.SkipWithError(backup.errorString().toLocal8Bit().constData());
+            return;
+        }
+        loop.exec();
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime(elapsed);
+        backupSeconds += elapsed;
+        if (outcome != InstrumentBackup::Complete)
+            ++failed;
+        waiter.wait([&] { return model.connectionState() == kOnline; }, 3000);
+    }
+    const double backupMs = backupSeconds * 1000 / double(state.iterations());
+    state.counters["bytes"] = double(bytes);
+    state.counters["backup_ms"] = backupMs;
+    state.counters["failed"] = failed;
+    if (rate > 0) {
+        const double linkMs = double(bytes) * 1000 / double(rate);
+        state.counters["link_ms"] = linkMs;
+        state.counters["over_link_pct"] = 100 * (backupMs - linkMs) / linkMs;
+    }
+}
+
+void BM_BackupFortySongsPaced(benchmark::State &state)
+{
+    backupFortySongs(state, VirtualInstrumentConfig().rate);
+}
+BENCHMARK(BM_BackupFortySongsPaced)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The same unpaced: what the stack, the files and the round trips cost on their own.
+void BM_BackupFortySongsUnpaced(benchmark::State &state)
+{
+    backupFortySongs(state, 0);
+}
+BENCHMARK(BM_BackupFortySongsUnpaced)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
