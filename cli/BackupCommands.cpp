@@ -104,18 +104,39 @@ int BackupCommands::backup(InstrumentSession &session, const CliArguments &args)
     return fail(backup.errorString());
 }
 
-int BackupCommands::verify(const CliArguments &args)
+int BackupCommands::verify(const CliArguments &args, const VirtualInstrumentChoice &choice)
 {
     const QString folder = args.arguments.at(0);
     QStringList problems;
     const bool whole = BackupFolder::verify(folder, &problems);
     for (const QString &line : problems)
         Console::error(QStringLiteral("%1: %2").arg(Console::quoted(folder), line));
+    if (!whole)
+        return Interruption::claimResult() ? int(kExitFailure) : int(kExitInterrupted);
+    Console::out(QStringLiteral("Every file matches the manifest."));
+
+    // With an instrument online: is this its performance?
+    InstrumentSession session;
+    QString problem;
+    if (!session.open(choice, &problem) || !session.chooseDevice(args.device, &problem) ||
+        session.model().currentDeviceIndex() < 1 || !session.waitOnline(&problem)) {
+        Console::out(QStringLiteral("No instrument online; its performance was not compared."));
+        return Interruption::claimResult() ? int(kExitSuccess) : int(kExitInterrupted);
+    }
+    InstrumentCommands::autoSyncOff(session.model());
+    QByteArray current;
+    if (!InstrumentCommands::receivePerformance(session, &current))
+        return kExitFailure;
+    QFile syx(QDir(folder).filePath(QLatin1String(BackupFolder::kPerformanceSyx)));
+    const QByteArray backedUp = syx.open(QIODevice::ReadOnly) ? syx.readAll() : QByteArray();
+    const QStringList differing = ReadComparison::differences(backedUp, current);
     if (!Interruption::claimResult())
         return kExitInterrupted;
-    if (!whole)
-        return kExitFailure;
-    Console::out(QStringLiteral("Every file matches the manifest."));
+    if (!differing.isEmpty())
+        return fail(QStringLiteral(
+                        "The instrument's performance is not the one in the backup; blocks that differ: %1.")
+                        .arg(differing.join(QStringLiteral(", "))));
+    Console::out(QStringLiteral("The instrument holds the backup's performance."));
     return kExitSuccess;
 }
 

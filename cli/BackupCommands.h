@@ -3,6 +3,7 @@
 #include "cli/CliArguments.h"
 
 class InstrumentSession;
+class VirtualInstrumentChoice;
 class QString;
 
 // The whole instrument in one folder, checked and restored: backup, verify and restore. Each
@@ -15,8 +16,8 @@ public:
     // backup still lacks. kExitIncomplete when something could not be backed up.
     static int backup(InstrumentSession &session, const CliArguments &args);
     // Every file of a backup against its manifest, and its performance against the
-    // instrument's when one is connected.
-    static int verify(const CliArguments &args);
+    // instrument's when one is chosen and online.
+    static int verify(const CliArguments &args, const VirtualInstrumentChoice &choice);
     // Sends a backup's (or a library file's) performance and reads it back.
     static int restore(InstrumentSession &session, const CliArguments &args);
 

@@ -87,7 +87,7 @@ int runCommand(const CliArguments &args, const VirtualInstrumentChoice &choice)
     if (args.command == QLatin1String("convert-syx"))
         return FileCommands::convertSyx(args);
     if (args.command == QLatin1String("verify"))
-        return BackupCommands::verify(args);
+        return BackupCommands::verify(args, choice);
     return runInstrumentCommand(args, choice);
 }
 

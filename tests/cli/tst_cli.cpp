@@ -354,6 +354,21 @@ void TestCli::backupOfFortySongs()
 
     result = run({QStringLiteral("verify"), folder});
     QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.value(1), QStringLiteral("No instrument online; its performance was not compared."));
+    // With the instrument: its performance is the backup's, until it holds another.
+    result = run({QStringLiteral("verify"), option, folder});
+    QCOMPARE(result.exitCode, 0);
+    QCOMPARE(result.out.value(1), QStringLiteral("The instrument holds the backup's performance."));
+    const QString other = instrument(QByteArray());
+    const QByteArray otherPerformance = buildPerformance("Other", 48, 120);
+    QVERIFY(
+        writeFile(other.section(QLatin1Char('='), 1) + QStringLiteral("/performance.syx"), otherPerformance));
+    result = run({QStringLiteral("verify"), other, folder});
+    QCOMPARE(result.exitCode, 1);
+    QVERIFY2(
+        result.err.startsWith(QStringLiteral("The instrument's performance is not the one in the backup; "
+                                             "blocks that differ: 30 40 00")),
+        qPrintable(result.err));
     // One byte changed on the disk: verify names the file.
     const QString changed = folder + QStringLiteral("/songs/07 Twice.mid");
     QByteArray bytes = readAll(changed);
