@@ -59,6 +59,13 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
+// A file replaced by a safe save is a new file.
+ino_t inode(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
 QStringList entries(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
@@ -368,15 +375,18 @@ void TestSongMenus::saveAsWritesTheExportedSong_data()
 {
     QTest::addColumn<QString>("how");
     QTest::addColumn<QByteArray>("before");
-    QTest::newRow("Menu key, new file") << QStringLiteral("Menu key") << QByteArray();
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("Menu key, new file") << QStringLiteral("Menu key") << QByteArray() << false;
     QTest::newRow("right click, over a larger file")
-        << QStringLiteral("right click") << QByteArray(100000, 'x');
+        << QStringLiteral("right click") << QByteArray(100000, 'x') << false;
+    QTest::newRow("Shift+F10, through a link") << QStringLiteral("Shift+F10") << QByteArray("old") << true;
 }
 
 void TestSongMenus::saveAsWritesTheExportedSong()
 {
     QFETCH(QString, how);
     QFETCH(QByteArray, before);
+    QFETCH(bool, throughLink);
     DialogStub dialog;
     WindowRig rig;
     QVERIFY(showSongs(rig, 3));
@@ -384,8 +394,15 @@ void TestSongMenus::saveAsWritesTheExportedSong()
     page->setSaveFileDialog(dialog.dialog());
     const QString folder = freshFolder(QStringLiteral("saved"));
     const QString target = folder + QStringLiteral("/Chosen.mid");
+    // A link chosen is followed: the file it leads to takes the song, and the link stays.
+    const QString written = throughLink ? folder + QStringLiteral("/Real.mid") : target;
     if (!before.isEmpty())
-        QVERIFY(writeFile(target, before));
+        QVERIFY(writeFile(written, before));
+    if (throughLink)
+        QVERIFY(QFile::link(written, target));
+    QStringList names{QStringLiteral("Chosen.mid")};
+    if (throughLink)
+        names << QStringLiteral("Real.mid");
 
     // Cancelled, nothing is written; the song was fetched for it, and the dialog started with
     // its file's name.
@@ -401,30 +418,49 @@ void TestSongMenus::saveAsWritesTheExportedSong()
     dialog.answer = target;
     QVERIFY(choose(requestMenu(how, rig.window.get(), page->listView(), page->tile(0)), how, kSaveAs));
     QTRY_COMPARE(dialog.starts.size(), 2);
-    QTRY_COMPARE(contents(target), contents(exported));
+    QTRY_COMPARE(contents(written), contents(exported));
     QVERIFY(rig.editor->messageView()->isHidden());
-    QCOMPARE(entries(folder), QStringList{QStringLiteral("Chosen.mid")});
+    QCOMPARE(entries(folder), names);
+    QCOMPARE(QFileInfo(target).isSymLink(), throughLink);
     QCOMPARE(QApplication::focusWidget(), static_cast<QWidget *>(page->listView()));
 
     // The next starts in the folder used last, with the next song's name.
+    dialog.answer.clear();
     QVERIFY(choose(requestMenu(how, rig.window.get(), page->listView(), page->tile(1)), how, kSaveAs));
     QTRY_COMPARE(dialog.starts.size(), 3);
     QCOMPARE(QFileInfo(dialog.starts.last()).absolutePath(), folder);
     QCOMPARE(QFileInfo(dialog.starts.last()).fileName(), QFileInfo(rig.model->lastExportPath()).fileName());
+
+    // The exported file itself chosen: it holds the song already, and stays as it is.
+    const ino_t exportedInode = inode(exported);
+    dialog.answer = exported;
+    QVERIFY(choose(requestMenu(how, rig.window.get(), page->listView(), page->tile(0)), how, kSaveAs));
+    QTRY_COMPARE(dialog.starts.size(), 4);
+    QVERIFY(rig.editor->messageView()->isHidden());
+    QCOMPARE(inode(exported), exportedInode);
+    QCOMPARE(contents(exported), contents(written));
 }
 
 void TestSongMenus::saveAsRefusesWhatIsNoFile_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("folder") << QStringLiteral("folder");
-    QTest::newRow("FIFO") << QStringLiteral("FIFO");
+    QTest::addColumn<QString>("why");
+    const QString notAFile =
+        QStringLiteral("\"Taken.mid\" is a folder or a special file, not a file to replace.");
+    QTest::newRow("folder") << QStringLiteral("folder") << notAFile;
+    QTest::newRow("FIFO") << QStringLiteral("FIFO") << notAFile;
+    QTest::newRow("link to nothing") << QStringLiteral("link")
+                                     << QStringLiteral(
+                                            "\"Taken.mid\" is a link to a file that does not exist.");
 }
 
 void TestSongMenus::saveAsRefusesWhatIsNoFile()
 {
     // Nothing takes the place of a folder or a FIFO under the chosen name, and a FIFO is never
-    // opened (that would wait for a reader): the page says why.
+    // opened (that would wait for a reader); nor does a link lead the song to where it points
+    // to nothing. The page says why.
     QFETCH(QString, kind);
+    QFETCH(QString, why);
     DialogStub dialog;
     WindowRig rig;
     QVERIFY(showSongs(rig, 3));
@@ -434,17 +470,19 @@ void TestSongMenus::saveAsRefusesWhatIsNoFile()
     dialog.answer = folder + QStringLiteral("/Taken.mid");
     if (kind == QLatin1String("folder"))
         QVERIFY(QDir().mkdir(dialog.answer));
-    else
+    else if (kind == QLatin1String("FIFO"))
         QCOMPARE(::mkfifo(QFile::encodeName(dialog.answer).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(folder + QStringLiteral("/Missing.mid"), dialog.answer));
 
     QVERIFY(choose(requestMenu(QStringLiteral("Shift+F10"), rig.window.get(), page->listView(), nullptr),
                    QStringLiteral("Shift+F10"), kSaveAs));
     MessageView *message = rig.editor->messageView();
     QTRY_VERIFY(message->isVisible());
-    QCOMPARE(message->text(), QStringLiteral("The song could not be saved.\n\"Taken.mid\" is a folder or a "
-                                             "special file, not a file to replace."));
+    QCOMPARE(message->text(), QStringLiteral("The song could not be saved.\n") + why);
     const QFileInfo after(dialog.answer);
     QCOMPARE(after.isDir(), kind == QLatin1String("folder"));
+    QCOMPARE(after.isSymLink(), kind == QLatin1String("link"));
     QCOMPARE(after.isFile(), false);
     QCOMPARE(entries(folder), QStringList{QStringLiteral("Taken.mid")});
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
