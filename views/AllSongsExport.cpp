@@ -5,24 +5,30 @@
 #include "model/ModelMemAPI.h"
 #include "model/ResultCodes.h"
 #include "model/SongFileCopy.h"
+#include "views/MessageView.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeyEvent>
 
 namespace {
 // The message panel has room for a few lines; the rest are counted.
 constexpr int kMaxListedFailures = 5;
 } // namespace
 
-AllSongsExport::AllSongsExport(ModelMemAPI *model, const QString &folder, QObject *parent)
-    : QObject(parent), ModelMemAPIAssistant(model), m_folder(folder), m_songs(model->songList())
+AllSongsExport::AllSongsExport(ModelMemAPI *model, const QString &folder, QWidget *window, QObject *parent)
+    : QObject(parent), ModelMemAPIAssistant(model), m_folder(folder), m_window(window),
+      m_songs(model->songList())
 {
 }
 
 AllSongsExport::~AllSongsExport()
 {
-    if (m_running)
-        model()->removeAssistant(this);
+    if (!m_running)
+        return;
+    qApp->removeEventFilter(this);
+    model()->removeAssistant(this);
 }
 
 void AllSongsExport::start()
@@ -31,12 +37,31 @@ void AllSongsExport::start()
         return;
     m_running = true;
     model()->addAssistant(this);
+    // Whichever widget has the keyboard: the busy overlay while a song comes, the list between.
+    qApp->installEventFilter(this);
     QMetaObject::invokeMethod(this, &AllSongsExport::requestNext, Qt::QueuedConnection);
 }
 
 void AllSongsExport::cancel()
 {
     m_cancelled = true;
+}
+
+bool AllSongsExport::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || static_cast<QKeyEvent *>(event)->key() != Qt::Key_Escape ||
+        QApplication::activeModalWidget() || QApplication::activePopupWidget())
+        return false;
+    const QWidget *target = qobject_cast<QWidget *>(watched);
+    if (!target || target->window() != m_window)
+        return false;
+    // A message keeps its Escape (a link's failure comes up during the export).
+    for (const QObject *o = watched; o; o = o->parent()) {
+        if (qobject_cast<const MessageView *>(o))
+            return false;
+    }
+    cancel();
+    return true;
 }
 
 void AllSongsExport::requestNext()
@@ -121,6 +146,7 @@ void AllSongsExport::finish()
     if (!m_running)
         return;
     m_running = false;
+    qApp->removeEventFilter(this);
     model()->removeAssistant(this);
     emit finished();
 }

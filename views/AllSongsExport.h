@@ -7,17 +7,22 @@
 #include <QObject>
 #include <QStringList>
 
+class QWidget;
+
 // Saves every song of the list into one folder, one song after another: each is fetched as a
 // press on its tile fetches it, then copied into the folder under a free name, so nothing
 // there is replaced. Each song is asked for from the event loop once the link is idle, never
-// from inside a notification; a cancel takes effect between two songs.
+// from inside a notification; a cancel (Escape in the window, mostly on the busy overlay) takes
+// effect between two songs.
 class AllSongsExport : public QObject, public ModelMemAPIAssistant
 {
     Q_OBJECT
 
 public:
     // The songs are those of the model's list now; later changes to the list do not count.
-    AllSongsExport(ModelMemAPI *model, const QString &folder, QObject *parent);
+    // Escape cancels while a widget of window has the keyboard, unless a message or a dialog
+    // takes it.
+    AllSongsExport(ModelMemAPI *model, const QString &folder, QWidget *window, QObject *parent);
     ~AllSongsExport() override;
 
     void start();
@@ -25,9 +30,7 @@ public:
     void cancel();
     bool isRunning() const { return m_running; }
 
-    int songCount() const { return m_songs.size(); }
-    int savedCount() const { return m_saved; }
-    // Whether any song was left unsaved, for whatever reason.
+    // Whether every song was saved.
     bool isComplete() const { return m_saved == m_songs.size(); }
     // What the user is told at the end: how many were saved and where, and which were not and
     // why, a sentence a line.
@@ -39,14 +42,18 @@ public:
 signals:
     void finished();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void requestNext();
     void songDone();
-    // The songs not yet asked for all fail for the same reason.
+    // Ends before the songs not yet asked for, which are not saved for that reason.
     void stop(const QString &reason);
     void finish();
 
     QString m_folder;
+    QWidget *m_window;
     QList<SongListEntry> m_songs;
     // The song being fetched or last fetched.
     int m_index = -1;

@@ -121,8 +121,6 @@ SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView 
 
 SongImportView::~SongImportView()
 {
-    if (m_allSongsExport)
-        qApp->removeEventFilter(this);
     removeWaitCursor();
     model()->removeAssistant(this);
 }
@@ -346,16 +344,6 @@ void SongImportView::setCurrentTile(int index)
 
 bool SongImportView::eventFilter(QObject *watched, QEvent *event)
 {
-    // A message or a dialog keeps its Escape.
-    if (event->type() == QEvent::KeyPress && isExportingAllSongs() &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && m_messageView->isHidden() &&
-        !QApplication::activeModalWidget() && !QApplication::activePopupWidget()) {
-        const QWidget *target = qobject_cast<QWidget *>(watched);
-        if (target && target->window() == window()) {
-            m_allSongsExport->cancel();
-            return true;
-        }
-    }
     if (watched == m_list) {
         if (event->type() == QEvent::KeyPress && listKeyPressed(static_cast<QKeyEvent *>(event)))
             return true;
@@ -599,16 +587,13 @@ void SongImportView::exportAllSongs()
     m_songFileReady = false;
     m_requestedTile = -1;
     m_pendingAction = SongAction::None;
-    m_allSongsExport = new AllSongsExport(model(), folder, this);
+    m_allSongsExport = new AllSongsExport(model(), folder, window(), this);
     connect(m_allSongsExport, &AllSongsExport::finished, this, &SongImportView::allSongsExported);
-    // Escape cancels, whichever widget has the keyboard: mostly the busy overlay.
-    qApp->installEventFilter(this);
     m_allSongsExport->start();
 }
 
 void SongImportView::allSongsExported()
 {
-    qApp->removeEventFilter(this);
     m_messageView->showMessage(m_allSongsExport->isComplete() ? MessageView::Question : MessageView::Error,
                                m_allSongsExport->report(), QString(), tr("OK"));
     m_allSongsExport->deleteLater();
