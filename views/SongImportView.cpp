@@ -4,9 +4,12 @@
 #include "model/DisplayText.h"
 #include "model/ModelMemAPI.h"
 #include "model/ResultCodes.h"
+#include "model/SongFileCopy.h"
 #include "songsmf/SongListEntry.h"
 #include "views/AccessibleControl.h"
+#include "views/AllSongsExport.h"
 #include "views/DaisyButton.h"
+#include "views/FileManager.h"
 #include "views/MessageView.h"
 #include "views/SongItemListView.h"
 #include "views/SongItemWidget.h"
@@ -16,14 +19,21 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QDrag>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+
+#include <utility>
 
 namespace {
 const QRect kListGeometry(10, 10, 620, 268);
@@ -41,6 +51,23 @@ constexpr int kUpdateTop = 301;
 constexpr int kUpdatePixelSize = 15;
 constexpr qreal kDragOpacity = 0.7;
 constexpr int kEmptyLinePixelSize = 16;
+// Where a menu opened from the keyboard appears on its tile, or on the list without one.
+const QPoint kKeyboardMenuOffset(20, 20);
+// The folder songs were last saved in, by Save As or Export All Songs.
+const QString kSongFolderKey = QStringLiteral("SongFolder");
+
+QString askForSongFile(QWidget *parent, const QString &caption, const QString &start)
+{
+    // An instance rather than getSaveFileName: a name typed without ".mid" gets it before the
+    // dialog asks whether to replace an existing file.
+    QFileDialog dialog(parent, caption, start, SongImportView::tr("Standard MIDI Files (*.mid)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setDefaultSuffix(QStringLiteral("mid"));
+    dialog.selectFile(start);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().first();
+}
 } // namespace
 
 SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView *messageView)
@@ -74,6 +101,16 @@ SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView 
     m_updateButton->setPixmaps(QPixmap(QStringLiteral(":/images/button_158x61.png")),
                                QPixmap(QStringLiteral(":/images/button_158x61_press.png")), QPixmap(),
                                QPixmap());
+
+    m_saveFileDialog = askForSongFile;
+    m_folderDialog = [](QWidget *parent, const QString &caption, const QString &start) {
+        return QFileDialog::getExistingDirectory(parent, caption, start);
+    };
+    m_fileShower = [this](const QUrl &file) { FileManager::showFile(file, this); };
+    // One menu, filled anew each time it opens.
+    m_menu = new QMenu(this);
+    // A shortcut of an item leaves the menu open otherwise.
+    connect(m_menu, &QMenu::triggered, m_menu, &QMenu::close);
 
     connect(m_sortSelector, &SortSelector::buttonClicked, this, &SongImportView::sortButtonClicked);
     connect(m_updateButton, &QPushButton::clicked, this, &SongImportView::updateButtonClicked);
@@ -188,9 +225,25 @@ void SongImportView::connectionStateChanged(int state)
 
 void SongImportView::communicationStateChanged(int state)
 {
-    if (state == kCommunicationIdle && m_songListRequestPending) {
+    if (state != kCommunicationIdle)
+        return;
+    if (m_songListRequestPending) {
         m_songListRequestPending = false;
         requestSongListLater();
+    }
+    // What the menu chose waits for its song, or for the link to fetch it; neither a dialog nor
+    // a request starts inside a notification.
+    const SongAction action = std::exchange(m_pendingAction, SongAction::None);
+    if (action != SongAction::None && isSongFileReadyFor(m_requestedTile)) {
+        const int index = m_requestedTile;
+        QMetaObject::invokeMethod(
+            this, [this, action, index] { doSongAction(action, index); }, Qt::QueuedConnection);
+    }
+    const SongAction deferred = std::exchange(m_deferredAction, SongAction::None);
+    if (deferred != SongAction::None) {
+        const int index = m_deferredTile;
+        QMetaObject::invokeMethod(
+            this, [this, deferred, index] { songActionChosen(deferred, index); }, Qt::QueuedConnection);
     }
 }
 
@@ -198,6 +251,9 @@ void SongImportView::communicationResultChanged(int result)
 {
     const int state = model()->communicationState();
     if (state != kSongListReceive && state != kSongDataReceive)
+        return;
+    // Those songs are the export's: it tells of them at its end.
+    if (state == kSongDataReceive && isExportingAllSongs())
         return;
     if (!ResultCodes::isLinkFailure(result)) {
         switch (ResultCodes::messageIndex(result)) {
@@ -209,8 +265,12 @@ void SongImportView::communicationResultChanged(int result)
             m_songFileReady = true;
             break;
         case kResultSongMissing:
-            if (state == kSongDataReceive)
+            if (state == kSongDataReceive) {
                 m_songListRequestPending = true;
+                // A press shows the empty song by its absence; a menu's choice says why nothing came.
+                if (m_pendingAction != SongAction::None)
+                    showFailure(tr("The song could not be exported."), model()->transferProblem(result));
+            }
             break;
         case kResultSongUnusable:
             m_messageView->showMessage(MessageView::Error, ModelParameters::resultMessage(result), QString(),
@@ -241,7 +301,7 @@ void SongImportView::mousePressEvent(QMouseEvent *event)
         return;
     }
     event->accept();
-    if (index >= model()->songList().size())
+    if (index >= model()->songList().size() || isExportingAllSongs())
         return;
     m_pressedTile = index;
     m_pressPosition = event->pos();
@@ -249,12 +309,18 @@ void SongImportView::mousePressEvent(QMouseEvent *event)
     requestSong(index);
 }
 
-void SongImportView::requestSong(int index)
+void SongImportView::requestSong(int index, SongAction then)
 {
+    m_deferredAction = SongAction::None;
     m_songFileReady = false;
     m_dragging = false;
     m_requestedTile = index;
-    if (model()->requestSongData(model()->songList().at(index).number) && !m_waitCursorShown) {
+    m_pendingAction = then;
+    if (!model()->requestSongData(model()->songList().at(index).number)) {
+        m_pendingAction = SongAction::None;
+        return;
+    }
+    if (!m_waitCursorShown) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_waitCursorShown = true;
     }
@@ -301,8 +367,15 @@ bool SongImportView::eventFilter(QObject *watched, QEvent *event)
 
 bool SongImportView::listKeyPressed(QKeyEvent *event)
 {
+    // Shift+F10 as elsewhere on the desktop; the Menu key comes as a context menu event from
+    // some platforms and as a key from others.
+    const bool menuKey = event->key() == Qt::Key_Menu && !(event->modifiers() & ~Qt::KeypadModifier);
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        showKeyboardContextMenu();
+        return true;
+    }
     const int n = qMin(model()->songList().size(), int(kTileCount));
-    if (n == 0 || model()->connectionState() != kOnline)
+    if (n == 0 || model()->connectionState() != kOnline || isExportingAllSongs())
         return false;
     const int current = qMax(m_currentTile, 0);
     if (event->matches(QKeySequence::Copy)) {
@@ -344,15 +417,207 @@ bool SongImportView::listKeyPressed(QKeyEvent *event)
     return true;
 }
 
+bool SongImportView::isSongFileReadyFor(int index) const
+{
+    if (!m_songFileReady || index < 0 || m_requestedTile != index)
+        return false;
+    const QString path = model()->lastExportPath();
+    return !path.isEmpty() && QFileInfo::exists(path);
+}
+
+bool SongImportView::canRequestSongs() const
+{
+    return model()->connectionState() == kOnline && !isExportingAllSongs();
+}
+
 void SongImportView::copySongFile()
 {
     // The exported file, as the drag carries it: a sequencer takes it from the clipboard.
-    const QString path = model()->lastExportPath();
-    if (!m_songFileReady || m_requestedTile != m_currentTile || path.isEmpty() || !QFileInfo::exists(path))
+    if (!isSongFileReadyFor(m_currentTile))
         return;
     QMimeData *data = new QMimeData();
-    data->setUrls({QUrl::fromLocalFile(path)});
+    data->setUrls({QUrl::fromLocalFile(model()->lastExportPath())});
     QGuiApplication::clipboard()->setMimeData(data);
+}
+
+void SongImportView::contextMenuEvent(QContextMenuEvent *event)
+{
+    event->accept();
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        showKeyboardContextMenu();
+        return;
+    }
+    const QWidget *child = childAt(event->pos());
+    int index = -1;
+    for (int i = 0; i < kTileCount && index < 0; ++i) {
+        if (child && child == m_tiles[i])
+            index = i;
+    }
+    if (index >= model()->songList().size())
+        index = -1;
+    showContextMenu(index, event->globalPos());
+}
+
+void SongImportView::showKeyboardContextMenu()
+{
+    const int n = qMin(model()->songList().size(), int(kTileCount));
+    const bool onTile = m_currentTile >= 0 && m_currentTile < n && tile(m_currentTile)->isVisible();
+    if (onTile)
+        showContextMenu(m_currentTile, tile(m_currentTile)->mapToGlobal(kKeyboardMenuOffset));
+    else
+        showContextMenu(-1, m_list->mapToGlobal(kKeyboardMenuOffset));
+}
+
+void SongImportView::showContextMenu(int index, const QPoint &at)
+{
+    // The Menu key may come as a key and as a context menu event: one menu.
+    if (m_menu->isVisible())
+        return;
+    QMenu *menu = m_menu;
+    menu->clear();
+    // Every choice runs from the event loop, once the menu is gone and the focus is back.
+    const auto add = [this, menu](const QString &text, bool enabled, auto chosen) {
+        QAction *action = menu->addAction(text);
+        action->setEnabled(enabled);
+        connect(action, &QAction::triggered, this, chosen, Qt::QueuedConnection);
+        return action;
+    };
+    const int n = model()->songList().size();
+    if (index >= 0) {
+        setCurrentTile(index);
+        menu->setAccessibleName(DisplayText::withoutHidden(model()->songList().at(index).name, QString()));
+        // A song already exported needs nothing more; another is fetched first.
+        const bool usable = isSongFileReadyFor(index) || canRequestSongs();
+        add(tr("&Save As..."), usable, [this, index] { songActionChosen(SongAction::SaveAs, index); });
+        QAction *copy =
+            add(tr("&Copy"), usable, [this, index] { songActionChosen(SongAction::Copy, index); });
+        // Shown as the key that does the same; it works only while the menu is open.
+        copy->setShortcut(QKeySequence::Copy);
+        copy->setShortcutContext(Qt::WidgetShortcut);
+        add(tr("Show in &Folder"), usable,
+            [this, index] { songActionChosen(SongAction::ShowInFolder, index); });
+        // Here too: the keyboard opens the page's own menu only while no tile is current.
+        menu->addSeparator();
+    } else {
+        menu->setAccessibleName(tr("Song Import"));
+    }
+    add(tr("&Export All Songs..."), canRequestSongs() && n > 0, [this] { exportAllSongs(); });
+    menu->popup(at);
+}
+
+void SongImportView::songActionChosen(SongAction action, int index)
+{
+    if (index < 0 || index >= model()->songList().size() || isExportingAllSongs())
+        return;
+    if (isSongFileReadyFor(index)) {
+        doSongAction(action, index);
+        return;
+    }
+    if (!canRequestSongs())
+        return;
+    setCurrentTile(index);
+    // The list may be on its way (it is asked for whenever the page shows): the song follows.
+    if (model()->communicationState() != kCommunicationIdle) {
+        m_deferredAction = action;
+        m_deferredTile = index;
+        return;
+    }
+    requestSong(index, action);
+}
+
+void SongImportView::doSongAction(SongAction action, int index)
+{
+    if (!isSongFileReadyFor(index))
+        return;
+    switch (action) {
+    case SongAction::SaveAs:
+        saveSongAs();
+        break;
+    case SongAction::Copy:
+        // As Ctrl+C: for the current tile, which the menu made this one.
+        if (index == m_currentTile)
+            copySongFile();
+        break;
+    case SongAction::ShowInFolder:
+        m_fileShower(QUrl::fromLocalFile(model()->lastExportPath()));
+        break;
+    case SongAction::None:
+        break;
+    }
+}
+
+void SongImportView::saveSongAs()
+{
+    // Taken before the dialog: the link goes on while it is open.
+    const QString exported = model()->lastExportPath();
+    const QString start = QDir(saveFolder()).filePath(QFileInfo(exported).fileName());
+    const QString target = m_saveFileDialog(window(), tr("Save Song As"), start);
+    m_list->setFocus(Qt::OtherFocusReason);
+    if (target.isEmpty())
+        return;
+    rememberSaveFolder(QFileInfo(target).absolutePath());
+    SongFileCopy copy;
+    if (!copy.saveAs(exported, target))
+        showFailure(tr("The song could not be saved."), copy.errorString());
+}
+
+bool SongImportView::isExportingAllSongs() const
+{
+    return m_allSongsExport && m_allSongsExport->isRunning();
+}
+
+void SongImportView::exportAllSongs()
+{
+    if (!canRequestSongs() || model()->songList().isEmpty())
+        return;
+    const QString folder = m_folderDialog(window(), tr("Export All Songs"), saveFolder());
+    m_list->setFocus(Qt::OtherFocusReason);
+    if (folder.isEmpty())
+        return;
+    rememberSaveFolder(folder);
+    const QString problem = SongFileCopy::folderProblem(folder);
+    if (!problem.isEmpty()) {
+        showFailure(tr("The songs could not be exported."), problem);
+        return;
+    }
+    // The link may have gone while the dialog was open.
+    if (!canRequestSongs() || model()->songList().isEmpty())
+        return;
+    // The export fetches song after song: no tile's file stays ready for the clipboard or a drag.
+    m_songFileReady = false;
+    m_requestedTile = -1;
+    m_pendingAction = SongAction::None;
+    m_allSongsExport = new AllSongsExport(model(), folder, window(), this);
+    connect(m_allSongsExport, &AllSongsExport::finished, this, &SongImportView::allSongsExported);
+    m_allSongsExport->start();
+}
+
+void SongImportView::allSongsExported()
+{
+    m_messageView->showMessage(m_allSongsExport->isComplete() ? MessageView::Question : MessageView::Error,
+                               m_allSongsExport->report(), QString(), tr("OK"));
+    m_allSongsExport->deleteLater();
+    m_allSongsExport = nullptr;
+}
+
+QString SongImportView::saveFolder() const
+{
+    const QString stored = model()->settingValue(kSongFolderKey).toString();
+    if (!stored.isEmpty() && QFileInfo(stored).isDir())
+        return stored;
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return QFileInfo(music).isDir() ? music : QDir::homePath();
+}
+
+void SongImportView::rememberSaveFolder(const QString &folder)
+{
+    model()->setSettingValue(kSongFolderKey, folder);
+}
+
+void SongImportView::showFailure(const QString &what, const QString &why)
+{
+    m_messageView->showMessage(MessageView::Error, why.isEmpty() ? what : what + QLatin1Char('\n') + why,
+                               QString(), tr("OK"));
 }
 
 void SongImportView::mouseMoveEvent(QMouseEvent *event)

@@ -5,9 +5,14 @@
 #include <QPoint>
 #include <QWidget>
 
+#include <functional>
+
+class AllSongsExport;
 class DaisyButton;
 class MessageView;
 class QDrag;
+class QMenu;
+class QUrl;
 class SongItemListView;
 class SongItemWidget;
 class SortSelector;
@@ -15,13 +20,20 @@ class TextLabel;
 
 // The "Song Import" page: the instrument's songs as tiles, sorted by name, date or number.
 // Pressing a tile fetches that song; once it is converted into a Standard MIDI File, moving
-// the mouse drags the file out of the window, into a sequencer say.
+// the mouse drags the file out of the window, into a sequencer say. A tile's context menu
+// saves its song elsewhere, copies it or shows it in its folder; the page's saves every song.
 class SongImportView : public QWidget, public ModelMemAPIAssistant
 {
     Q_OBJECT
 
 public:
     static constexpr int kTileCount = 128;
+
+    // Asks for a file or folder: parent, caption, where to start; empty when cancelled. Tests
+    // put their own in place of the desktop's dialogs.
+    using FileDialog = std::function<QString(QWidget *parent, const QString &caption, const QString &start)>;
+    // Shows a song's file in the desktop's file manager.
+    using FileShower = std::function<void(const QUrl &file)>;
 
     SongImportView(QWidget *parent, ModelMemAPI *model, MessageView *messageView);
     ~SongImportView() override;
@@ -45,6 +57,12 @@ public:
     TextLabel *emptyListLine() const { return m_emptyLine; }
     bool isSongFileReady() const { return m_songFileReady; }
     bool isWaitCursorShown() const { return m_waitCursorShown; }
+    // While every song is being saved into a folder.
+    bool isExportingAllSongs() const;
+
+    void setSaveFileDialog(FileDialog dialog) { m_saveFileDialog = std::move(dialog); }
+    void setFolderDialog(FileDialog dialog) { m_folderDialog = std::move(dialog); }
+    void setFileShower(FileShower shower) { m_fileShower = std::move(shower); }
 
 public slots:
     void sortButtonClicked(int type);
@@ -56,6 +74,7 @@ public slots:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -64,14 +83,34 @@ protected:
     virtual Qt::DropAction execDrag(QDrag *drag);
 
 private:
+    // What a tile's menu does with the song's file, once the song is exported.
+    enum class SongAction { None, SaveAs, Copy, ShowInFolder };
+
     void enableControls(bool online);
     // Keys on the list: arrows move among the tiles, Return exports the current song, Ctrl+C
-    // puts its file on the clipboard.
+    // puts its file on the clipboard, the Menu key and Shift+F10 open the context menu.
     bool listKeyPressed(QKeyEvent *event);
     void setCurrentTile(int index);
-    // Fetches a song as a press on its tile does, for the mouse and the keyboard.
-    void requestSong(int index);
+    // Fetches a song as a press on its tile does, for the mouse and the keyboard; then, once
+    // its file is there, does what the tile's menu chose.
+    void requestSong(int index, SongAction then = SongAction::None);
+    // Whether the exported file of the song on tile index is there.
+    bool isSongFileReadyFor(int index) const;
+    // Whether songs can be fetched: at once, or once the link is done with what it does now.
+    bool canRequestSongs() const;
+    // The menu of the song on tile index, or the page's own for -1, at a point on the screen.
+    void showContextMenu(int index, const QPoint &at);
+    // The menu the keyboard asks for: the current tile's, else the page's.
+    void showKeyboardContextMenu();
+    void songActionChosen(SongAction action, int index);
+    void doSongAction(SongAction action, int index);
+    void saveSongAs();
     void copySongFile();
+    void exportAllSongs();
+    void allSongsExported();
+    QString saveFolder() const;
+    void rememberSaveFolder(const QString &folder);
+    void showFailure(const QString &what, const QString &why);
     void startDrag();
     void removeWaitCursor();
     // The list is requested from the event loop, never from inside a notification: the
@@ -94,4 +133,14 @@ private:
     bool m_dragging = false;
     bool m_waitCursorShown = false;
     bool m_songListRequestPending = false;
+    // Waits for the song m_requestedTile is fetching.
+    SongAction m_pendingAction = SongAction::None;
+    // Waits for the link to be idle, to fetch the song on m_deferredTile.
+    SongAction m_deferredAction = SongAction::None;
+    int m_deferredTile = -1;
+    QMenu *m_menu = nullptr;
+    AllSongsExport *m_allSongsExport = nullptr;
+    FileDialog m_saveFileDialog;
+    FileDialog m_folderDialog;
+    FileShower m_fileShower;
 };

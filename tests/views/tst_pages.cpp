@@ -7,7 +7,6 @@
 #include "app/ModelEditor.h"
 #include "desktop/ProgramIdentity.h"
 #include "instrument/DemoSongs.h"
-#include "instrument/SongDataWriter.h"
 #include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentDriver.h"
 #include "model/CommunicationState.h"
@@ -17,6 +16,7 @@
 #include "tests/support/LibraryFixtures.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WidgetPixels.h"
+#include "tests/support/WindowRig.h"
 #include "views/DaisyButton.h"
 #include "views/DeviceListBackgroundView.h"
 #include "views/DeviceListWidget.h"
@@ -50,18 +50,6 @@
 
 namespace {
 
-constexpr int kWaitMs = 10000;
-
-// Counts what views hear beyond what the pages show.
-class Recorder : public ModelMemAPIAssistant
-{
-public:
-    QList<int> states;
-    int selections = 0;
-    void communicationStateChanged(int state) override { states << state; }
-    void deviceSelected() override { ++selections; }
-};
-
 // The song import page with its drag watched: offscreen, QDrag::exec returns at once.
 class WatchedSongImportView : public SongImportView
 {
@@ -80,16 +68,6 @@ protected:
     }
 };
 
-StoredSong song(quint16 number, quint32 date, const QByteArray &name, const QByteArray &data)
-{
-    StoredSong s;
-    s.number = number;
-    s.date = date;
-    s.name = name;
-    s.data = data;
-    return s;
-}
-
 // count empty songs, "Song 1000" on, numbered from 0.
 QVector<StoredSong> numberedSongs(int count)
 {
@@ -100,68 +78,7 @@ QVector<StoredSong> numberedSongs(int count)
     return songs;
 }
 
-QByteArray smallSongData(const QByteArray &name)
-{
-    SongDataWriter writer(name, 480);
-    const int track = writer.addTrack("Piano", 0);
-    writer.tempo(track, 0, 500000);
-    for (int i = 0; i < 8; ++i)
-        writer.note(track, quint32(i * 480), quint8(60 + i), 100, 400);
-    return writer.block();
-}
-
-VirtualInstrumentContent contentWith(const QVector<StoredSong> &songs)
-{
-    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
-    content.songs = songs;
-    return content;
-}
-
-// The window's editor over a model talking to a virtual instrument, as the program runs it.
-struct Rig
-{
-    VirtualInstrument *instrument = nullptr;
-    std::unique_ptr<ModelMemAPI> model;
-    std::unique_ptr<QWidget> window;
-    ModelEditor *editor = nullptr;
-    Recorder recorder;
-
-    explicit Rig(const VirtualInstrumentContent &content = VirtualInstrumentContent::builtIn(),
-                 bool withDriver = true)
-    {
-        std::unique_ptr<IUsbBulkDriver> driver;
-        if (withDriver) {
-            auto virtualDriver = std::make_unique<VirtualInstrumentDriver>(content);
-            instrument = &virtualDriver->instrument();
-            driver = std::move(virtualDriver);
-        }
-        model = std::make_unique<ModelMemAPI>(std::move(driver));
-        model->completeRegistration();
-        model->addAssistant(&recorder);
-        window = std::make_unique<QWidget>();
-        window->resize(640, 480);
-        editor = new ModelEditor(nullptr, model.get());
-        editor->setParent(window.get());
-        window->show();
-        QApplication::setActiveWindow(window.get());
-    }
-    ~Rig()
-    {
-        window.reset();
-        model->removeAssistant(&recorder);
-    }
-    MainTabView *tabs() const { return editor->tabView(); }
-    PerformanceRecallView *recall() const { return tabs()->recallView(); }
-    SongImportView *songs() const { return tabs()->songImportView(); }
-    SettingsView *setup() const { return tabs()->settingsView(); }
-    int connection() const { return model->connectionState(); }
-    int state() const { return model->communicationState(); }
-};
-
-// Values set on the link's threads are stored at once and announced to views a moment later;
-// the indicator shows what the views have heard.
-#define WAIT_ONLINE(rig) QTRY_COMPARE_WITH_TIMEOUT((rig).editor->connectionStateWidget()->state(), 2, kWaitMs)
-#define WAIT_IDLE(rig) QTRY_COMPARE_WITH_TIMEOUT((rig).state(), 0, kWaitMs)
+using Rig = WindowRig;
 
 // A move with the left button held, as the page sees it after its press: offscreen, QTest's
 // moves only place the cursor.
