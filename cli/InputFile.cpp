@@ -106,9 +106,10 @@ LibraryProblem InputFile::libraryProblem(const QString &path, QByteArray *record
         break;
     case Refusal::SystemError:
         // As the window sees it: a path that leads nowhere names no file.
-        return error == ENOENT || error == ENOTDIR || error == ELOOP || error == ENAMETOOLONG
-                   ? LibraryProblem::NotFound
-                   : LibraryProblem::Unreadable;
+        if (error == ENAMETOOLONG)
+            return LibraryProblem::PathTooLong;
+        return error == ENOENT || error == ENOTDIR || error == ELOOP ? LibraryProblem::NotFound
+                                                                     : LibraryProblem::Unreadable;
     case Refusal::Folder:
     case Refusal::NotRegular:
         return LibraryProblem::NotAFile;

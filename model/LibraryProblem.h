@@ -6,6 +6,8 @@ enum class LibraryProblem {
     // Another load or save is still running.
     Busy,
     NotFound,
+    // The path, or a name in it, is longer than the system takes (ENAMETOOLONG).
+    PathTooLong,
     // The name holds bytes the system's character encoding cannot read, so it cannot be
     // opened under the name it was given.
     UndecodableName,

@@ -21,6 +21,8 @@ QString LibraryProblemText::cause(LibraryProblem problem, const QString &fileNam
         return tr("Another file is being loaded or saved.");
     case LibraryProblem::NotFound:
         return tr("The file does not exist.");
+    case LibraryProblem::PathTooLong:
+        return tr("Its path, or a name in it, is too long.");
     case LibraryProblem::UndecodableName:
         return tr("The name of this file cannot be read in the system's character encoding.");
     case LibraryProblem::NotAFile:

@@ -655,8 +655,12 @@ LibraryProblem ModelMemAPI::readLibrary(const QString &path)
 {
     if (!QFileInfo::exists(path)) {
         // A name read from bytes the encoding does not know holds U+FFFD and names nothing.
-        return path.contains(QChar::ReplacementCharacter) ? LibraryProblem::UndecodableName
-                                                          : LibraryProblem::NotFound;
+        if (path.contains(QChar::ReplacementCharacter))
+            return LibraryProblem::UndecodableName;
+        struct stat info;
+        return ::stat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENAMETOOLONG
+                   ? LibraryProblem::PathTooLong
+                   : LibraryProblem::NotFound;
     }
     const QFileInfo info(resolvedPath(path));
     // A library is a regular file: a pipe or device of that name could block the reader.

@@ -1006,6 +1006,10 @@ void TestCli::libraryFileFailures_data()
     QTest::newRow("info, missing") << QStringLiteral("info") << QStringLiteral("none.QLB") << QByteArray()
                                    << QStringLiteral(
                                           "File load error. \"none.QLB\": The file does not exist.");
+    const QString longName = QString(300, QLatin1Char('n')) + QStringLiteral(".QLB");
+    QTest::newRow("info, name too long for the system")
+        << QStringLiteral("info") << longName << QByteArray()
+        << QStringLiteral("File load error. \"%1\": Its path, or a name in it, is too long.").arg(longName);
     QTest::newRow("info, not a library")
         << QStringLiteral("info") << QStringLiteral("x.QLB") << QByteArray("KORVEL-QBMK")
         << QStringLiteral("File load error. \"x.QLB\": It is not a library file, or it is damaged.");
