@@ -12,6 +12,7 @@
 #include "desktop/handover/HandOverServer.h"
 #include "drivers/UsbDriverFactory.h"
 #include "model/DisplayText.h"
+#include "model/LibraryProblemText.h"
 #include "model/ModelMemAPI.h"
 #include "usb/IUsbBulkDriver.h"
 
@@ -50,14 +51,11 @@ QStringList decodedArguments(int argc, char *argv[])
     return arguments;
 }
 
-// True when the running instance answered.
-bool handOver(int argc, char *argv[], const QString &socketPath, const QString &path)
+// A later start's hand-over: true when the running instance answered.
+bool handOver(int argc, char *argv[], const QString &socketPath, const HandOverMessage &message)
 {
     // No display connection: a second start only talks to the first one.
     QCoreApplication app(argc, argv);
-    HandOverMessage message;
-    message.path = path;
-    message.startupId = qgetenv("DESKTOP_STARTUP_ID");
     return HandOverClient::send(socketPath, message);
 }
 
@@ -84,8 +82,9 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
 
     // Listen before anything slow, so a second start during start-up waits in the queue.
     HandOverServer server;
-    if (lock)
-        server.listen(lock->socketPath());
+    if (lock && !(lock->prepareSocketFolder() && server.listen(lock->socketPath())))
+        printLine(stderr, QStringLiteral("quorvane: cannot listen at %1; later starts cannot reach this one")
+                              .arg(DisplayText::printable(lock->socketPath())));
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
 
@@ -155,18 +154,32 @@ int main(int argc, char *argv[])
 
     InstanceLock lock = InstanceLock::forCurrentUser();
     switch (lock.acquire()) {
-    case InstanceLock::State::AlreadyRunning:
-        if (handOver(argc, argv, lock.socketPath(), options.path))
+    case InstanceLock::State::AlreadyRunning: {
+        HandOverMessage message;
+        message.path = options.path;
+        message.startupId = qgetenv("DESKTOP_STARTUP_ID");
+        if (message.encode().isEmpty()) {
+            // Far beyond any path the system opens: what opening it would say.
+            printLine(stderr, QStringLiteral("quorvane: %1 %2")
+                                  .arg(LibraryProblemText::loadError(),
+                                       LibraryProblemText::cause(LibraryProblem::PathTooLong)));
+            return 1;
+        }
+        // Where no instance can listen, waiting for one is of no use.
+        const bool reachable = lock.socketCanExist();
+        if (reachable && handOver(argc, argv, lock.socketPath(), message))
             return 0;
         // The running instance ended meanwhile: this start becomes the running one.
         if (lock.acquire() == InstanceLock::State::Running)
             return runInstance(argc, argv, options, &lock);
-        printLine(stderr,
-                  options.path.isEmpty()
-                      ? QStringLiteral("quorvane: the running Quorvane does not answer")
-                      : QStringLiteral("quorvane: the running Quorvane does not answer; %1 was not opened")
-                            .arg(DisplayText::printable(options.path)));
+        const QString why = reachable ? QStringLiteral("the running Quorvane does not answer")
+                                      : QStringLiteral("the running Quorvane cannot listen at %1")
+                                            .arg(DisplayText::printable(lock.socketPath()));
+        printLine(stderr, options.path.isEmpty() ? QStringLiteral("quorvane: ") + why
+                                                 : QStringLiteral("quorvane: %1; %2 was not opened")
+                                                       .arg(why, DisplayText::printable(options.path)));
         return 1;
+    }
     case InstanceLock::State::Unavailable:
         // A full disk or a folder someone else owns must not keep the user from working;
         // without the lock, later starts open windows of their own.

@@ -4,9 +4,24 @@
 #include <QLocalSocket>
 #include <QThread>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 namespace {
+
 constexpr int kRetryMs = 20;
+
+// Only an instance of the user's own may take the file: a socket in a folder under /tmp
+// could be anyone's.
+bool peerIsUs(const QLocalSocket &socket)
+{
+    struct ucred peer;
+    socklen_t size = sizeof(peer);
+    return ::getsockopt(int(socket.socketDescriptor()), SOL_SOCKET, SO_PEERCRED, &peer, &size) == 0 &&
+           peer.uid == ::geteuid();
 }
+
+} // namespace
 
 bool HandOverClient::send(const QString &socketPath, const HandOverMessage &message, int connectTimeoutMs,
                           int answerTimeoutMs)
@@ -28,6 +43,8 @@ bool HandOverClient::send(const QString &socketPath, const HandOverMessage &mess
             return false;
         QThread::msleep(kRetryMs);
     }
+    if (!peerIsUs(socket))
+        return false;
 
     QDeadlineTimer answerDeadline(answerTimeoutMs);
     socket.write(bytes);

@@ -28,6 +28,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -86,6 +87,20 @@ QByteArray sendRaw(const QString &socketPath, const QByteArray &bytes)
     return answer;
 }
 
+// A lock folder below a runtime folder 117 characters long, as some sessions have: the socket
+// beside the lock would not fit a socket's address (108 bytes with its NUL).
+QString deepRuntimeFolder(const QString &root)
+{
+    const QString start = root + QStringLiteral("/run-");
+    return start + QString(qMax(117 - start.size(), 8), QLatin1Char('r'));
+}
+
+int modeOf(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+}
+
 } // namespace
 
 class TestDesktop : public QObject
@@ -105,6 +120,9 @@ private slots:
     void secondLockIsAlreadyRunning();
     void lockOfADeadProcessIsTaken();
     void unsafeFolderIsUnavailable();
+    void socketOfADeepFolderFits();
+    void unsafeSocketFolderIsRefused_data();
+    void unsafeSocketFolderIsRefused();
 
     void handOverArrivesAndIsAnswered();
     void handOverDuringStartUpWaitsForStart();
@@ -257,6 +275,100 @@ void TestDesktop::unsafeFolderIsUnavailable()
     InstanceLock lock(PrivateFolder(m_dir.path(), {QStringLiteral("linked"), ProgramIdentity::kApplication}));
     QCOMPARE(lock.acquire(), InstanceLock::State::Unavailable);
     QVERIFY(!QFileInfo::exists(elsewhere + QLatin1Char('/') + ProgramIdentity::kApplication));
+}
+
+void TestDesktop::socketOfADeepFolderFits()
+{
+    QTemporaryDir shortRoot(QStringLiteral("/tmp/qv-XXXXXX"));
+    QVERIFY(shortRoot.isValid());
+    const QString runtime = deepRuntimeFolder(m_dir.path());
+    QVERIFY(QDir().mkpath(runtime));
+    const PrivateFolder folder(runtime, ProgramIdentity::folderLevels());
+    InstanceLock running(folder, shortRoot.path());
+    QCOMPARE(running.acquire(), InstanceLock::State::Running);
+    const QString socketPath = running.socketPath();
+    QVERIFY2(QFile::encodeName(socketPath).size() < 108, qPrintable(socketPath));
+    const QString shortFolder = shortRoot.path() + QStringLiteral("/quorvane-%1").arg(::geteuid());
+    QCOMPARE(QFileInfo(socketPath).path(), shortFolder);
+
+    // A later start finds the same path; the folder is not there yet, as while the running
+    // instance starts, and it waits for it.
+    InstanceLock later(folder, shortRoot.path());
+    QCOMPARE(later.acquire(), InstanceLock::State::AlreadyRunning);
+    QCOMPARE(later.socketPath(), socketPath);
+    QVERIFY(later.socketCanExist());
+    // Another lock folder listens on a socket of its own; a shallow one beside its lock.
+    const PrivateFolder other(runtime, {QStringLiteral("Other")});
+    QVERIFY(InstanceLock(other, shortRoot.path()).socketPath() != socketPath);
+    const PrivateFolder shallow(shortRoot.path(), {QStringLiteral("shallow")});
+    QCOMPARE(InstanceLock(shallow, shortRoot.path()).socketPath(),
+             shallow.path() + QStringLiteral("/instance.socket"));
+
+    QVERIFY(running.prepareSocketFolder());
+    QCOMPARE(modeOf(shortFolder), 0700);
+    QVERIFY(running.prepareSocketFolder());
+    QVERIFY(later.socketCanExist());
+    HandOverServer server;
+    QVERIFY(server.listen(socketPath));
+    server.start();
+    QList<HandOverMessage> received;
+    connect(&server, &HandOverServer::handOverReceived, this,
+            [&received](const HandOverMessage &message) { received << message; });
+    HandOverMessage message;
+    message.path = QStringLiteral("/deep.QLB");
+    auto answered =
+        std::async(std::launch::async, [&] { return HandOverClient::send(later.socketPath(), message); });
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.first().path, message.path);
+    QTRY_VERIFY(answered.wait_for(std::chrono::seconds(0)) == std::future_status::ready);
+    QVERIFY(answered.get());
+}
+
+void TestDesktop::unsafeSocketFolderIsRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("missing") << QStringLiteral("missing") << true;
+    QTest::newRow("private") << QStringLiteral("private") << true;
+    QTest::newRow("open to others") << QStringLiteral("open to others") << false;
+    QTest::newRow("open to the group") << QStringLiteral("open to the group") << false;
+    QTest::newRow("a link to a private folder") << QStringLiteral("link") << false;
+    QTest::newRow("a file") << QStringLiteral("file") << false;
+}
+
+void TestDesktop::unsafeSocketFolderIsRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, usable);
+    QTemporaryDir shortRoot(QStringLiteral("/tmp/qv-XXXXXX"));
+    QVERIFY(shortRoot.isValid());
+    const QString shortFolder = shortRoot.path() + QStringLiteral("/quorvane-%1").arg(::geteuid());
+    const QString elsewhere = shortRoot.path() + QStringLiteral("/elsewhere");
+    QVERIFY(::mkdir(QFile::encodeName(elsewhere).constData(), 0700) == 0);
+    const QByteArray native = QFile::encodeName(shortFolder);
+    if (kind == QLatin1String("private") || kind.startsWith(QLatin1String("open"))) {
+        QVERIFY(::mkdir(native.constData(), 0700) == 0);
+        const mode_t mode = kind == QLatin1String("private")         ? 0700
+                            : kind.endsWith(QLatin1String("others")) ? 0777
+                                                                     : 0750;
+        QVERIFY(::chmod(native.constData(), mode) == 0);
+    } else if (kind == QLatin1String("link")) {
+        QVERIFY(QFile::link(elsewhere, shortFolder));
+    } else if (kind == QLatin1String("file")) {
+        QFile file(shortFolder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+
+    InstanceLock lock(PrivateFolder(deepRuntimeFolder(m_dir.path()), ProgramIdentity::folderLevels()),
+                      shortRoot.path());
+    QVERIFY(QFileInfo(lock.socketPath()).path() == shortFolder);
+    // A later start does not wait for an instance that cannot be listening there.
+    QCOMPARE(lock.socketCanExist(), usable);
+    QCOMPARE(lock.prepareSocketFolder(), usable);
+    QCOMPARE(lock.socketCanExist(), usable);
+    if (usable)
+        QCOMPARE(modeOf(shortFolder), 0700);
+    QVERIFY(QDir(elsewhere).isEmpty());
 }
 
 void TestDesktop::handOverArrivesAndIsAnswered()
