@@ -2,7 +2,7 @@
 
 #include "app/MainWindow.h"
 #include "app/ModelEditor.h"
-#include "desktop/handover/HandOverHandler.h"
+#include "views/MessageView.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -12,24 +12,23 @@
 namespace {
 // How long the window manager may take to hand the window the focus.
 constexpr int kActivationCheckMs = 500;
-// How often a kept file looks whether the window takes it now.
-constexpr int kRetryMs = 200;
 } // namespace
 
-WindowHandOverTarget::WindowHandOverTarget(MainWindow *window) : m_window(window)
-{
-    m_retryTimer.setInterval(kRetryMs);
-    QObject::connect(&m_retryTimer, &QTimer::timeout, [this] { retry(); });
-}
-
-bool WindowHandOverTarget::modalWidgetActive() const
-{
-    return QApplication::activeModalWidget() != nullptr;
-}
+WindowHandOverTarget::WindowHandOverTarget(MainWindow *window) : m_window(window) {}
 
 bool WindowHandOverTarget::acceptsFiles() const
 {
     return m_window->editor() && m_window->editor()->acceptsFilesNow();
+}
+
+bool WindowHandOverTarget::showsMessage() const
+{
+    return m_window->editor() && m_window->editor()->messageView()->isVisible();
+}
+
+bool WindowHandOverTarget::isClosed() const
+{
+    return !m_window->isVisible();
 }
 
 bool WindowHandOverTarget::isMinimized() const
@@ -37,9 +36,9 @@ bool WindowHandOverTarget::isMinimized() const
     return m_window->isMinimized();
 }
 
-void WindowHandOverTarget::showNormal()
+void WindowHandOverTarget::restore()
 {
-    m_window->showNormal();
+    m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
 }
 
 void WindowHandOverTarget::setUserTime(quint32 time)
@@ -53,15 +52,22 @@ void WindowHandOverTarget::setUserTime(quint32 time)
 void WindowHandOverTarget::activate()
 {
     m_window->raise();
-    m_window->activateWindow();
+    // A question open over the window is what the user has to see and answer first.
+    QWidget *front = QApplication::activeModalWidget();
+    if (front)
+        front->raise();
+    else
+        front = m_window;
+    front->activateWindow();
     if (!QX11Info::isPlatformX11()) {
         // Wayland does not let a program activate itself; ask for the user's attention.
         QApplication::alert(m_window);
         return;
     }
     const QPointer<MainWindow> window(m_window);
-    QTimer::singleShot(kActivationCheckMs, m_window, [window] {
-        if (window && !window->isActiveWindow())
+    const QPointer<QWidget> activated(front);
+    QTimer::singleShot(kActivationCheckMs, m_window, [window, activated] {
+        if (window && activated && !activated->isActiveWindow())
             QApplication::alert(window);
     });
 }
@@ -69,24 +75,4 @@ void WindowHandOverTarget::activate()
 bool WindowHandOverTarget::openFile(const QString &path)
 {
     return m_window->openFile(path);
-}
-
-void WindowHandOverTarget::keepForLater(const HandOverMessage &message)
-{
-    m_kept = message;
-    m_retryTimer.start();
-}
-
-void WindowHandOverTarget::retry()
-{
-    // The window closed meanwhile (the quit question answered with Quit): the file goes too.
-    if (!m_window->isVisible()) {
-        m_retryTimer.stop();
-        return;
-    }
-    if (modalWidgetActive() || !acceptsFiles())
-        return;
-    m_retryTimer.stop();
-    // Brought to the front again, as if the start happened now.
-    HandOverHandler::handle(m_kept, this);
 }

@@ -115,9 +115,9 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
     window->show();
 
     WindowHandOverTarget target(window.get());
-    QObject::connect(&server, &HandOverServer::handOverReceived, [&target](const HandOverMessage &message) {
-        HandOverHandler::handle(message, &target);
-    });
+    HandOverHandler handler(&target);
+    QObject::connect(&server, &HandOverServer::handOverReceived,
+                     [&handler](const HandOverMessage &message) { handler.handle(message); });
     server.start();
     QObject::connect(&app, &QGuiApplication::lastWindowClosed, &app, &QCoreApplication::quit);
 

@@ -2,12 +2,40 @@
 
 #include "desktop/handover/HandOverMessage.h"
 
+#include <QQueue>
+#include <QTimer>
+
 class HandOverTarget;
 
-// What the running instance does with a second start's hand-over: unless a modal window is
-// open, bring the window back and to the front, then open the file it names. A file the window
-// cannot take yet (a question is open, a transfer runs) is kept and handed over again later.
-struct HandOverHandler
+// What the running instance does with second starts' hand-overs: it brings the window back and
+// to the front, also while a question is open, so that the user sees something came; then it
+// opens their files in the order they came. A file the window cannot take yet (a question is
+// open, a transfer runs) waits its turn, and so does one whose predecessor left a message up,
+// until the user has dismissed it. Each second start has been told its file was taken: none
+// is dropped, unless the window closes.
+class HandOverHandler
 {
-    static void handle(const HandOverMessage &message, HandOverTarget *target);
+public:
+    explicit HandOverHandler(HandOverTarget *target);
+    HandOverHandler(const HandOverHandler &) = delete;
+    HandOverHandler &operator=(const HandOverHandler &) = delete;
+
+    void handle(const HandOverMessage &message);
+    int waitingFiles() const { return m_waiting.size(); }
+
+    // How often waiting files look whether the window takes them now: the window says
+    // nothing when it can.
+    static constexpr int kRetryMs = 200;
+
+private:
+    void bringToFront(const HandOverMessage &message);
+    // again: the files waited, and the window comes to the front again, as if they came now.
+    void openWaiting(bool again);
+
+    HandOverTarget *m_target;
+    QQueue<HandOverMessage> m_waiting;
+    // A file was opened, and what it started is not over or others wait behind it: the next
+    // file waits for the message it may leave.
+    bool m_afterOpen = false;
+    QTimer m_retryTimer;
 };

@@ -5,7 +5,9 @@
 #include "app/MainTabView.h"
 #include "app/MainWindow.h"
 #include "app/ModelEditor.h"
+#include "app/WindowHandOverTarget.h"
 #include "desktop/ProgramIdentity.h"
+#include "desktop/handover/HandOverHandler.h"
 #include "instrument/DemoPerformance.h"
 #include "memapi/MemProxy.h"
 #include "model/ModelMemAPI.h"
@@ -125,6 +127,18 @@ public:
     void updateParam() override {}
 };
 
+HandOverMessage handOverOf(const QString &path)
+{
+    HandOverMessage message;
+    message.path = path;
+    return message;
+}
+
+QString titleOf(const QString &fileName)
+{
+    return fileName + QStringLiteral(" - ") + ProgramIdentity::kApplication;
+}
+
 bool dragIsAccepted(QWidget *target, const QString &path)
 {
     QMimeData data;
@@ -176,6 +190,10 @@ private slots:
     void dropAcceptance();
     void dropLoadsTheFile();
     void openFileRefusedWhileBusyOrModal();
+    void handedOverFilesOpenInTurn();
+    void handOverBringsTheWindowBack();
+    void handedOverPathCauses_data();
+    void handedOverPathCauses();
     void readersKeepThePerformance_data();
     void readersKeepThePerformance();
     void paramIdAt();
@@ -810,6 +828,134 @@ void TestWindow::openFileRefusedWhileBusyOrModal()
     QCOMPARE(w.window->windowTitle(), ProgramIdentity::kApplication);
     QVERIFY(w.window->openFile(path));
     QCOMPARE(w.window->windowTitle(), QStringLiteral("Handed.QLB - ") + ProgramIdentity::kApplication);
+}
+
+void TestWindow::handedOverFilesOpenInTurn()
+{
+    Window w;
+    w.show();
+    WindowHandOverTarget target(w.window.get());
+    HandOverHandler handler(&target);
+    QStringList files;
+    for (const char *name : {"First", "Second", "Third"}) {
+        files << m_environment.path() + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".QLB");
+        QVERIFY(LibraryFixtures::writeLibrary(files.last()));
+    }
+    const QString broken = m_environment.path() + QStringLiteral("/Broken.QLB");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    QSignalSpy titles(w.window.get(), &QWidget::windowTitleChanged);
+    const auto titlesShown = [&titles] {
+        QStringList shown;
+        for (const QList<QVariant> &title : titles)
+            shown << title.at(0).toString();
+        return shown;
+    };
+
+    // Two second starts while the quit question is up: neither opens while it is, both do
+    // once it is answered, in the order they came.
+    w.model->setIntCurrent(kGeneralEditFlagForApp, 1);
+    QString titleWhileAsked;
+    QTimer answerer;
+    answerWhenAsked(&answerer, [&](QMessageBox *box) {
+        handler.handle(handOverOf(files.at(0)));
+        handler.handle(handOverOf(files.at(1)));
+        titleWhileAsked = w.window->windowTitle();
+        if (QPushButton *cancel = messageBoxButton(QStringLiteral("Cancel")))
+            cancel->click();
+        else
+            box->reject();
+    });
+    QVERIFY(!w.window->close());
+    QCOMPARE(titleWhileAsked, ProgramIdentity::kApplication);
+    QTRY_COMPARE(titlesShown(),
+                 (QStringList{titleOf(QStringLiteral("First.QLB")), titleOf(QStringLiteral("Second.QLB"))}));
+
+    // The same while a transfer runs.
+    titles.clear();
+    w.model->setIntCurrent(kCommunicationState, 2);
+    handler.handle(handOverOf(files.at(2)));
+    handler.handle(handOverOf(files.at(0)));
+    QCOMPARE(handler.waitingFiles(), 2);
+    w.model->setIntCurrent(kCommunicationState, 0);
+    QTRY_COMPARE(titlesShown(),
+                 (QStringList{titleOf(QStringLiteral("Third.QLB")), titleOf(QStringLiteral("First.QLB"))}));
+
+    // A file that fails says so, and the next one waits until the user has seen why.
+    titles.clear();
+    w.model->setIntCurrent(kCommunicationState, 2);
+    handler.handle(handOverOf(broken));
+    handler.handle(handOverOf(files.at(1)));
+    w.model->setIntCurrent(kCommunicationState, 0);
+    QTRY_VERIFY(w.messages()->isVisible());
+    QCOMPARE(w.messages()->text(),
+             QStringLiteral("File load error.\nIt is not a library file, or it is damaged."));
+    QTest::qWait(3 * HandOverHandler::kRetryMs); // time for the next to open, which it must not yet
+    QVERIFY(w.messages()->isVisible());
+    QCOMPARE(w.window->windowTitle(), titleOf(QStringLiteral("First.QLB")));
+    w.messages()->dismiss();
+    QTRY_COMPARE(w.window->windowTitle(), titleOf(QStringLiteral("Second.QLB")));
+    QCOMPARE(handler.waitingFiles(), 0);
+}
+
+void TestWindow::handOverBringsTheWindowBack()
+{
+    Window w;
+    w.show();
+    WindowHandOverTarget target(w.window.get());
+    HandOverHandler handler(&target);
+    // Maximized, then minimized while the quit question is up: a second start brings it
+    // back, maximized as it was, for the user to see the question.
+    w.window->setWindowState(Qt::WindowMaximized);
+    w.window->setWindowState(w.window->windowState() | Qt::WindowMinimized);
+    QVERIFY(w.window->isMinimized());
+    w.model->setIntCurrent(kGeneralEditFlagForApp, 1);
+    Qt::WindowStates whileAsked;
+    QTimer answerer;
+    answerWhenAsked(&answerer, [&](QMessageBox *box) {
+        handler.handle(handOverOf(QString()));
+        whileAsked = w.window->windowState();
+        box->reject();
+    });
+    QVERIFY(!w.window->close());
+    QVERIFY(!(whileAsked & Qt::WindowMinimized));
+    QVERIFY(whileAsked & Qt::WindowMaximized);
+
+    // Not maximized before: back as a normal window.
+    w.window->setWindowState(Qt::WindowMinimized);
+    handler.handle(handOverOf(QString()));
+    QVERIFY(!w.window->isMinimized());
+    QVERIFY(!w.window->isMaximized());
+}
+
+void TestWindow::handedOverPathCauses_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("cause");
+    const QString tooLong = QStringLiteral("Its path, or a name in it, is too long.");
+    QString deep = m_environment.path();
+    while (QFile::encodeName(deep).size() <= 4096)
+        deep += QLatin1Char('/') + QString(200, QLatin1Char('d'));
+    QTest::newRow("path over 4096 bytes") << deep + QStringLiteral("/Pad.QLB") << tooLong;
+    QTest::newRow("name over 255 bytes")
+        << m_environment.path() + QLatin1Char('/') + QString(300, QLatin1Char('n')) + QStringLiteral(".QLB")
+        << tooLong;
+    QTest::newRow("missing") << m_environment.path() + QStringLiteral("/Nothing.QLB")
+                             << QStringLiteral("The file does not exist.");
+}
+
+void TestWindow::handedOverPathCauses()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, cause);
+    Window w;
+    w.show();
+    QVERIFY(!w.window->openFile(path));
+    QVERIFY(w.messages()->isVisible());
+    QCOMPARE(w.messages()->text(), QStringLiteral("File load error.\n") + cause);
+    QCOMPARE(w.window->windowTitle(), ProgramIdentity::kApplication);
 }
 
 void TestWindow::readersKeepThePerformance_data()

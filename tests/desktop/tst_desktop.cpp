@@ -1,20 +1,21 @@
-#include "desktop/handover/HandOverClient.h"
-#include "desktop/handover/HandOverHandler.h"
-#include "desktop/handover/HandOverMessage.h"
-#include "desktop/handover/HandOverServer.h"
-#include "desktop/handover/HandOverTarget.h"
 #include "desktop/InstanceLock.h"
 #include "desktop/MountTableWatcher.h"
 #include "desktop/MountedDrives.h"
 #include "desktop/ProgramIdentity.h"
 #include "desktop/QuitSignals.h"
 #include "desktop/WindowPlacement.h"
+#include "desktop/handover/HandOverClient.h"
+#include "desktop/handover/HandOverHandler.h"
+#include "desktop/handover/HandOverMessage.h"
+#include "desktop/handover/HandOverServer.h"
+#include "desktop/handover/HandOverTarget.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -39,24 +40,47 @@ public:
     bool modal = false;
     bool busy = false;
     bool minimized = false;
+    bool closed = false;
+    bool message = false;
+    // Opening these leaves a message up (a load that failed).
+    QStringList failing;
+    // Opening these starts a transfer.
+    QStringList transferring;
     QStringList calls;
+    mutable int looks = 0;
 
-    bool modalWidgetActive() const override { return modal; }
-    bool acceptsFiles() const override { return !busy; }
-    void keepForLater(const HandOverMessage &message) override
+    bool acceptsFiles() const override
     {
-        calls << QStringLiteral("keep ") + message.path;
+        ++looks;
+        return !modal && !busy;
     }
+    bool showsMessage() const override { return message; }
+    bool isClosed() const override { return closed; }
     bool isMinimized() const override { return minimized; }
-    void showNormal() override { calls << QStringLiteral("showNormal"); }
+    void restore() override
+    {
+        minimized = false;
+        calls << QStringLiteral("restore");
+    }
     void setUserTime(quint32 time) override { calls << QStringLiteral("time %1").arg(time); }
     void activate() override { calls << QStringLiteral("activate"); }
     bool openFile(const QString &path) override
     {
         calls << QStringLiteral("open ") + path;
-        return true;
+        message = failing.contains(path);
+        busy = transferring.contains(path);
+        return !message;
     }
+    QStringList opened() const { return calls.filter(QRegularExpression(QStringLiteral("^open "))); }
 };
+
+HandOverMessage handOverOf(const QString &path, const QByteArray &startupId = QByteArray())
+{
+    HandOverMessage message;
+    message.path = path;
+    message.startupId = startupId;
+    return message;
+}
 
 QByteArray frame(const QByteArray &payload)
 {
@@ -133,6 +157,9 @@ private slots:
 
     void handlerSteps_data();
     void handlerSteps();
+    void waitingFilesOpenInTurn();
+    void nextFileWaitsForTheMessageBefore();
+    void waitingFilesGoWithTheWindow();
 
     void placement_data();
     void placement();
@@ -500,18 +527,18 @@ void TestDesktop::handlerSteps_data()
                           << QStringList{QStringLiteral("activate"), QStringLiteral("open /a.QLB")};
     QTest::newRow("minimized: restored before the file opens")
         << false << false << true << QStringLiteral("/a.QLB") << QByteArray()
-        << QStringList{QStringLiteral("showNormal"), QStringLiteral("activate"),
-                       QStringLiteral("open /a.QLB")};
+        << QStringList{QStringLiteral("restore"), QStringLiteral("activate"), QStringLiteral("open /a.QLB")};
     QTest::newRow("user time first") << false << false << false << QString() << QByteArray("s_TIME99")
                                      << QStringList{QStringLiteral("time 99"), QStringLiteral("activate")};
-    QTest::newRow("modal question open: the file waits, nothing else")
+    // The user must see that something came, and the question it waits for.
+    QTest::newRow("question open, minimized: back and to the front, the file waits")
         << true << false << true << QStringLiteral("/a.QLB") << QByteArray("s_TIME99")
-        << QStringList{QStringLiteral("keep /a.QLB")};
-    QTest::newRow("modal question open, no file: nothing")
-        << true << false << false << QString() << QByteArray() << QStringList();
+        << QStringList{QStringLiteral("time 99"), QStringLiteral("restore"), QStringLiteral("activate")};
+    QTest::newRow("question open, no file: to the front")
+        << true << false << false << QString() << QByteArray() << QStringList{QStringLiteral("activate")};
     QTest::newRow("transfer running: to the front, the file waits")
         << false << true << false << QStringLiteral("/a.QLB") << QByteArray()
-        << QStringList{QStringLiteral("activate"), QStringLiteral("keep /a.QLB")};
+        << QStringList{QStringLiteral("activate")};
 }
 
 void TestDesktop::handlerSteps()
@@ -526,11 +553,102 @@ void TestDesktop::handlerSteps()
     target.modal = modal;
     target.busy = busy;
     target.minimized = minimized;
-    HandOverMessage message;
-    message.path = path;
-    message.startupId = startupId;
-    HandOverHandler::handle(message, &target);
+    HandOverHandler handler(&target);
+    handler.handle(handOverOf(path, startupId));
     QCOMPARE(target.calls, calls);
+    QCOMPARE(handler.waitingFiles(), !path.isEmpty() && (modal || busy) ? 1 : 0);
+}
+
+void TestDesktop::waitingFilesOpenInTurn()
+{
+    FakeTarget target;
+    target.modal = true;
+    HandOverHandler handler(&target);
+    for (const char *name : {"/a.QLB", "/b.QLB", "/c.QLB"})
+        handler.handle(handOverOf(QLatin1String(name)));
+    QCOMPARE(handler.waitingFiles(), 3);
+    QVERIFY(target.opened().isEmpty());
+
+    // The question answered: each opens in turn, the window brought forward for each as if
+    // it came now. One that comes before the waiting ones were looked at goes behind them.
+    target.calls.clear();
+    target.modal = false;
+    handler.handle(handOverOf(QStringLiteral("/d.QLB")));
+    QCOMPARE(target.opened(), (QStringList{QStringLiteral("open /a.QLB"), QStringLiteral("open /b.QLB"),
+                                           QStringLiteral("open /c.QLB"), QStringLiteral("open /d.QLB")}));
+    QCOMPARE(handler.waitingFiles(), 0);
+
+    // A transfer each open starts holds the next one back until it ends.
+    target.calls.clear();
+    target.transferring = QStringList{QStringLiteral("/e.QLB"), QStringLiteral("/f.QLB")};
+    target.busy = true;
+    for (const char *name : {"/e.QLB", "/f.QLB", "/g.QLB"})
+        handler.handle(handOverOf(QLatin1String(name)));
+    target.busy = false;
+    QTRY_COMPARE(target.opened(), QStringList{QStringLiteral("open /e.QLB")});
+    QCOMPARE(handler.waitingFiles(), 2);
+    target.busy = false;
+    QTRY_COMPARE(target.opened().size(), 2);
+    QCOMPARE(target.opened().last(), QStringLiteral("open /f.QLB"));
+    target.busy = false;
+    QTRY_COMPARE(target.opened().size(), 3);
+    QCOMPARE(target.opened().last(), QStringLiteral("open /g.QLB"));
+    QCOMPARE(target.calls.mid(target.calls.size() - 2),
+             (QStringList{QStringLiteral("activate"), QStringLiteral("open /g.QLB")}));
+}
+
+void TestDesktop::nextFileWaitsForTheMessageBefore()
+{
+    FakeTarget target;
+    target.failing = QStringList{QStringLiteral("/bad.QLB")};
+    target.busy = true;
+    HandOverHandler handler(&target);
+    handler.handle(handOverOf(QStringLiteral("/bad.QLB")));
+    handler.handle(handOverOf(QStringLiteral("/next.QLB")));
+    target.busy = false;
+    // The first fails and says so; the next would take the message away with it.
+    QTRY_COMPARE(target.opened(), QStringList{QStringLiteral("open /bad.QLB")});
+    const int looked = target.looks;
+    QTRY_VERIFY(target.looks > looked);
+    QCOMPARE(target.opened().size(), 1);
+    target.message = false;
+    QTRY_COMPARE(target.opened().size(), 2);
+    QCOMPARE(target.opened().last(), QStringLiteral("open /next.QLB"));
+
+    // The same for a file that comes while what the one before it started still runs: its
+    // failure comes when the transfer ends.
+    target.calls.clear();
+    target.transferring = QStringList{QStringLiteral("/sent.QLB")};
+    handler.handle(handOverOf(QStringLiteral("/sent.QLB")));
+    QCOMPARE(target.opened(), QStringList{QStringLiteral("open /sent.QLB")});
+    handler.handle(handOverOf(QStringLiteral("/later.QLB")));
+    target.message = true;
+    target.busy = false;
+    const int lookedAfterTransfer = target.looks;
+    QTRY_VERIFY(target.looks > lookedAfterTransfer);
+    QCOMPARE(target.opened().size(), 1);
+    target.message = false;
+    QTRY_COMPARE(target.opened().size(), 2);
+
+    // A message that was up before a lone file came is not its to wait for.
+    target.calls.clear();
+    target.message = true;
+    handler.handle(handOverOf(QStringLiteral("/lone.QLB")));
+    QCOMPARE(target.opened(), QStringList{QStringLiteral("open /lone.QLB")});
+}
+
+void TestDesktop::waitingFilesGoWithTheWindow()
+{
+    FakeTarget target;
+    target.modal = true;
+    HandOverHandler handler(&target);
+    handler.handle(handOverOf(QStringLiteral("/a.QLB")));
+    handler.handle(handOverOf(QStringLiteral("/b.QLB")));
+    // The quit question answered with Quit.
+    target.closed = true;
+    target.modal = false;
+    QTRY_COMPARE(handler.waitingFiles(), 0);
+    QVERIFY(target.opened().isEmpty());
 }
 
 void TestDesktop::placement_data()
