@@ -56,7 +56,9 @@ private slots:
     void terminateQuitsInOrder();
     void secondStartRestoresAndActivates();
     void quitQuestion();
+    void handOversWhileAsked();
     void undeliveredHandOverFails();
+    void deepRuntimeFolder();
 
 private:
     // openbox on the test's display, for the cases that need a window manager; it stays
@@ -321,6 +323,72 @@ void TestWindowX11::quitQuestion()
     QCOMPARE(exitCode, 0);
 }
 
+void TestWindowX11::handOversWhileAsked()
+{
+    QVERIFY(startWindowManager());
+    UserFolders user;
+    const QString broken = user.path("files") + QStringLiteral("/First.QLB");
+    const QString second = user.path("files") + QStringLiteral("/Second.QLB");
+    QFile file(broken);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not a library");
+    file.close();
+    QVERIFY(user.makeLibrary(second));
+    auto program = user.start(QStringLiteral(QUORVANE), {});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+    QVERIFY(waitForEventsHandled(window));
+
+    // Something unsaved (the Auto Sync switch), then closed: the quit question comes up.
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+         QStringLiteral("582"), QStringLiteral("382"), QStringLiteral("click"), QStringLiteral("1")});
+    QVERIFY(waitForEventsHandled(window));
+    sendDeleteWindow(window);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()).size(), 2, kWaitMs);
+    WId question = 0;
+    for (const WId w : visibleWindowsOf(program->processId()))
+        if (w != window)
+            question = w;
+
+    // The user minimizes the window and works elsewhere.
+    QWidget other;
+    other.setWindowTitle(QStringLiteral("other"));
+    other.resize(300, 200);
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowactivate"), QStringLiteral("--sync"), QString::number(other.winId())});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("windowminimize"), QStringLiteral("--sync"), QString::number(window)});
+    QTRY_VERIFY_WITH_TIMEOUT(!visibleWindowsOf(program->processId()).contains(window), kWaitMs);
+
+    // Two files handed over: the window comes back with the question in front, for the user
+    // to answer first.
+    int exitCode = -1;
+    for (const QString &path : {broken, second}) {
+        user.environment().insert(QStringLiteral("DESKTOP_STARTUP_ID"),
+                                  QStringLiteral("test-launch_TIME%1").arg(QX11Info::getTimestamp()));
+        auto start = user.start(QStringLiteral(QUORVANE), {path});
+        QVERIFY(finishes(start.get(), &exitCode, 5000));
+        QCOMPARE(exitCode, 0);
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(visibleWindowsOf(program->processId()).contains(window), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), question, kWaitMs);
+    QCOMPARE(windowName(window), ProgramIdentity::kApplication);
+
+    // Cancel: the first opens and fails, and says so; the second waits until the user has
+    // read that, then opens.
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"),
+                                    QString::number(question), QStringLiteral("Return")});
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), kMessage, Qt::red) > 0, kWaitMs);
+    QCOMPARE(windowName(window), ProgramIdentity::kApplication);
+    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"),
+                                    QString::number(window), QStringLiteral("Escape")});
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("Second.QLB")), kWaitMs);
+    quitInOrder(program.get());
+}
+
 void TestWindowX11::undeliveredHandOverFails()
 {
     UserFolders user;
@@ -355,6 +423,34 @@ void TestWindowX11::undeliveredHandOverFails()
     QVERIFY(third->readAllStandardError().contains("does not answer"));
     QCOMPARE(windowName(window), ProgramIdentity::kApplication);
     quitInOrder(program.get());
+}
+
+void TestWindowX11::deepRuntimeFolder()
+{
+    // A runtime folder 117 characters long: the socket beside the lock would not fit a
+    // socket's address.
+    UserFolders user;
+    QString runtime = user.path("runtime") + QStringLiteral("/deep-");
+    runtime += QString(qMax(117 - runtime.size(), 4), QLatin1Char('r'));
+    QVERIFY(QDir().mkpath(runtime));
+    QVERIFY(QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    user.environment().insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    const QString library = user.path("files") + QStringLiteral("/Deep.QLB");
+    QVERIFY(user.makeLibrary(library));
+
+    auto program = user.start(QStringLiteral(QUORVANE), {});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+    QVERIFY(QFileInfo(privateFolder(runtime) + QStringLiteral("/instance.lock")).exists());
+    auto second = user.start(QStringLiteral(QUORVANE), {library});
+    int exitCode = -1;
+    QVERIFY(finishes(second.get(), &exitCode, 5000));
+    QCOMPARE(exitCode, 0);
+    QCOMPARE(second->readAllStandardError(), QByteArray());
+    QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("Deep.QLB")), kWaitMs);
+    QCOMPARE(visibleWindowsOf(second->processId()).size(), 0);
+    quitInOrder(program.get());
+    QVERIFY(!program->readAllStandardError().contains("cannot listen"));
 }
 
 QTEST_MAIN(TestWindowX11)
