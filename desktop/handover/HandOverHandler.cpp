@@ -13,7 +13,7 @@ void HandOverHandler::handle(const HandOverMessage &message)
     bringToFront(message);
     if (message.path.isEmpty())
         return;
-    m_waiting.enqueue(message);
+    m_waiting.enqueue({message, m_target->showsMessage()});
     openWaiting(false);
 }
 
@@ -34,24 +34,28 @@ void HandOverHandler::openWaiting(bool again)
             m_waiting.clear();
             break;
         }
-        if (!m_target->acceptsFiles() || (m_afterOpen && m_target->showsMessage())) {
+        const bool messageUp = m_target->showsMessage();
+        if (!messageUp)
+            forgetEarlierMessage();
+        // A message that came after the file did (the failure of the file before it, say) would
+        // go unseen with its opening.
+        if (!m_target->acceptsFiles() || (messageUp && !m_waiting.head().messageWhenCame)) {
             if (!m_retryTimer.isActive())
                 m_retryTimer.start();
             return;
         }
-        const HandOverMessage message = m_waiting.dequeue();
+        const HandOverMessage message = m_waiting.dequeue().message;
         if (again)
             bringToFront(message);
         m_target->openFile(message.path);
-        m_afterOpen = true;
-    }
-    // What the last file started (a transfer, with Auto Sync) is watched to its end: a file
-    // that comes meanwhile waits for the message it may leave.
-    if (m_afterOpen && !m_target->isClosed() && !m_target->acceptsFiles()) {
-        if (!m_retryTimer.isActive())
-            m_retryTimer.start();
-        return;
+        // The opening took the earlier message away.
+        forgetEarlierMessage();
     }
     m_retryTimer.stop();
-    m_afterOpen = false;
+}
+
+void HandOverHandler::forgetEarlierMessage()
+{
+    for (Waiting &waiting : m_waiting)
+        waiting.messageWhenCame = false;
 }

@@ -630,11 +630,27 @@ void TestDesktop::nextFileWaitsForTheMessageBefore()
     target.message = false;
     QTRY_COMPARE(target.opened().size(), 2);
 
-    // A message that was up before a lone file came is not its to wait for.
+    // A message that was up when a file came is one the user could see: a lone file opens over
+    // it at once, one that waited for a question once it is answered; the one behind that
+    // still waits for what its predecessor leaves.
     target.calls.clear();
     target.message = true;
     handler.handle(handOverOf(QStringLiteral("/lone.QLB")));
     QCOMPARE(target.opened(), QStringList{QStringLiteral("open /lone.QLB")});
+    target.calls.clear();
+    target.message = true;
+    target.modal = true;
+    target.failing << QStringLiteral("/over.QLB");
+    handler.handle(handOverOf(QStringLiteral("/over.QLB")));
+    handler.handle(handOverOf(QStringLiteral("/behind.QLB")));
+    target.modal = false;
+    QTRY_COMPARE(target.opened(), QStringList{QStringLiteral("open /over.QLB")});
+    const int lookedBehind = target.looks;
+    QTRY_VERIFY(target.looks > lookedBehind);
+    QCOMPARE(target.opened().size(), 1);
+    target.message = false;
+    QTRY_COMPARE(target.opened().size(), 2);
+    QCOMPARE(target.opened().last(), QStringLiteral("open /behind.QLB"));
 }
 
 void TestDesktop::waitingFilesGoWithTheWindow()
