@@ -38,7 +38,9 @@ bool WindowHandOverTarget::isMinimized() const
 
 void WindowHandOverTarget::restore()
 {
-    m_window->setWindowState((m_window->windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    // Not activated here: activate() picks what gets the focus, a question open over the
+    // window rather than the window it blocks.
+    m_window->setWindowState(m_window->windowState() & ~Qt::WindowMinimized);
 }
 
 void WindowHandOverTarget::setUserTime(quint32 time)

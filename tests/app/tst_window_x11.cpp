@@ -377,14 +377,16 @@ void TestWindowX11::handOversWhileAsked()
     QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), question, kWaitMs);
     QCOMPARE(windowName(window), ProgramIdentity::kApplication);
 
-    // Cancel: the first opens and fails, and says so; the second waits until the user has
-    // read that, then opens.
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"),
-                                    QString::number(question), QStringLiteral("Return")});
+    // Closed, which answers as "Cancel" does (and is not a key the desktop may still hold
+    // back): the first opens and fails, and says so; the second waits until the user has
+    // seen that and clicked beside the message, then opens.
+    sendDeleteWindow(question);
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()).size(), 1, kWaitMs);
     QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), kMessage, Qt::red) > 0, kWaitMs);
     QCOMPARE(windowName(window), ProgramIdentity::kApplication);
-    run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("--window"),
-                                    QString::number(window), QStringLiteral("Escape")});
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
+         QStringLiteral("20"), QStringLiteral("460"), QStringLiteral("click"), QStringLiteral("1")});
     QTRY_COMPARE_WITH_TIMEOUT(windowName(window), title(QStringLiteral("Second.QLB")), kWaitMs);
     quitInOrder(program.get());
 }
