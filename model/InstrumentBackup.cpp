@@ -40,6 +40,16 @@ QString versionText(quint32 version, int parts)
     return numbers.join(QLatin1Char('.'));
 }
 
+// A song of the list as the manifest names it; its files or why it is missing come after.
+BackupFolder::Song manifestSong(const SongListEntry &entry)
+{
+    BackupFolder::Song song;
+    song.number = entry.number;
+    song.name = entry.name;
+    song.date = QString::number(entry.date);
+    return song;
+}
+
 QByteArray readFile(const QString &path)
 {
     QFile file(path);
@@ -359,10 +369,7 @@ void InstrumentBackup::itemFailed(const QString &cause)
         break;
     case Step::Song: {
         const SongListEntry &entry = m_songs.at(m_songIndex);
-        BackupFolder::Song song;
-        song.number = entry.number;
-        song.name = entry.name;
-        song.date = QString::number(entry.date);
+        BackupFolder::Song song = manifestSong(entry);
         song.missing = cause;
         m_folder.setSong(song);
         m_missing << tr("song %1 (%2): %3").arg(entry.number).arg(DisplayText::printable(entry.name), cause);
@@ -502,10 +509,7 @@ QString InstrumentBackup::keepSong(const SongListEntry &entry)
         !(m_folder.hasFile(files.at(1)) || m_folder.addFile(files.at(1), midi))) {
         return m_folder.errorString();
     }
-    BackupFolder::Song song;
-    song.number = entry.number;
-    song.name = entry.name;
-    song.date = QString::number(entry.date);
+    BackupFolder::Song song = manifestSong(entry);
     song.files = files;
     m_folder.setSong(song);
     return QString();

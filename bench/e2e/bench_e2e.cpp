@@ -125,6 +125,16 @@ private:
     std::function<void()> m_check;
 };
 
+// What the bytes take on a link paced at rate, and how much longer the measured time was.
+void setLinkCounters(benchmark::State &state, qint64 bytes, qint64 rate, double measuredMs)
+{
+    if (rate <= 0)
+        return;
+    const double linkMs = double(bytes) * 1000 / double(rate);
+    state.counters["link_ms"] = linkMs;
+    state.counters["over_link_pct"] = 100 * (measuredMs - linkMs) / linkMs;
+}
+
 void receivePerformance(benchmark::State &state, qint64 rate)
 {
     QTemporaryDir data;
@@ -193,11 +203,7 @@ void receivePerformance(benchmark::State &state, qint64 rate)
     state.counters["MBps"] = double(bytes) * iterations / transferSeconds / 1e6;
     state.counters["lost_bytes"] = double(lostBytes);
     state.counters["failed"] = failed;
-    if (rate > 0) {
-        const double linkMs = double(bytes) * 1000 / double(rate);
-        state.counters["link_ms"] = linkMs;
-        state.counters["over_link_pct"] = 100 * (transferMs - linkMs) / linkMs;
-    }
+    setLinkCounters(state, bytes, rate, transferMs);
     state.SetBytesProcessed(qint64(bytes * iterations));
 }
 
@@ -277,11 +283,7 @@ void backupFortySongs(benchmark::State &state, qint64 rate)
     state.counters["bytes"] = double(bytes);
     state.counters["backup_ms"] = backupMs;
     state.counters["failed"] = failed;
-    if (rate > 0) {
-        const double linkMs = double(bytes) * 1000 / double(rate);
-        state.counters["link_ms"] = linkMs;
-        state.counters["over_link_pct"] = 100 * (backupMs - linkMs) / linkMs;
-    }
+    setLinkCounters(state, bytes, rate, backupMs);
 }
 
 void BM_BackupFortySongsPaced(benchmark::State &state)
