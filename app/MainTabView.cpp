@@ -47,6 +47,8 @@ void MainTabView::buildHiddenPages()
     if (m_fileView)
         return;
     m_songImportView = new SongImportView(this, m_model, m_messageView);
+    connect(m_songImportView, &SongImportView::allSongsExportRunning, this,
+            &MainTabView::allSongsExportRunning);
     m_settingsView = new SettingsView(this, m_model, nullptr, parentWidget());
     connect(m_settingsView, &SettingsView::backUpRequested, this, &MainTabView::backUpRequested);
     connect(m_settingsView, &SettingsView::restoreRequested, this, &MainTabView::restoreRequested);

@@ -43,6 +43,8 @@ signals:
     // The Setup page's "Back Up..." and "Restore...".
     void backUpRequested();
     void restoreRequested();
+    // The Song Import page's Export All Songs began or ended.
+    void allSongsExportRunning(bool running);
 
 public slots:
     void tabButtonClicked();

@@ -77,6 +77,19 @@ ModelEditor::ModelEditor(void *host, ModelMemAPI *model) : Editor(host), ModelMe
     m_backupFlow = new BackupFlow(model, m_busyOverlay, m_messageView, this);
     connect(m_tabView, &MainTabView::backUpRequested, m_backupFlow, &BackupFlow::backUp);
     connect(m_tabView, &MainTabView::restoreRequested, m_backupFlow, &BackupFlow::restore);
+    connect(m_tabView, &MainTabView::allSongsExportRunning, this, [this, model](bool running) {
+        m_exportingAllSongs = running;
+        if (running) {
+            // Up from the first song to the last, with a Cancel button (and Escape) that has
+            // the keyboard unless a message is up over it.
+            m_busyOverlay->setCancelAction([this] { m_tabView->songImportView()->cancelAllSongsExport(); });
+            m_busyOverlay->setBusy(true);
+            if (m_messageView->isHidden())
+                m_busyOverlay->cancelButton()->setFocus(Qt::OtherFocusReason);
+        } else {
+            communicationStateChanged(model->communicationState());
+        }
+    });
 
     m_connectionStateWidget = new ConnectionStateWidget(this);
     m_connectionStateWidget->setGeometry(kIndicatorGeometry);
@@ -181,7 +194,8 @@ void ModelEditor::connectionStateChanged(int)
 void ModelEditor::communicationStateChanged(int state)
 {
     // A backup keeps the overlay up between its transfers.
-    const bool busy = isTransferState(state) || (m_backupFlow && m_backupFlow->isRunning());
+    const bool busy =
+        isTransferState(state) || (m_backupFlow && m_backupFlow->isRunning()) || m_exportingAllSongs;
     // A failure's message comes up before the transfer ends, while the overlay has the focus;
     // when the message goes, the focus belongs where the transfer found it.
     if (!busy && m_messageView->isVisible() && m_messageView->returnFocus() == m_busyOverlay)

@@ -81,6 +81,7 @@ private:
     ConnectionStateWidget *m_connectionStateWidget = nullptr;
     BusyOverlay *m_busyOverlay = nullptr;
     BackupFlow *m_backupFlow = nullptr;
+    bool m_exportingAllSongs = false;
     QPixmap m_background;
     MountTableWatcher *m_mountTableWatcher = nullptr;
     bool m_watchingScreens = false;

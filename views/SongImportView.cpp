@@ -589,11 +589,28 @@ void SongImportView::exportAllSongs()
     m_pendingAction = SongAction::None;
     m_allSongsExport = new AllSongsExport(model(), folder, window(), this);
     connect(m_allSongsExport, &AllSongsExport::finished, this, &SongImportView::allSongsExported);
+    // Told once the menu that started it has closed and handed the keyboard back: the busy
+    // overlay then takes it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (isExportingAllSongs())
+                emit allSongsExportRunning(true);
+        },
+        Qt::QueuedConnection);
     m_allSongsExport->start();
+}
+
+void SongImportView::cancelAllSongsExport()
+{
+    if (m_allSongsExport)
+        m_allSongsExport->cancel();
 }
 
 void SongImportView::allSongsExported()
 {
+    // The overlay goes before the message comes, so the message takes the keyboard.
+    emit allSongsExportRunning(false);
     m_messageView->showMessage(m_allSongsExport->isComplete() ? MessageView::Question : MessageView::Error,
                                m_allSongsExport->report(), QString(), tr("OK"));
     m_allSongsExport->deleteLater();

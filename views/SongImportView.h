@@ -64,7 +64,13 @@ public:
     void setFolderDialog(FileDialog dialog) { m_folderDialog = std::move(dialog); }
     void setFileShower(FileShower shower) { m_fileShower = std::move(shower); }
 
+signals:
+    // Export All Songs began or ended: the window keeps its busy overlay up meanwhile.
+    void allSongsExportRunning(bool running);
+
 public slots:
+    // Stops Export All Songs after the song on its way.
+    void cancelAllSongsExport();
     void sortButtonClicked(int type);
     void updateButtonClicked();
 

@@ -1,3 +1,4 @@
+#include "app/BusyOverlay.h"
 #include "app/ImageResources.h"
 #include "app/MainTabView.h"
 #include "app/ModelEditor.h"
@@ -9,6 +10,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowRig.h"
+#include "views/DaisyButton.h"
 #include "views/MessageView.h"
 #include "views/SongImportView.h"
 #include "views/SongItemListView.h"
@@ -737,7 +739,10 @@ void TestSongMenus::exportAllSongsCancelledByEscape()
     QTest::keyClick(page->listView(), Qt::Key_Menu);
     QVERIFY(choose(openMenu(), QStringLiteral("Menu key"), kExportAll));
     QTRY_VERIFY(page->isExportingAllSongs() && rig.state() == kSongDataReceive);
-    QVERIFY(QApplication::focusWidget() != page->listView()); // the overlay has it
+    // The overlay is up for the whole export, its Cancel button has the keyboard.
+    BusyOverlay *overlay = rig.editor->busyOverlay();
+    QVERIFY(overlay->isVisible());
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(overlay->cancelButton()));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
     MessageView *message = rig.editor->messageView();
     QTRY_VERIFY_WITH_TIMEOUT(message->isVisible(), kWaitMs * 3);
