@@ -284,18 +284,23 @@ void SongImportView::communicationResultChanged(int result)
         removeWaitCursor();
 }
 
+int SongImportView::tileAt(const QPoint &pos) const
+{
+    const QWidget *child = childAt(pos);
+    for (int i = 0; child && i < kTileCount; ++i) {
+        if (child == m_tiles[i])
+            return i;
+    }
+    return -1;
+}
+
 void SongImportView::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton) {
         QWidget::mousePressEvent(event);
         return;
     }
-    const QWidget *child = childAt(event->pos());
-    int index = -1;
-    for (int i = 0; i < kTileCount && index < 0; ++i) {
-        if (child && child == m_tiles[i])
-            index = i;
-    }
+    const int index = tileAt(event->pos());
     if (index < 0) {
         QWidget::mousePressEvent(event);
         return;
@@ -447,15 +452,8 @@ void SongImportView::contextMenuEvent(QContextMenuEvent *event)
         showKeyboardContextMenu();
         return;
     }
-    const QWidget *child = childAt(event->pos());
-    int index = -1;
-    for (int i = 0; i < kTileCount && index < 0; ++i) {
-        if (child && child == m_tiles[i])
-            index = i;
-    }
-    if (index >= model()->songList().size())
-        index = -1;
-    showContextMenu(index, event->globalPos());
+    const int index = tileAt(event->pos());
+    showContextMenu(index < model()->songList().size() ? index : -1, event->globalPos());
 }
 
 void SongImportView::showKeyboardContextMenu()

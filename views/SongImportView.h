@@ -108,6 +108,8 @@ private:
     void showContextMenu(int index, const QPoint &at);
     // The menu the keyboard asks for: the current tile's, else the page's.
     void showKeyboardContextMenu();
+    // The tile at a point of the page, or -1.
+    int tileAt(const QPoint &pos) const;
     void songActionChosen(SongAction action, int index);
     void doSongAction(SongAction action, int index);
     void saveSongAs();
