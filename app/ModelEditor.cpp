@@ -134,8 +134,13 @@ void ModelEditor::showResultMessage(int result, const QStringList &notes)
 
 QString ModelEditor::progressText() const
 {
-    if (m_backupFlow && m_backupFlow->isRunning())
-        return m_backupFlow->progressText();
+    if (m_backupFlow && m_backupFlow->isRunning()) {
+        // Over a slow link one item takes a while: what has come of it shows it moving.
+        const qint64 done = model()->transferProgress().done;
+        if (done < 512)
+            return m_backupFlow->progressText();
+        return ModelEditor::tr("%1\n%2 kB").arg(m_backupFlow->progressText()).arg((done + 512) / 1024);
+    }
     const ModelMemAPI::TransferProgress progress = model()->transferProgress();
     const auto kilobytes = [](qint64 bytes) { return QString::number((bytes + 512) / 1024); };
     if (model()->communicationState() == kPerformanceSend) {

@@ -324,6 +324,11 @@ void InstrumentBackup::transferEnded(int result)
     case Step::Performance:
         // The protocol counts no blocks: only a second read shows one lost without a trace.
         m_firstRead = m_model->getStrCurrent(kPerformanceEditBufferData).toLatin1();
+        // A cancel between the two reads stops here: over a slow link each takes a while.
+        if (m_cancelled) {
+            itemFailed(tr("stopped before the second read"));
+            return;
+        }
         m_step = Step::SecondRead;
         m_phase = Phase::WaitingForLink;
         m_waited.start();
