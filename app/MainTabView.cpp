@@ -6,14 +6,17 @@
 #include "views/SettingsView.h"
 #include "views/SongImportView.h"
 
+#include <QKeySequence>
+
 namespace {
 const QRect kGeometry(0, 41, 640, 439);
 constexpr int kButtonTop = 376;
 constexpr int kButtonWidth = 640 / MainTabView::kTabCount;
 constexpr int kButtonHeight = 439 - kButtonTop;
-const char *const kLabels[MainTabView::kTabCount] = {QT_TR_NOOP("Recall"), QT_TR_NOOP("Song\nImport"),
-                                                     QT_TR_NOOP("Setup"), QT_TR_NOOP("Load"),
-                                                     QT_TR_NOOP("Save")};
+const char *const kLabels[MainTabView::kTabCount] = {
+    QT_TRANSLATE_NOOP("MainTabView", "Recall"), QT_TRANSLATE_NOOP("MainTabView", "Song\nImport"),
+    QT_TRANSLATE_NOOP("MainTabView", "Setup"), QT_TRANSLATE_NOOP("MainTabView", "Load"),
+    QT_TRANSLATE_NOOP("MainTabView", "Save")};
 // The keys that show each tab besides Alt and its number, for the tooltips.
 const char *const kMoreKeys[MainTabView::kTabCount] = {"", "", "", "Ctrl+O", "Ctrl+S"};
 } // namespace
@@ -29,9 +32,11 @@ MainTabView::MainTabView(QWidget *parent, ModelMemAPI *model, MessageView *messa
         MainTabButton *button = new MainTabButton(this, index);
         button->setGeometry(kButtonWidth * index, kButtonTop, kButtonWidth, kButtonHeight);
         button->setLabel(tr(kLabels[index]));
-        QString keys = QStringLiteral("Alt+%1").arg(index + 1);
+        // In the keyboard's own words of the user's language ("Strg" in German).
+        QString keys = QKeySequence(Qt::ALT | (Qt::Key_1 + index)).toString(QKeySequence::NativeText);
         if (kMoreKeys[index][0] != '\0')
-            keys += QStringLiteral(", ") + QLatin1String(kMoreKeys[index]);
+            keys += QStringLiteral(", ") +
+                    QKeySequence(QLatin1String(kMoreKeys[index])).toString(QKeySequence::NativeText);
         button->setToolTip(tr("%1 (%2)").arg(button->accessibleName(), keys));
         connect(button, &QPushButton::clicked, this, &MainTabView::tabButtonClicked);
         m_tabButtons[index] = button;

@@ -7,6 +7,7 @@
 #include "app/WindowHandOverTarget.h"
 #include "desktop/InstanceLock.h"
 #include "desktop/QuitSignals.h"
+#include "desktop/Translations.h"
 #include "desktop/handover/HandOverClient.h"
 #include "desktop/handover/HandOverHandler.h"
 #include "desktop/handover/HandOverServer.h"
@@ -77,6 +78,7 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
     // of the start.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
     CApplication app(argc, argv);
+    Translations::install();
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     QGuiApplication::setDesktopFileName(kDesktopFileName);
 

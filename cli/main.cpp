@@ -7,6 +7,7 @@
 #include "cli/InstrumentSession.h"
 #include "cli/Interruption.h"
 #include "desktop/ProgramIdentity.h"
+#include "desktop/Translations.h"
 #include "instrument/VirtualInstrumentChoice.h"
 
 #include <QCoreApplication>
@@ -98,6 +99,7 @@ int main(int argc, char *argv[])
     Interruption::install();
     qInstallMessageHandler(dropQtMessage);
     QCoreApplication app(argc, argv);
+    Translations::install();
     QCoreApplication::setOrganizationName(ProgramIdentity::kOrganization);
     QCoreApplication::setApplicationName(QStringLiteral("quorvane-cli"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));

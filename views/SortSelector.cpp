@@ -17,7 +17,9 @@ constexpr int kButtonStep = 95;
 constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 42;
 constexpr int kButtonPixelSize = 16;
-const char *const kCaptions[3] = {QT_TR_NOOP("Name"), QT_TR_NOOP("Date"), QT_TR_NOOP("Number")};
+const char *const kCaptions[3] = {QT_TRANSLATE_NOOP("SortSelector", "Name"),
+                                   QT_TRANSLATE_NOOP("SortSelector", "Date"),
+                                   QT_TRANSLATE_NOOP("SortSelector", "Number")};
 const QString kAscending = QStringLiteral(" \u2191");
 const QString kDescending = QStringLiteral(" \u2193");
 } // namespace

@@ -3,6 +3,7 @@
 #include "desktop/MountedDrives.h"
 #include "desktop/ProgramIdentity.h"
 #include "desktop/QuitSignals.h"
+#include "desktop/Translations.h"
 #include "desktop/WindowPlacement.h"
 #include "desktop/handover/HandOverClient.h"
 #include "desktop/handover/HandOverHandler.h"
@@ -20,6 +21,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTranslator>
 #include <QtEndian>
 
 #include <csignal>
@@ -160,6 +162,9 @@ private slots:
     void waitingFilesOpenInTurn();
     void nextFileWaitsForTheMessageBefore();
     void waitingFilesGoWithTheWindow();
+
+    void userLanguage_data();
+    void userLanguage();
 
     void placement_data();
     void placement();
@@ -665,6 +670,49 @@ void TestDesktop::waitingFilesGoWithTheWindow()
     target.modal = false;
     QTRY_COMPARE(handler.waitingFiles(), 0);
     QVERIFY(target.opened().isEmpty());
+}
+
+void TestDesktop::userLanguage_data()
+{
+    QTest::addColumn<QStringList>("uiLanguages");
+    QTest::addColumn<QString>("installed");
+
+    // Space-separated, most wanted first.
+    const auto row = [](const char *name, const char *languages, const char *expected) {
+        QTest::newRow(name) << QString::fromLatin1(languages).split(QLatin1Char(' '), Qt::SkipEmptyParts)
+                            << QString::fromLatin1(expected);
+    };
+    row("German", "de-DE de", "de");
+    row("Austrian German", "de-AT", "de");
+    row("Japanese", "ja-JP ja", "ja");
+    row("none of ours, then Japanese", "fr-FR it ja", "ja");
+    row("English before German", "en-GB de", "");
+    row("C locale", "C", "");
+    row("none of ours", "fr-FR fr", "");
+    row("nothing", "", "");
+}
+
+// The first of the user's languages that we have wins, unless English comes before it; Qt's
+// own texts come in the same language.
+void TestDesktop::userLanguage()
+{
+    QFETCH(QStringList, uiLanguages);
+    QFETCH(QString, installed);
+
+    const QString missing = m_dir.filePath(QStringLiteral("no-translations"));
+    const QString language = Translations::install(uiLanguages, {missing, QStringLiteral(QUORVANE_TRANSLATIONS_DIR)});
+    const QString cancel = QCoreApplication::translate("BusyOverlay", "Cancel");
+    const QString qtYes = QCoreApplication::translate("QPlatformTheme", "&Yes");
+    qDeleteAll(QCoreApplication::instance()->findChildren<QTranslator *>());
+    QCOMPARE(language, installed);
+    if (installed.isEmpty()) {
+        QCOMPARE(cancel, QStringLiteral("Cancel"));
+        QCOMPARE(qtYes, QStringLiteral("&Yes"));
+    } else {
+        QVERIFY2(cancel != QStringLiteral("Cancel"), qPrintable(cancel));
+        QVERIFY2(qtYes != QStringLiteral("&Yes"), qPrintable(qtYes));
+    }
+    QCOMPARE(QCoreApplication::translate("BusyOverlay", "Cancel"), QStringLiteral("Cancel"));
 }
 
 void TestDesktop::placement_data()
