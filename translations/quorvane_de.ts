@@ -5,838 +5,845 @@
     <name>AllSongsExport</name>
     <message>
         <source>Songs saved in &quot;%1&quot;: %2 of %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>Songs in „%1“ gespeichert: %2 von %3.</translation>
     </message>
     <message>
         <source>Stopped: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Gestoppt: %1</translation>
     </message>
     <message>
         <source>Cancelled before the rest.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vor den restlichen Songs abgebrochen.</translation>
     </message>
     <message>
         <source>&quot;%1&quot;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“: %2</translation>
     </message>
     <message>
         <source>%1 more songs failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Weitere fehlgeschlagene Songs: %1.</translation>
     </message>
 </context>
 <context>
     <name>BackupFlow</name>
     <message>
         <source>Back Up Into</source>
-        <translation type="unfinished"></translation>
+        <translation>Sichern in</translation>
     </message>
     <message>
         <source>Restore From</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherstellen aus</translation>
     </message>
     <message>
         <source>Backups and library files (manifest.json *.%1 *.%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>Sicherungen und Bibliotheksdateien (manifest.json *.%1 *.%2)</translation>
     </message>
     <message>
         <source>Restoring... %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherstellen... %1</translation>
     </message>
     <message>
         <source>Backing up... %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Sichern... %1</translation>
     </message>
     <message>
         <source>The backup could not start.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherung konnte nicht gestartet werden.</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Nothing was restored.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es wurde nichts wiederhergestellt.</translation>
     </message>
     <message>
         <source>Restored and verified. Songs stay as they are on the instrument.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederhergestellt und geprüft. Die Songs auf dem Instrument bleiben unverändert.</translation>
     </message>
     <message>
         <source>The backup is complete:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherung ist vollständig:
+%1</translation>
     </message>
     <message numerus="yes">
         <source>The backup is incomplete: %n item(s) missing. What came is in
 %1</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>Die Sicherung ist unvollständig: %n Element fehlt. Was ankam, liegt in
+%1</numerusform>
+            <numerusform>Die Sicherung ist unvollständig: %n Elemente fehlen. Was ankam, liegt in
+%1</numerusform>
         </translation>
     </message>
     <message>
         <source>The backup was stopped; what came is in
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherung wurde gestoppt; was ankam, liegt in
+%1</translation>
     </message>
     <message>
         <source>The backup failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherung ist fehlgeschlagen.</translation>
     </message>
 </context>
 <context>
     <name>BackupFolder</name>
     <message>
         <source>A backup folder &quot;%1&quot; is there already.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein Sicherungsordner „%1“ ist bereits vorhanden.</translation>
     </message>
     <message>
         <source>The folder &quot;%1&quot; cannot be made: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner „%1“ kann nicht angelegt werden: %2.</translation>
     </message>
     <message>
         <source>The folder &quot;%1&quot; holds no readable manifest.json.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner „%1“ enthält keine lesbare manifest.json.</translation>
     </message>
     <message>
         <source>The manifest of &quot;%1&quot; is damaged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Manifest von „%1“ ist beschädigt.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a backup that stopped (its name ends in %2).</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist keine gestoppte Sicherung (deren Name endet auf %2).</translation>
     </message>
     <message>
         <source>A file of it no longer matched the manifest.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine seiner Dateien passte nicht mehr zum Manifest.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is no name inside the backup.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist kein Name innerhalb der Sicherung.</translation>
     </message>
     <message>
         <source>The folder &quot;%1&quot; cannot be made.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner „%1“ kann nicht angelegt werden.</translation>
     </message>
     <message>
         <source>A file of that name is there already</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Datei mit diesem Namen ist bereits vorhanden</translation>
     </message>
     <message>
         <source>&quot;%1&quot; cannot be written: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ kann nicht geschrieben werden: %2.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; cannot be read back.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ kann nicht zurückgelesen werden.</translation>
     </message>
     <message>
         <source>The manifest cannot be written: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Manifest kann nicht geschrieben werden: %1.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; could not be written to the disk.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ konnte nicht auf den Datenträger geschrieben werden.</translation>
     </message>
     <message>
         <source>The backup cannot take its name &quot;%1&quot;: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherung kann ihren Namen „%1“ nicht erhalten: %2.</translation>
     </message>
     <message>
         <source>%1: missing.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: fehlt.</translation>
     </message>
     <message>
         <source>%1: changed since the backup.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: seit der Sicherung geändert.</translation>
     </message>
     <message>
         <source>%1: not in the manifest.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1: nicht im Manifest.</translation>
     </message>
     <message>
         <source>The backup is not complete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherung ist nicht vollständig.</translation>
     </message>
 </context>
 <context>
     <name>BusyOverlay</name>
     <message>
         <source>Busy</source>
-        <translation type="unfinished"></translation>
+        <translation>Bitte warten</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Stopping...</source>
-        <translation type="unfinished"></translation>
+        <translation>Stoppen...</translation>
     </message>
 </context>
 <context>
     <name>ConnectionStateWidget</name>
     <message>
         <source>Not Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>Nicht bereit</translation>
     </message>
     <message>
         <source>Online</source>
-        <translation type="unfinished"></translation>
+        <translation>Online</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation type="unfinished"></translation>
+        <translation>Offline</translation>
     </message>
 </context>
 <context>
     <name>DeviceListWidget</name>
     <message>
         <source>Instruments</source>
-        <translation type="unfinished"></translation>
+        <translation>Instrumente</translation>
     </message>
 </context>
 <context>
     <name>DeviceSelector</name>
     <message>
         <source>Instrument</source>
-        <translation type="unfinished"></translation>
+        <translation>Instrument</translation>
     </message>
 </context>
 <context>
     <name>FileTreeView</name>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordnerstruktur</translation>
     </message>
 </context>
 <context>
     <name>FileView</name>
     <message>
         <source>File Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateiname:</translation>
     </message>
     <message>
         <source>Location:</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner:</translation>
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Dateiname</translation>
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
     <message>
         <source>Load</source>
-        <translation type="unfinished"></translation>
+        <translation>Laden</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Folder not found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ordner nicht gefunden.</translation>
     </message>
     <message>
         <source>File not found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei nicht gefunden.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; will be overwritten.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ wird überschrieben.</translation>
     </message>
     <message>
         <source>Overwrite</source>
-        <translation type="unfinished"></translation>
+        <translation>Ersetzen</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Receive one from the instrument or load a file first.</source>
-        <translation type="unfinished"></translation>
+        <translation>Empfangen Sie zuerst eine vom Instrument oder laden Sie eine Datei.</translation>
     </message>
     <message>
         <source>Invalid file name.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ungültiger Dateiname.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a library file and cannot be replaced.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist keine Bibliotheksdatei und kann nicht ersetzt werden.</translation>
     </message>
 </context>
 <context>
     <name>HorizontalScrollBarButton</name>
     <message>
         <source>Scroll left</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach links blättern</translation>
     </message>
     <message>
         <source>Scroll right</source>
-        <translation type="unfinished"></translation>
+        <translation>Nach rechts blättern</translation>
     </message>
 </context>
 <context>
     <name>InstrumentBackup</name>
     <message>
         <source>There is no folder &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt keinen Ordner „%1“.</translation>
     </message>
     <message>
         <source>The folder &quot;%1&quot; cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>In den Ordner „%1“ kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>The backup has changed since it was made; nothing was sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherung wurde seit ihrer Erstellung verändert; es wurde nichts gesendet.</translation>
     </message>
     <message>
         <source>The backup holds no performance.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherung enthält keine Performance.</translation>
     </message>
     <message>
         <source>sending</source>
-        <translation type="unfinished"></translation>
+        <translation>Senden</translation>
     </message>
     <message>
         <source>reading back</source>
-        <translation type="unfinished"></translation>
+        <translation>Rücklesen</translation>
     </message>
     <message>
         <source>The instrument kept a different performance; blocks that differ: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument hat eine andere Performance behalten; abweichende Blöcke: %1.</translation>
     </message>
     <message>
         <source>performance</source>
-        <translation type="unfinished"></translation>
+        <translation>Performance</translation>
     </message>
     <message>
         <source>song list</source>
-        <translation type="unfinished"></translation>
+        <translation>Songliste</translation>
     </message>
     <message>
         <source>song %1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>Song %1 von %2</translation>
     </message>
     <message>
         <source>stopped before the second read</source>
-        <translation type="unfinished"></translation>
+        <translation>vor dem zweiten Lesen gestoppt</translation>
     </message>
     <message>
         <source>performance: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Performance: %1</translation>
     </message>
     <message>
         <source>song list: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>Songliste: %1</translation>
     </message>
     <message>
         <source>song %1 (%2): %3</source>
-        <translation type="unfinished"></translation>
+        <translation>Song %1 (%2): %3</translation>
     </message>
     <message>
         <source>the two reads differ at block %1</source>
-        <translation type="unfinished"></translation>
+        <translation>die beiden Lesevorgänge weichen bei Block %1 voneinander ab</translation>
     </message>
     <message>
         <source>the instrument sent no performance</source>
-        <translation type="unfinished"></translation>
+        <translation>das Instrument hat keine Performance gesendet</translation>
     </message>
     <message>
         <source>Performance</source>
-        <translation type="unfinished"></translation>
+        <translation>Performance</translation>
     </message>
     <message>
         <source>the song could not be kept</source>
-        <translation type="unfinished"></translation>
+        <translation>der Song konnte nicht gesichert werden</translation>
     </message>
 </context>
 <context>
     <name>LibraryProblemText</name>
     <message>
         <source>File load error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Laden der Datei.</translation>
     </message>
     <message>
         <source>File save error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Speichern der Datei.</translation>
     </message>
     <message>
         <source>Another file is being loaded or saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Gerade wird eine andere Datei geladen oder gespeichert.</translation>
     </message>
     <message>
         <source>The file does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei existiert nicht.</translation>
     </message>
     <message>
         <source>Its path, or a name in it, is too long.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Pfad der Datei oder ein Name darin ist zu lang.</translation>
     </message>
     <message>
         <source>The name of this file cannot be read in the system&apos;s character encoding.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Name dieser Datei lässt sich in der Zeichenkodierung des Systems nicht lesen.</translation>
     </message>
     <message>
         <source>It is a folder or a special file, not a library file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das ist ein Ordner oder eine Spezialdatei, keine Bibliotheksdatei.</translation>
     </message>
     <message>
         <source>It is too large to be a library file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei ist zu groß für eine Bibliotheksdatei.</translation>
     </message>
     <message>
         <source>It cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei kann nicht gelesen werden.</translation>
     </message>
     <message>
         <source>It is not a library file, or it is damaged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei ist keine Bibliotheksdatei oder ist beschädigt.</translation>
     </message>
     <message>
         <source>The performance in it is damaged.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Performance darin ist beschädigt.</translation>
     </message>
     <message>
         <source>The file cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>In die Datei kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>A file of that name exists already.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine Datei mit diesem Namen ist bereits vorhanden.</translation>
     </message>
     <message>
         <source>The folder does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner existiert nicht.</translation>
     </message>
     <message>
         <source>The folder cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>In den Ordner kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>It is a link to a file that does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das ist ein Link auf eine Datei, die nicht existiert.</translation>
     </message>
     <message>
         <source>There is no performance to save.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt keine Performance zum Speichern.</translation>
     </message>
     <message>
         <source>The instrument&apos;s performance did not arrive; nothing was saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Performance des Instruments ist nicht angekommen; es wurde nichts gespeichert.</translation>
     </message>
     <message>
         <source>Its name has nothing before .%1, or it starts with a dot.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Dateiname hat nichts vor .%1 oder beginnt mit einem Punkt.</translation>
     </message>
     <message>
         <source>Its name holds a character a library file name may not hold.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Dateiname enthält ein Zeichen, das in Namen von Bibliotheksdateien nicht erlaubt ist.</translation>
     </message>
     <message>
         <source>Its name is too long (at most %1 bytes).</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Dateiname ist zu lang (höchstens %1 Byte).</translation>
     </message>
     <message>
         <source>Its name does not end in .%1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Dateiname endet nicht auf .%1.</translation>
     </message>
 </context>
 <context>
     <name>MainTabView</name>
     <message>
         <source>%1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2)</translation>
     </message>
     <message>
         <source>Recall</source>
-        <translation type="unfinished"></translation>
+        <translation>Abrufen</translation>
     </message>
     <message>
         <source>Song
 Import</source>
-        <translation type="unfinished"></translation>
+        <translation>Song
+Import</translation>
     </message>
     <message>
         <source>Setup</source>
-        <translation type="unfinished"></translation>
+        <translation>Setup</translation>
     </message>
     <message>
         <source>Load</source>
-        <translation type="unfinished"></translation>
+        <translation>Laden</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern</translation>
     </message>
 </context>
 <context>
     <name>ModelEditor</name>
     <message>
         <source>Auto Sync is now off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto Sync ist jetzt aus.</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>%1
 %2 kB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+%2 kB</translation>
     </message>
     <message>
         <source>Sending...</source>
-        <translation type="unfinished"></translation>
+        <translation>Senden...</translation>
     </message>
     <message>
         <source>Sending... %1 kB of %2 kB</source>
-        <translation type="unfinished"></translation>
+        <translation>Senden... %1 von %2 kB</translation>
     </message>
     <message>
         <source>Receiving... %1 kB</source>
-        <translation type="unfinished"></translation>
+        <translation>Empfangen... %1 kB</translation>
     </message>
     <message>
         <source>Receiving...</source>
-        <translation type="unfinished"></translation>
+        <translation>Empfangen...</translation>
     </message>
     <message>
         <source>Are you sure you want to quit this app?
 Unsaved data will be lost.</source>
-        <translation type="unfinished"></translation>
+        <translation>Möchten Sie das Programm wirklich beenden?
+Nicht gespeicherte Daten gehen verloren.</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Quit</source>
-        <translation type="unfinished"></translation>
+        <translation>Beenden</translation>
     </message>
 </context>
 <context>
     <name>ModelMemAPI</name>
     <message>
         <source>The instrument did not answer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument hat nicht geantwortet.</translation>
     </message>
     <message>
         <source>The rest of the instrument&apos;s answer did not come in time.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Rest der Antwort des Instruments kam nicht rechtzeitig an.</translation>
     </message>
     <message>
         <source>The instrument sent a damaged message.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument hat eine beschädigte Nachricht gesendet.</translation>
     </message>
     <message>
         <source>The instrument refused the write.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument hat das Schreiben abgelehnt.</translation>
     </message>
     <message>
         <source>The instrument&apos;s answers came out of order.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Antworten des Instruments kamen in falscher Reihenfolge an.</translation>
     </message>
     <message>
         <source>The request could not be written to the instrument.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Anfrage konnte nicht an das Instrument übertragen werden.</translation>
     </message>
     <message>
         <source>The connection to the instrument closed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Verbindung zum Instrument wurde getrennt.</translation>
     </message>
     <message>
         <source>Bytes from the instrument were lost.</source>
-        <translation type="unfinished"></translation>
+        <translation>Vom Instrument gesendete Bytes gingen verloren.</translation>
     </message>
     <message>
         <source>The instrument&apos;s answer was incomplete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Antwort des Instruments war unvollständig.</translation>
     </message>
     <message>
         <source>No instrument is selected.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es ist kein Instrument ausgewählt.</translation>
     </message>
     <message>
         <source>The instrument is offline.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument ist offline.</translation>
     </message>
     <message>
         <source>The instrument is not ready.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument ist nicht bereit.</translation>
     </message>
     <message>
         <source>The instrument sent no data for this song.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument hat für diesen Song keine Daten gesendet.</translation>
     </message>
     <message>
         <source>The transfer failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Übertragung ist fehlgeschlagen.</translation>
     </message>
     <message>
         <source>The file names the instrument &quot;%1&quot;, which is not connected, so no instrument is chosen now.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei nennt das Instrument „%1“, das nicht angeschlossen ist; daher ist jetzt kein Instrument ausgewählt.</translation>
     </message>
     <message>
         <source>The instrument was busy, so the performance was not sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument war beschäftigt, daher wurde die Performance nicht gesendet.</translation>
     </message>
     <message>
         <source>The instrument was not ready, so the performance was not sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument war nicht bereit, daher wurde die Performance nicht gesendet.</translation>
     </message>
     <message>
         <source>Auto Sync is now off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto Sync ist jetzt aus.</translation>
     </message>
 </context>
 <context>
     <name>ModelParameters</name>
     <message>
         <source>Time out error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Zeitüberschreitung.</translation>
     </message>
     <message>
         <source>The performance is damaged and was not sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Performance ist beschädigt und wurde nicht gesendet.</translation>
     </message>
     <message>
         <source>Song import error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Song-Import.</translation>
     </message>
     <message>
         <source>Busy</source>
-        <translation type="unfinished"></translation>
+        <translation>Beschäftigt</translation>
     </message>
     <message>
         <source>Firmware version error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler bei der Firmware-Version.</translation>
     </message>
     <message>
         <source>Port open error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Fehler beim Öffnen des Ports.</translation>
     </message>
     <message>
         <source>This file was previously saved by a newer version.</source>
-        <translation type="unfinished"></translation>
+        <translation>Diese Datei wurde mit einer neueren Version gespeichert.</translation>
     </message>
     <message>
         <source>Unknown error.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannter Fehler.</translation>
     </message>
 </context>
 <context>
     <name>PerformanceRecallView</name>
     <message>
         <source>Performance Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Performance-Name</translation>
     </message>
     <message>
         <source>Auto Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto Sync</translation>
     </message>
     <message>
         <source>ON</source>
-        <translation type="unfinished"></translation>
+        <translation>EIN</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>AUS</translation>
     </message>
     <message>
         <source>Received at</source>
-        <translation type="unfinished"></translation>
+        <translation>Empfangen am</translation>
     </message>
     <message>
         <source> *</source>
-        <translation type="unfinished"></translation>
+        <translation> *</translation>
     </message>
     <message>
         <source>*</source>
-        <translation type="unfinished"></translation>
+        <translation>*</translation>
     </message>
 </context>
 <context>
     <name>PerformanceSendReceiveButton</name>
     <message>
         <source>Send to instrument</source>
-        <translation type="unfinished"></translation>
+        <translation>An Instrument senden</translation>
     </message>
     <message>
         <source>Receive from instrument</source>
-        <translation type="unfinished"></translation>
+        <translation>Vom Instrument empfangen</translation>
     </message>
     <message>
         <source>Sends the performance from the computer to the instrument.</source>
-        <translation type="unfinished"></translation>
+        <translation>Sendet die Performance vom Computer an das Instrument.</translation>
     </message>
     <message>
         <source>Receives the instrument&apos;s current performance into the computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Empfängt die aktuelle Performance des Instruments auf den Computer.</translation>
     </message>
 </context>
 <context>
     <name>SettingsView</name>
     <message>
         <source>Firmware Version</source>
-        <translation type="unfinished"></translation>
+        <translation>Firmware-Version</translation>
     </message>
     <message>
         <source>Back Up...</source>
-        <translation type="unfinished"></translation>
+        <translation>Sichern...</translation>
     </message>
     <message>
         <source>Back up the performance and every song into a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Performance und alle Songs in einen Ordner sichern</translation>
     </message>
     <message>
         <source>Restore...</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederherstellen...</translation>
     </message>
     <message>
         <source>Send a backed-up performance back to the instrument</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine gesicherte Performance zurück an das Instrument senden</translation>
     </message>
     <message>
         <source>© The Quorvane developers • GPL-3.0-or-later</source>
-        <translation type="unfinished"></translation>
+        <translation>© Die Quorvane-Entwickler • GPL-3.0-or-later</translation>
     </message>
 </context>
 <context>
     <name>SongFileCopy</name>
     <message>
         <source>&quot;%1&quot; cannot be written: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ kann nicht geschrieben werden: %2.</translation>
     </message>
     <message>
         <source>The exported song file cannot be read: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die exportierte Songdatei kann nicht gelesen werden: %1.</translation>
     </message>
     <message>
         <source>The exported song file is not a regular file.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die exportierte Songdatei ist keine reguläre Datei.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is a link to a file that does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist ein Link auf eine Datei, die nicht existiert.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is a folder or a special file, not a file to replace.</source>
-        <translation type="unfinished"></translation>
+        <translation>„%1“ ist ein Ordner oder eine Spezialdatei, keine Datei zum Ersetzen.</translation>
     </message>
     <message>
         <source>&quot;%1&quot; cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>In „%1“ kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>No free name for &quot;%1&quot; is left in the folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Im Ordner ist kein freier Name für „%1“ mehr übrig.</translation>
     </message>
     <message>
         <source>The folder does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Ordner existiert nicht.</translation>
     </message>
     <message>
         <source>The folder cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>In den Ordner kann nicht geschrieben werden.</translation>
     </message>
 </context>
 <context>
     <name>SongImportView</name>
     <message>
         <source>Standard MIDI Files (*.mid)</source>
-        <translation type="unfinished"></translation>
+        <translation>Standard-MIDI-Dateien (*.mid)</translation>
     </message>
     <message>
         <source>No songs on the instrument.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Songs auf dem Instrument.</translation>
     </message>
     <message>
         <source>Update Song List</source>
-        <translation type="unfinished"></translation>
+        <translation>Liste aktualisieren</translation>
     </message>
     <message>
         <source>Update Song List (F5)</source>
-        <translation type="unfinished"></translation>
+        <translation>Songliste aktualisieren (F5)</translation>
     </message>
     <message>
         <source>The song could not be exported.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Song konnte nicht exportiert werden.</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>&amp;Save As...</source>
-        <translation type="unfinished"></translation>
+        <translation>Speichern &amp;unter...</translation>
     </message>
     <message>
         <source>&amp;Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>&amp;Kopieren</translation>
     </message>
     <message>
         <source>Show in &amp;Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>Im &amp;Ordner anzeigen</translation>
     </message>
     <message>
         <source>Song Import</source>
-        <translation type="unfinished"></translation>
+        <translation>Song Import</translation>
     </message>
     <message>
         <source>&amp;Export All Songs...</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Songs &amp;exportieren...</translation>
     </message>
     <message>
         <source>Save Song As</source>
-        <translation type="unfinished"></translation>
+        <translation>Song speichern unter</translation>
     </message>
     <message>
         <source>The song could not be saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Song konnte nicht gespeichert werden.</translation>
     </message>
     <message>
         <source>Export All Songs</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Songs exportieren</translation>
     </message>
     <message>
         <source>The songs could not be exported.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Songs konnten nicht exportiert werden.</translation>
     </message>
 </context>
 <context>
     <name>SongItemListView</name>
     <message>
         <source>Songs</source>
-        <translation type="unfinished"></translation>
+        <translation>Songs</translation>
     </message>
 </context>
 <context>
     <name>SortSelector</name>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>Sortieren</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>Name</translation>
     </message>
     <message>
         <source>Date</source>
-        <translation type="unfinished"></translation>
+        <translation>Datum</translation>
     </message>
     <message>
         <source>Number</source>
-        <translation type="unfinished"></translation>
+        <translation>Nummer</translation>
     </message>
 </context>
 </TS>
