@@ -5,837 +5,843 @@
     <name>AllSongsExport</name>
     <message>
         <source>Songs saved in &quot;%1&quot;: %2 of %3.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」に保存したソング：%3曲中%2曲。</translation>
     </message>
     <message>
         <source>Stopped: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>中断しました：%1</translation>
     </message>
     <message>
         <source>Cancelled before the rest.</source>
-        <translation type="unfinished"></translation>
+        <translation>残りのソングはキャンセルしました。</translation>
     </message>
     <message>
         <source>&quot;%1&quot;: %2</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」：%2</translation>
     </message>
     <message>
         <source>%1 more songs failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>ほかに%1曲が失敗しました。</translation>
     </message>
 </context>
 <context>
     <name>BackupFlow</name>
     <message>
         <source>Back Up Into</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップ先</translation>
     </message>
     <message>
         <source>Restore From</source>
-        <translation type="unfinished"></translation>
+        <translation>リストア元</translation>
     </message>
     <message>
         <source>Backups and library files (manifest.json *.%1 *.%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップとライブラリーファイル (manifest.json *.%1 *.%2)</translation>
     </message>
     <message>
         <source>Restoring... %1</source>
-        <translation type="unfinished"></translation>
+        <translation>リストア: %1</translation>
     </message>
     <message>
         <source>Backing up... %1</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップ: %1</translation>
     </message>
     <message>
         <source>The backup could not start.</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップを開始できませんでした。</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Nothing was restored.</source>
-        <translation type="unfinished"></translation>
+        <translation>リストアは行われませんでした。</translation>
     </message>
     <message>
         <source>Restored and verified. Songs stay as they are on the instrument.</source>
-        <translation type="unfinished"></translation>
+        <translation>リストアして確認しました。楽器のソングはそのままです。</translation>
     </message>
     <message>
         <source>The backup is complete:
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップが完了しました：
+%1</translation>
     </message>
     <message numerus="yes">
         <source>The backup is incomplete: %n item(s) missing. What came is in
 %1</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>バックアップは不完全です。%n件の項目が欠けています。取得できた分の保存先：
+%1</numerusform>
         </translation>
     </message>
     <message>
         <source>The backup was stopped; what came is in
 %1</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップを中止しました。取得できた分の保存先：
+%1</translation>
     </message>
     <message>
         <source>The backup failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップに失敗しました。</translation>
     </message>
 </context>
 <context>
     <name>BackupFolder</name>
     <message>
         <source>A backup folder &quot;%1&quot; is there already.</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップフォルダー「%1」はすでに存在します。</translation>
     </message>
     <message>
         <source>The folder &quot;%1&quot; cannot be made: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダー「%1」を作成できません：%2。</translation>
     </message>
     <message>
         <source>The folder &quot;%1&quot; holds no readable manifest.json.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダー「%1」に読み取れる manifest.json がありません。</translation>
     </message>
     <message>
         <source>The manifest of &quot;%1&quot; is damaged.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」のマニフェストが壊れています。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a backup that stopped (its name ends in %2).</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」は中止したバックアップではありません（中止したバックアップの名前は %2 で終わります）。</translation>
     </message>
     <message>
         <source>A file of it no longer matched the manifest.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルの一つがマニフェストと一致しなくなっていました。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is no name inside the backup.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」はバックアップ内の名前ではありません。</translation>
     </message>
     <message>
         <source>The folder &quot;%1&quot; cannot be made.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダー「%1」を作成できません。</translation>
     </message>
     <message>
         <source>A file of that name is there already</source>
-        <translation type="unfinished"></translation>
+        <translation>同じ名前のファイルがすでに存在します</translation>
     </message>
     <message>
         <source>&quot;%1&quot; cannot be written: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」を書き込めません：%2。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; cannot be read back.</source>
-        <translation type="unfinished"></translation>
+        <translation>書き込んだ「%1」を読み出せません。</translation>
     </message>
     <message>
         <source>The manifest cannot be written: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>マニフェストを書き込めません：%1。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; could not be written to the disk.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」をディスクに書き込めませんでした。</translation>
     </message>
     <message>
         <source>The backup cannot take its name &quot;%1&quot;: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップに名前「%1」を付けられません：%2。</translation>
     </message>
     <message>
         <source>%1: missing.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1：ありません。</translation>
     </message>
     <message>
         <source>%1: changed since the backup.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1：バックアップ後に変更されています。</translation>
     </message>
     <message>
         <source>%1: not in the manifest.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1：マニフェストにありません。</translation>
     </message>
     <message>
         <source>The backup is not complete.</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップが完了していません。</translation>
     </message>
 </context>
 <context>
     <name>BusyOverlay</name>
     <message>
         <source>Busy</source>
-        <translation type="unfinished"></translation>
+        <translation>処理中</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>キャンセル</translation>
     </message>
     <message>
         <source>Stopping...</source>
-        <translation type="unfinished"></translation>
+        <translation>停止中...</translation>
     </message>
 </context>
 <context>
     <name>ConnectionStateWidget</name>
     <message>
         <source>Not Ready</source>
-        <translation type="unfinished"></translation>
+        <translation>準備中</translation>
     </message>
     <message>
         <source>Online</source>
-        <translation type="unfinished"></translation>
+        <translation>オンライン</translation>
     </message>
     <message>
         <source>Offline</source>
-        <translation type="unfinished"></translation>
+        <translation>オフライン</translation>
     </message>
 </context>
 <context>
     <name>DeviceListWidget</name>
     <message>
         <source>Instruments</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器一覧</translation>
     </message>
 </context>
 <context>
     <name>DeviceSelector</name>
     <message>
         <source>Instrument</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器</translation>
     </message>
 </context>
 <context>
     <name>FileTreeView</name>
     <message>
         <source>Folders</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダー</translation>
     </message>
 </context>
 <context>
     <name>FileView</name>
     <message>
         <source>File Name:</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイル名:</translation>
     </message>
     <message>
         <source>Location:</source>
-        <translation type="unfinished"></translation>
+        <translation>場所:</translation>
     </message>
     <message>
         <source>File Name</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイル名</translation>
     </message>
     <message>
         <source>Location</source>
-        <translation type="unfinished"></translation>
+        <translation>場所</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>保存</translation>
     </message>
     <message>
         <source>Load</source>
-        <translation type="unfinished"></translation>
+        <translation>読み込み</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Folder not found.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダーが見つかりません。</translation>
     </message>
     <message>
         <source>File not found.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルが見つかりません。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; will be overwritten.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」は上書きされます。</translation>
     </message>
     <message>
         <source>Overwrite</source>
-        <translation type="unfinished"></translation>
+        <translation>上書き</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>キャンセル</translation>
     </message>
     <message>
         <source>Receive one from the instrument or load a file first.</source>
-        <translation type="unfinished"></translation>
+        <translation>先に楽器から受信するか、ファイルを読み込んでください。</translation>
     </message>
     <message>
         <source>Invalid file name.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイル名が正しくありません。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not a library file and cannot be replaced.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」はライブラリーファイルではないため、置き換えられません。</translation>
     </message>
 </context>
 <context>
     <name>HorizontalScrollBarButton</name>
     <message>
         <source>Scroll left</source>
-        <translation type="unfinished"></translation>
+        <translation>左へスクロール</translation>
     </message>
     <message>
         <source>Scroll right</source>
-        <translation type="unfinished"></translation>
+        <translation>右へスクロール</translation>
     </message>
 </context>
 <context>
     <name>InstrumentBackup</name>
     <message>
         <source>There is no folder &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダー「%1」がありません。</translation>
     </message>
     <message>
         <source>The folder &quot;%1&quot; cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダー「%1」に書き込めません。</translation>
     </message>
     <message>
         <source>The backup has changed since it was made; nothing was sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップが作成後に変更されているため、何も送信していません。</translation>
     </message>
     <message>
         <source>The backup holds no performance.</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップにパフォーマンスが含まれていません。</translation>
     </message>
     <message>
         <source>sending</source>
-        <translation type="unfinished"></translation>
+        <translation>送信</translation>
     </message>
     <message>
         <source>reading back</source>
-        <translation type="unfinished"></translation>
+        <translation>読み出して確認</translation>
     </message>
     <message>
         <source>The instrument kept a different performance; blocks that differ: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器に残ったパフォーマンスが送信したものと異なります。異なるブロック：%1。</translation>
     </message>
     <message>
         <source>performance</source>
-        <translation type="unfinished"></translation>
+        <translation>パフォーマンス</translation>
     </message>
     <message>
         <source>song list</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングリスト</translation>
     </message>
     <message>
         <source>song %1 of %2</source>
-        <translation type="unfinished"></translation>
+        <translation>ソング %1/%2</translation>
     </message>
     <message>
         <source>stopped before the second read</source>
-        <translation type="unfinished"></translation>
+        <translation>2回目の読み出しの前に中止しました</translation>
     </message>
     <message>
         <source>performance: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>パフォーマンス：%1</translation>
     </message>
     <message>
         <source>song list: %1</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングリスト：%1</translation>
     </message>
     <message>
         <source>song %1 (%2): %3</source>
-        <translation type="unfinished"></translation>
+        <translation>ソング %1（%2）：%3</translation>
     </message>
     <message>
         <source>the two reads differ at block %1</source>
-        <translation type="unfinished"></translation>
+        <translation>2回の読み出し結果がブロック %1 で異なります</translation>
     </message>
     <message>
         <source>the instrument sent no performance</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器からパフォーマンスが送られてきませんでした</translation>
     </message>
     <message>
         <source>Performance</source>
-        <translation type="unfinished"></translation>
+        <translation>パフォーマンス</translation>
     </message>
     <message>
         <source>the song could not be kept</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングを保存できませんでした</translation>
     </message>
 </context>
 <context>
     <name>LibraryProblemText</name>
     <message>
         <source>File load error.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイル読み込みエラー。</translation>
     </message>
     <message>
         <source>File save error.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイル保存エラー。</translation>
     </message>
     <message>
         <source>Another file is being loaded or saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>別のファイルを読み込み中または保存中です。</translation>
     </message>
     <message>
         <source>The file does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルが存在しません。</translation>
     </message>
     <message>
         <source>Its path, or a name in it, is too long.</source>
-        <translation type="unfinished"></translation>
+        <translation>パス、またはパス内の名前が長すぎます。</translation>
     </message>
     <message>
         <source>The name of this file cannot be read in the system&apos;s character encoding.</source>
-        <translation type="unfinished"></translation>
+        <translation>このファイルの名前は、システムの文字コードでは読み取れません。</translation>
     </message>
     <message>
         <source>It is a folder or a special file, not a library file.</source>
-        <translation type="unfinished"></translation>
+        <translation>ライブラリーファイルではなく、フォルダーまたは特殊ファイルです。</translation>
     </message>
     <message>
         <source>It is too large to be a library file.</source>
-        <translation type="unfinished"></translation>
+        <translation>ライブラリーファイルとしては大きすぎます。</translation>
     </message>
     <message>
         <source>It cannot be read.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルを読み取れません。</translation>
     </message>
     <message>
         <source>It is not a library file, or it is damaged.</source>
-        <translation type="unfinished"></translation>
+        <translation>ライブラリーファイルではないか、壊れています。</translation>
     </message>
     <message>
         <source>The performance in it is damaged.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイル内のパフォーマンスが壊れています。</translation>
     </message>
     <message>
         <source>The file cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルに書き込めません。</translation>
     </message>
     <message>
         <source>A file of that name exists already.</source>
-        <translation type="unfinished"></translation>
+        <translation>同じ名前のファイルがすでに存在します。</translation>
     </message>
     <message>
         <source>The folder does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダーが存在しません。</translation>
     </message>
     <message>
         <source>The folder cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダーに書き込めません。</translation>
     </message>
     <message>
         <source>It is a link to a file that does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>存在しないファイルへのリンクです。</translation>
     </message>
     <message>
         <source>There is no performance to save.</source>
-        <translation type="unfinished"></translation>
+        <translation>保存するパフォーマンスがありません。</translation>
     </message>
     <message>
         <source>The instrument&apos;s performance did not arrive; nothing was saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器からパフォーマンスが届かなかったため、何も保存していません。</translation>
     </message>
     <message>
         <source>Its name has nothing before .%1, or it starts with a dot.</source>
-        <translation type="unfinished"></translation>
+        <translation>名前の .%1 の前に何もないか、名前がドットで始まっています。</translation>
     </message>
     <message>
         <source>Its name holds a character a library file name may not hold.</source>
-        <translation type="unfinished"></translation>
+        <translation>ライブラリーファイル名に使えない文字が名前に含まれています。</translation>
     </message>
     <message>
         <source>Its name is too long (at most %1 bytes).</source>
-        <translation type="unfinished"></translation>
+        <translation>名前が長すぎます（最大 %1 バイト）。</translation>
     </message>
     <message>
         <source>Its name does not end in .%1.</source>
-        <translation type="unfinished"></translation>
+        <translation>名前が .%1 で終わっていません。</translation>
     </message>
 </context>
 <context>
     <name>MainTabView</name>
     <message>
         <source>%1 (%2)</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 (%2)</translation>
     </message>
     <message>
         <source>Recall</source>
-        <translation type="unfinished"></translation>
+        <translation>リコール</translation>
     </message>
     <message>
         <source>Song
 Import</source>
-        <translation type="unfinished"></translation>
+        <translation>ソング
+インポート</translation>
     </message>
     <message>
         <source>Setup</source>
-        <translation type="unfinished"></translation>
+        <translation>セットアップ</translation>
     </message>
     <message>
         <source>Load</source>
-        <translation type="unfinished"></translation>
+        <translation>読み込み</translation>
     </message>
     <message>
         <source>Save</source>
-        <translation type="unfinished"></translation>
+        <translation>保存</translation>
     </message>
 </context>
 <context>
     <name>ModelEditor</name>
     <message>
         <source>Auto Sync is now off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto Sync は OFF になりました。</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>%1
 %2 kB</source>
-        <translation type="unfinished"></translation>
+        <translation>%1
+%2 kB</translation>
     </message>
     <message>
         <source>Sending...</source>
-        <translation type="unfinished"></translation>
+        <translation>送信中...</translation>
     </message>
     <message>
         <source>Sending... %1 kB of %2 kB</source>
-        <translation type="unfinished"></translation>
+        <translation>送信中... %1 kB / %2 kB</translation>
     </message>
     <message>
         <source>Receiving... %1 kB</source>
-        <translation type="unfinished"></translation>
+        <translation>受信中... %1 kB</translation>
     </message>
     <message>
         <source>Receiving...</source>
-        <translation type="unfinished"></translation>
+        <translation>受信中...</translation>
     </message>
     <message>
         <source>Are you sure you want to quit this app?
 Unsaved data will be lost.</source>
-        <translation type="unfinished"></translation>
+        <translation>このアプリを終了しますか？
+保存していないデータは失われます。</translation>
     </message>
     <message>
         <source>Cancel</source>
-        <translation type="unfinished"></translation>
+        <translation>キャンセル</translation>
     </message>
     <message>
         <source>Quit</source>
-        <translation type="unfinished"></translation>
+        <translation>終了</translation>
     </message>
 </context>
 <context>
     <name>ModelMemAPI</name>
     <message>
         <source>The instrument did not answer.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器から応答がありませんでした。</translation>
     </message>
     <message>
         <source>The rest of the instrument&apos;s answer did not come in time.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器からの応答の残りが時間内に届きませんでした。</translation>
     </message>
     <message>
         <source>The instrument sent a damaged message.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器から壊れたメッセージが送られてきました。</translation>
     </message>
     <message>
         <source>The instrument refused the write.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器が書き込みを拒否しました。</translation>
     </message>
     <message>
         <source>The instrument&apos;s answers came out of order.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器からの応答の順序が正しくありませんでした。</translation>
     </message>
     <message>
         <source>The request could not be written to the instrument.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器へリクエストを送信できませんでした。</translation>
     </message>
     <message>
         <source>The connection to the instrument closed.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器との接続が切れました。</translation>
     </message>
     <message>
         <source>Bytes from the instrument were lost.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器からのデータの一部が失われました。</translation>
     </message>
     <message>
         <source>The instrument&apos;s answer was incomplete.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器からの応答が不完全でした。</translation>
     </message>
     <message>
         <source>No instrument is selected.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器が選択されていません。</translation>
     </message>
     <message>
         <source>The instrument is offline.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器がオフラインです。</translation>
     </message>
     <message>
         <source>The instrument is not ready.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器の準備ができていません。</translation>
     </message>
     <message>
         <source>The instrument sent no data for this song.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器からこのソングのデータが送られてきませんでした。</translation>
     </message>
     <message>
         <source>The transfer failed.</source>
-        <translation type="unfinished"></translation>
+        <translation>転送に失敗しました。</translation>
     </message>
     <message>
         <source>The file names the instrument &quot;%1&quot;, which is not connected, so no instrument is chosen now.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルで指定された楽器「%1」が接続されていないため、楽器は選択されていません。</translation>
     </message>
     <message>
         <source>The instrument was busy, so the performance was not sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器がビジー状態だったため、パフォーマンスを送信しませんでした。</translation>
     </message>
     <message>
         <source>The instrument was not ready, so the performance was not sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器の準備ができていなかったため、パフォーマンスを送信しませんでした。</translation>
     </message>
     <message>
         <source>Auto Sync is now off.</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto Sync は OFF になりました。</translation>
     </message>
 </context>
 <context>
     <name>ModelParameters</name>
     <message>
         <source>Time out error.</source>
-        <translation type="unfinished"></translation>
+        <translation>タイムアウトエラー。</translation>
     </message>
     <message>
         <source>The performance is damaged and was not sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>パフォーマンスが壊れているため、送信しませんでした。</translation>
     </message>
     <message>
         <source>Song import error.</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングインポートエラー。</translation>
     </message>
     <message>
         <source>Busy</source>
-        <translation type="unfinished"></translation>
+        <translation>ビジー状態</translation>
     </message>
     <message>
         <source>Firmware version error.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファームウェアバージョンエラー。</translation>
     </message>
     <message>
         <source>Port open error.</source>
-        <translation type="unfinished"></translation>
+        <translation>ポートオープンエラー。</translation>
     </message>
     <message>
         <source>This file was previously saved by a newer version.</source>
-        <translation type="unfinished"></translation>
+        <translation>このファイルは新しいバージョンで保存されています。</translation>
     </message>
     <message>
         <source>Unknown error.</source>
-        <translation type="unfinished"></translation>
+        <translation>不明なエラー。</translation>
     </message>
 </context>
 <context>
     <name>PerformanceRecallView</name>
     <message>
         <source>Performance Name</source>
-        <translation type="unfinished"></translation>
+        <translation>パフォーマンス名</translation>
     </message>
     <message>
         <source>Auto Sync</source>
-        <translation type="unfinished"></translation>
+        <translation>Auto Sync</translation>
     </message>
     <message>
         <source>ON</source>
-        <translation type="unfinished"></translation>
+        <translation>ON</translation>
     </message>
     <message>
         <source>OFF</source>
-        <translation type="unfinished"></translation>
+        <translation>OFF</translation>
     </message>
     <message>
         <source>Received at</source>
-        <translation type="unfinished"></translation>
+        <translation>受信日時</translation>
     </message>
     <message>
         <source> *</source>
-        <translation type="unfinished"></translation>
+        <translation> *</translation>
     </message>
     <message>
         <source>*</source>
-        <translation type="unfinished"></translation>
+        <translation>*</translation>
     </message>
 </context>
 <context>
     <name>PerformanceSendReceiveButton</name>
     <message>
         <source>Send to instrument</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器へ送信</translation>
     </message>
     <message>
         <source>Receive from instrument</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器から受信</translation>
     </message>
     <message>
         <source>Sends the performance from the computer to the instrument.</source>
-        <translation type="unfinished"></translation>
+        <translation>コンピューター上のパフォーマンスを楽器へ送信します。</translation>
     </message>
     <message>
         <source>Receives the instrument&apos;s current performance into the computer.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器の現在のパフォーマンスをコンピューターに受信します。</translation>
     </message>
 </context>
 <context>
     <name>SettingsView</name>
     <message>
         <source>Firmware Version</source>
-        <translation type="unfinished"></translation>
+        <translation>ファームウェア</translation>
     </message>
     <message>
         <source>Back Up...</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップ...</translation>
     </message>
     <message>
         <source>Back up the performance and every song into a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>パフォーマンスと全ソングをフォルダーにバックアップします</translation>
     </message>
     <message>
         <source>Restore...</source>
-        <translation type="unfinished"></translation>
+        <translation>リストア...</translation>
     </message>
     <message>
         <source>Send a backed-up performance back to the instrument</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップしたパフォーマンスを楽器に戻します</translation>
     </message>
     <message>
         <source>© The Quorvane developers • GPL-3.0-or-later</source>
-        <translation type="unfinished"></translation>
+        <translation>© Quorvane 開発者 • GPL-3.0-or-later</translation>
     </message>
 </context>
 <context>
     <name>SongFileCopy</name>
     <message>
         <source>&quot;%1&quot; cannot be written: %2.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」を書き込めません：%2。</translation>
     </message>
     <message>
         <source>The exported song file cannot be read: %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>エクスポートしたソングファイルを読み取れません：%1。</translation>
     </message>
     <message>
         <source>The exported song file is not a regular file.</source>
-        <translation type="unfinished"></translation>
+        <translation>エクスポートしたソングファイルが通常のファイルではありません。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is a link to a file that does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」は存在しないファイルへのリンクです。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is a folder or a special file, not a file to replace.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」はフォルダーまたは特殊ファイルのため、置き換えられません。</translation>
     </message>
     <message>
         <source>&quot;%1&quot; cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」に書き込めません。</translation>
     </message>
     <message>
         <source>No free name for &quot;%1&quot; is left in the folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>このフォルダーには「%1」に使える名前がもう残っていません。</translation>
     </message>
     <message>
         <source>The folder does not exist.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダーが存在しません。</translation>
     </message>
     <message>
         <source>The folder cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダーに書き込めません。</translation>
     </message>
 </context>
 <context>
     <name>SongImportView</name>
     <message>
         <source>Standard MIDI Files (*.mid)</source>
-        <translation type="unfinished"></translation>
+        <translation>スタンダードMIDIファイル (*.mid)</translation>
     </message>
     <message>
         <source>No songs on the instrument.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器にソングがありません。</translation>
     </message>
     <message>
         <source>Update Song List</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングリスト更新</translation>
     </message>
     <message>
         <source>Update Song List (F5)</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングリスト更新 (F5)</translation>
     </message>
     <message>
         <source>The song could not be exported.</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングをエクスポートできませんでした。</translation>
     </message>
     <message>
         <source>OK</source>
-        <translation type="unfinished"></translation>
+        <translation>OK</translation>
     </message>
     <message>
         <source>&amp;Save As...</source>
-        <translation type="unfinished"></translation>
+        <translation>名前を付けて保存(&amp;S)...</translation>
     </message>
     <message>
         <source>&amp;Copy</source>
-        <translation type="unfinished"></translation>
+        <translation>コピー(&amp;C)</translation>
     </message>
     <message>
         <source>Show in &amp;Folder</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダーで表示(&amp;F)</translation>
     </message>
     <message>
         <source>Song Import</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングインポート</translation>
     </message>
     <message>
         <source>&amp;Export All Songs...</source>
-        <translation type="unfinished"></translation>
+        <translation>全ソングをエクスポート(&amp;E)...</translation>
     </message>
     <message>
         <source>Save Song As</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングに名前を付けて保存</translation>
     </message>
     <message>
         <source>The song could not be saved.</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングを保存できませんでした。</translation>
     </message>
     <message>
         <source>Export All Songs</source>
-        <translation type="unfinished"></translation>
+        <translation>全ソングのエクスポート</translation>
     </message>
     <message>
         <source>The songs could not be exported.</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングをエクスポートできませんでした。</translation>
     </message>
 </context>
 <context>
     <name>SongItemListView</name>
     <message>
         <source>Songs</source>
-        <translation type="unfinished"></translation>
+        <translation>ソング一覧</translation>
     </message>
 </context>
 <context>
     <name>SortSelector</name>
     <message>
         <source>Sort</source>
-        <translation type="unfinished"></translation>
+        <translation>並べ替え</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation type="unfinished"></translation>
+        <translation>名前</translation>
     </message>
     <message>
         <source>Date</source>
-        <translation type="unfinished"></translation>
+        <translation>日付</translation>
     </message>
     <message>
         <source>Number</source>
-        <translation type="unfinished"></translation>
+        <translation>番号</translation>
     </message>
 </context>
 </TS>
