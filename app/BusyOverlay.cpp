@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPainter>
+#include <QtMath>
 #include <QTimerEvent>
 
 namespace {
@@ -148,5 +149,15 @@ void BusyOverlay::paintEvent(QPaintEvent *)
                         Qt::BevelJoin));
     painter.drawRect(kPanel);
     painter.setPen(kText);
-    painter.drawText(kPanel, Qt::AlignCenter, m_text);
+    for (const Text &drawn : drawnTexts())
+        painter.drawText(drawn.box, drawn.flags, drawn.text);
+}
+
+QVector<DrawnTextSource::Text> BusyOverlay::drawnTexts() const
+{
+    if (m_text.isEmpty())
+        return {};
+    // Inside the frame.
+    const int frame = qCeil(ViewStyle::kPanelFrameWidth);
+    return {{m_text, kPanel.adjusted(frame, frame, -frame, -frame), Qt::AlignCenter}};
 }

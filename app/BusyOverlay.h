@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/DrawnTextSource.h"
+
 #include <QBasicTimer>
 #include <QPointer>
 #include <QWidget>
@@ -10,7 +12,7 @@ class DaisyButton;
 
 // Covers the whole window while a transfer runs: it keeps clicks from the pages below, shows
 // the wait cursor, and once the transfer has taken longer than a second, how far it has come.
-class BusyOverlay : public QWidget
+class BusyOverlay : public QWidget, public DrawnTextSource
 {
     Q_OBJECT
 
@@ -26,6 +28,7 @@ public:
     DaisyButton *cancelButton() const { return m_cancelButton; }
     // What the overlay shows now; empty during the first second.
     const QString &shownText() const { return m_text; }
+    QVector<Text> drawnTexts() const override;
     // Where the focus was when the transfer began.
     QWidget *focusBefore() const { return m_focusBefore; }
 

@@ -63,5 +63,11 @@ void ConnectionStateWidget::paintEvent(QPaintEvent *)
     const QColor color = stateColor(m_state);
     painter.setPen(color);
     painter.drawRoundedRect(QRectF(0.5, 0.5, width() - 1, height() - 1), kCornerRadius, kCornerRadius);
-    painter.drawText(rect(), Qt::AlignCenter, stateText(m_state));
+    for (const Text &drawn : drawnTexts())
+        painter.drawText(drawn.box, drawn.flags, drawn.text);
+}
+
+QVector<DrawnTextSource::Text> ConnectionStateWidget::drawnTexts() const
+{
+    return {{stateText(m_state), rect(), Qt::AlignCenter}};
 }

@@ -36,25 +36,15 @@ void MainTabButton::setLabel(const QString &text)
 
 void MainTabButton::paintEvent(QPaintEvent *)
 {
-    if (m_lines.size() != 1 && m_lines.size() != 2)
-        return;
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     if (isChecked())
         painter.fillRect(rect(), ViewStyle::kCheckedGrey);
     painter.setPen(isChecked() ? ViewStyle::kAccent : kUncheckedText);
 
-    const int w = width();
+    for (const Text &drawn : drawnTexts())
+        painter.drawText(drawn.box, drawn.flags, drawn.text);
     const int h = height();
-    if (m_lines.size() == 1) {
-        painter.drawText(rect(), Qt::AlignCenter, m_lines.at(0));
-    } else {
-        const int half = h / 2;
-        painter.drawText(QRect(QPoint(0, 0), QPoint(w - 1, half + 1)), Qt::AlignHCenter | Qt::AlignBottom,
-                         m_lines.at(0));
-        painter.drawText(QRect(QPoint(0, h - 2 - half), QPoint(w - 1, h - 1)),
-                         Qt::AlignHCenter | Qt::AlignTop, m_lines.at(1));
-    }
     if (m_index > 0) {
         painter.setPen(kSeparator);
         painter.drawLine(QPointF(0.5, 0), QPointF(0.5, h));
@@ -63,6 +53,21 @@ void MainTabButton::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), ViewStyle::kPressedVeil);
     if (FocusRing::shows(this))
         FocusRing::paint(painter, rect());
+}
+
+QVector<DrawnTextSource::Text> MainTabButton::drawnTexts() const
+{
+    // A label of more lines than the tab holds shows nothing rather than text over its edges.
+    if (m_lines.size() == 1)
+        return {{m_lines.at(0), rect(), Qt::AlignCenter}};
+    if (m_lines.size() != 2)
+        return {};
+    // One line above the middle, one below.
+    const int w = width();
+    const int h = height();
+    const int half = h / 2;
+    return {{m_lines.at(0), QRect(QPoint(0, 0), QPoint(w - 1, half + 1)), Qt::AlignHCenter | Qt::AlignBottom},
+            {m_lines.at(1), QRect(QPoint(0, h - 2 - half), QPoint(w - 1, h - 1)), Qt::AlignHCenter | Qt::AlignTop}};
 }
 
 void MainTabButton::keyPressEvent(QKeyEvent *event)

@@ -112,7 +112,13 @@ void DaisyButton::paintButton(QPainter &painter)
     default:
         return;
     }
-    painter.drawText(rect(), Qt::AlignCenter, text());
+    for (const Text &drawn : drawnTexts())
+        painter.drawText(drawn.box, drawn.flags, drawn.text);
+}
+
+QVector<DrawnTextSource::Text> DaisyButton::drawnTexts() const
+{
+    return {{text(), rect(), Qt::AlignCenter}};
 }
 
 void DaisyButton::showEvent(QShowEvent *event)

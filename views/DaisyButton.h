@@ -1,11 +1,13 @@
 #pragma once
 
+#include "views/DrawnTextSource.h"
+
 #include <QPixmap>
 #include <QPushButton>
 
 // The program's push button: drawn from four pictures with white text, or as a flat grey or
 // red box with an outline.
-class DaisyButton : public QPushButton
+class DaisyButton : public QPushButton, public DrawnTextSource
 {
     Q_OBJECT
 
@@ -21,6 +23,8 @@ public:
     void setFontStyle(bool bold, int pixelSize);
 
     Style style() const { return m_style; }
+
+    QVector<Text> drawnTexts() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

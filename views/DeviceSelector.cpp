@@ -181,10 +181,15 @@ void DeviceSelector::paintEvent(QPaintEvent *)
 
     if (FocusRing::shows(this))
         FocusRing::paint(painter, rect(), 0);
+    painter.setPen(m_currentIndex < 0 ? ViewStyle::kDimmedText : kText);
+    for (const Text &drawn : drawnTexts())
+        painter.drawText(drawn.box, drawn.flags, drawn.text);
+}
+
+QVector<DrawnTextSource::Text> DeviceSelector::drawnTexts() const
+{
     const QString text = shownText();
-    if (!text.isEmpty()) {
-        painter.setPen(m_currentIndex < 0 ? ViewStyle::kDimmedText : kText);
-        painter.drawText(QRect(kTextLeft, 0, w - kTextLeft - kTextRight, h), Qt::AlignLeft | Qt::AlignVCenter,
-                         text);
-    }
+    if (text.isEmpty())
+        return {};
+    return {{text, QRect(kTextLeft, 0, width() - kTextLeft - kTextRight, height()), Qt::AlignLeft | Qt::AlignVCenter}};
 }

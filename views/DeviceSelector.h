@@ -1,5 +1,7 @@
 #pragma once
 
+#include "views/DrawnTextSource.h"
+
 #include <QStringList>
 #include <QWidget>
 
@@ -8,7 +10,7 @@ class DeviceListWidget;
 
 // The instrument chooser of the Setup page: a box showing the chosen device that opens a
 // list of the attached ones.
-class DeviceSelector : public QWidget
+class DeviceSelector : public QWidget, public DrawnTextSource
 {
     Q_OBJECT
 
@@ -31,6 +33,8 @@ public:
     bool alwaysNotify() const { return m_alwaysNotify; }
     DeviceListWidget *listWidget() const { return m_list; }
     DeviceListBackgroundView *backgroundView() const { return m_background; }
+
+    QVector<Text> drawnTexts() const override;
 
 signals:
     void selectionChanged(int index);

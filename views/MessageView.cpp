@@ -99,19 +99,39 @@ void MessageView::showMessage(Kind kind, const QString &text, const QString &con
 QString MessageView::fittedText(const QString &text) const
 {
     // A word wider than the panel (a long file name) would run off both edges, as the label
-    // wraps only at spaces: it loses its middle, keeping how it starts and how it ends.
+    // breaks lines only at spaces and around Chinese and Japanese characters: it loses its
+    // middle, keeping how it starts and how it ends.
     const QFontMetrics metrics(m_label->font());
     const int width = kLabel.width() - 2 * kLabelMargin;
-    QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString &line : lines) {
-        QStringList words = line.split(QLatin1Char(' '));
-        for (QString &word : words) {
-            if (metrics.horizontalAdvance(word) > width)
-                word = metrics.elidedText(word, Qt::ElideMiddle, width);
+    QString fitted;
+    QString word;
+    const auto endWord = [&] {
+        fitted += metrics.horizontalAdvance(word) > width ? metrics.elidedText(word, Qt::ElideMiddle, width) : word;
+        word.clear();
+    };
+    for (const QChar c : text) {
+        if (c == QLatin1Char(' ') || c == QLatin1Char('\n') || breaksAround(c)) {
+            endWord();
+            fitted += c;
+        } else {
+            word += c;
         }
-        line = words.join(QLatin1Char(' '));
     }
-    return lines.join(QLatin1Char('\n'));
+    endWord();
+    return fitted;
+}
+
+bool MessageView::breaksAround(QChar c)
+{
+    // Ideographs, kana and the full-width forms and punctuation that go with them.
+    switch (c.script()) {
+    case QChar::Script_Han:
+    case QChar::Script_Hiragana:
+    case QChar::Script_Katakana:
+        return true;
+    default:
+        return (c.unicode() >= 0x3000 && c.unicode() <= 0x303F) || (c.unicode() >= 0xFF00 && c.unicode() <= 0xFFEF);
+    }
 }
 
 void MessageView::dismiss()

@@ -50,6 +50,7 @@ protected:
 private:
     void finish(Result result);
     QString fittedText(const QString &text) const;
+    static bool breaksAround(QChar c);
 
     QRect m_panel;
     TextLabel *m_label;

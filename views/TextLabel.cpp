@@ -34,8 +34,13 @@ void TextLabel::paintEvent(QPaintEvent *)
     if (m_background != QColor(0, 0, 0, 0))
         painter.fillRect(rect(), m_background);
     painter.setPen(m_text);
+    for (const Text &drawn : drawnTexts())
+        painter.drawText(drawn.box, drawn.flags, drawn.text);
+}
+
+QVector<DrawnTextSource::Text> TextLabel::drawnTexts() const
+{
     const int m = margin();
-    const QRect textRect(QPoint(m, 0), QPoint(width() - 1 - m, height() - 1));
-    painter.drawText(textRect, int(alignment()) | (wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine),
-                     text());
+    const QRect box(QPoint(m, 0), QPoint(width() - 1 - m, height() - 1));
+    return {{text(), box, int(alignment()) | (wordWrap() ? Qt::TextWordWrap : Qt::TextSingleLine)}};
 }

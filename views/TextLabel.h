@@ -1,10 +1,12 @@
 #pragma once
 
+#include "views/DrawnTextSource.h"
+
 #include <QColor>
 #include <QLabel>
 
 // A label with its own background and text colours.
-class TextLabel : public QLabel
+class TextLabel : public QLabel, public DrawnTextSource
 {
     Q_OBJECT
 
@@ -17,6 +19,8 @@ public:
 
     const QColor &backgroundColor() const { return m_background; }
     const QColor &textColor() const { return m_text; }
+
+    QVector<Text> drawnTexts() const override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -3,6 +3,7 @@
 #include "views/DaisyButton.h"
 #include "views/HorizontalScrollBar.h"
 #include "views/HorizontalScrollBarButton.h"
+#include "views/MessageView.h"
 #include "views/TextLabel.h"
 
 #include <QApplication>
@@ -54,6 +55,8 @@ private slots:
     void labelBackground();
     void labelMargin_data();
     void labelMargin();
+    void messageFitsLongWords_data();
+    void messageFitsLongWords();
 
     void scrollBarGeometry_data();
     void scrollBarGeometry();
@@ -267,6 +270,49 @@ void TestViews::labelMargin()
     const int right = rightmostTextColumn(WidgetPixels::painted(&label));
     // The text ends just before the margin, whatever the font's side bearing.
     QVERIFY2(right <= 199 - margin && right >= 199 - margin - 3, qPrintable(QString::number(right)));
+}
+
+void TestViews::messageFitsLongWords_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("keptWhole");
+    QTest::addColumn<QString>("cut");
+
+    const QString path = QStringLiteral("/media/usb/Performances/Live Sets/2026/Autumn/An-Extremely-Long-Name.QLB")
+                             .remove(QLatin1Char(' '));
+    // Japanese has no spaces: its lines break between characters, so no part of it is cut.
+    const QString japanese = QStringLiteral("楽器からの応答が途中で途切れました。ケーブルを確認して、もう一度受信してください。");
+    QTest::newRow("English sentence") << QStringLiteral("The instrument's answer broke off. Check the cable and receive again.")
+                                      << QStringList{} << QString();
+    QTest::newRow("Japanese sentence") << japanese << QStringList{japanese} << QString();
+    QTest::newRow("long path") << QStringLiteral("File load error.\n") + path << QStringList{QStringLiteral("File load error.")}
+                               << path;
+    QTest::newRow("long path in Japanese")
+        << QStringLiteral("「") + path + QStringLiteral("」を読み込めません。")
+        << QStringList{QStringLiteral("「"), QStringLiteral("」を読み込めません。")} << path;
+}
+
+// A word too wide for the panel loses its middle; text that can break between its characters
+// is left whole.
+void TestViews::messageFitsLongWords()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, keptWhole);
+    QFETCH(QString, cut);
+
+    MessageView view(nullptr);
+    view.showMessage(MessageView::Error, text, QString(), QStringLiteral("OK"));
+    const QString shown = view.text();
+    for (const QString &part : keptWhole)
+        QVERIFY2(shown.contains(part), qPrintable(shown));
+    if (cut.isEmpty()) {
+        QCOMPARE(shown, text);
+        QVERIFY(view.accessibleDescription().isEmpty());
+    } else {
+        QVERIFY2(!shown.contains(cut) && shown.contains(QChar(0x2026)), qPrintable(shown));
+        QVERIFY(shown.contains(cut.left(6)) && shown.contains(cut.right(6)));
+        QCOMPARE(view.accessibleDescription(), text);
+    }
 }
 
 void TestViews::scrollBarGeometry_data()
