@@ -36,6 +36,10 @@ void MainTabButton::setLabel(const QString &text)
 
 void MainTabButton::paintEvent(QPaintEvent *)
 {
+    // A label of more lines than the tab holds: the tab shows nothing rather than text over
+    // its edges.
+    if (m_lines.size() != 1 && m_lines.size() != 2)
+        return;
     QPainter painter(this);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
     if (isChecked())
@@ -57,7 +61,6 @@ void MainTabButton::paintEvent(QPaintEvent *)
 
 QVector<DrawnTextSource::Text> MainTabButton::drawnTexts() const
 {
-    // A label of more lines than the tab holds shows nothing rather than text over its edges.
     if (m_lines.size() == 1)
         return {{m_lines.at(0), rect(), Qt::AlignCenter}};
     if (m_lines.size() != 2)
