@@ -48,6 +48,8 @@ public:
     // Whether the tabs take a click now, and so the keys that stand for one: not while a
     // transfer runs or a message is up.
     bool tabsUsable() const;
+    // The message of a transfer's result, with notes on what else happened, a line each.
+    void showResultMessage(int result, const QStringList &notes = {});
 
 signals:
     // The window's first picture is on the screen: what it did not need can be made now.
@@ -67,7 +69,6 @@ protected:
 
 private:
     void loadBackground();
-    void showResultMessage(int result, const QStringList &notes = {});
     // "Receiving... 12 kB", "Sending... 4 kB of 7 kB".
     QString progressText() const;
     void followScreen(QScreen *screen);

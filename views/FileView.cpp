@@ -358,10 +358,7 @@ bool FileView::load(const QString &path)
         loaded = m_model->loadLibrary(path, &problem);
     }
     if (!loaded) {
-        if (problem == LibraryProblem::UndecodableName)
-            showError(LibraryProblemText::cause(problem));
-        else
-            showError(withCause(LibraryProblemText::loadError(), LibraryProblemText::cause(problem)));
+        showError(loadFailure(problem));
         return false;
     }
     showStored(path);
@@ -382,6 +379,13 @@ void FileView::save(const QString &path)
         return;
     }
     showStored(path);
+}
+
+QString FileView::loadFailure(LibraryProblem problem)
+{
+    if (problem == LibraryProblem::UndecodableName)
+        return LibraryProblemText::cause(problem);
+    return withCause(LibraryProblemText::loadError(), LibraryProblemText::cause(problem));
 }
 
 QString FileView::saveFailure(LibraryProblem problem, const QString &reason, const QString &path)

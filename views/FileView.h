@@ -45,6 +45,9 @@ public:
     // The path as the file system stores its names (they may differ in case from what the
     // user typed); unchanged when it does not exist.
     static QString onDiskSpelling(const QString &path);
+    // The message of a failed load, and of a failed save of path (reason: the system's words).
+    static QString loadFailure(LibraryProblem problem);
+    static QString saveFailure(LibraryProblem problem, const QString &reason, const QString &path);
 
     FileNameLineEdit *nameField();
     FileNameLineEdit *locationField();
@@ -69,7 +72,6 @@ private:
     void takeItem(const QModelIndex &index);
     void runAction(const QFileInfo &file, const QString &name);
     void save(const QString &path);
-    static QString saveFailure(LibraryProblem problem, const QString &reason, const QString &path);
     // Fields, tree and title follow a file just loaded or saved.
     void showStored(const QString &path);
     QString typedFolder(const QString &location) const;
