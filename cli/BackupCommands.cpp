@@ -45,19 +45,17 @@ int BackupCommands::backup(InstrumentSession &session, const CliArguments &args)
     QString problem;
     if (!args.resume) {
         // Checked before the link is waited for: a wrong folder needs no instrument.
-        const QString parent = args.arguments.value(0, QStringLiteral("."));
-        const QFileInfo folder(parent);
-        if (!folder.isDir())
-            return fail(QStringLiteral("There is no folder %1.").arg(Console::quoted(parent)));
-        if (!folder.isWritable())
-            return fail(QStringLiteral("The folder %1 cannot be written to.").arg(Console::quoted(parent)));
+        problem = Console::outputFolderProblem(args.arguments.value(0, QStringLiteral(".")));
+        if (!problem.isEmpty())
+            return fail(problem);
     }
     if (!session.waitOnline(&problem))
         return fail(problem);
     InstrumentCommands::autoSyncOff(model);
     InstrumentBackup backup(&model);
     QObject::connect(&backup, &InstrumentBackup::progress, [](const QString &step, const QString &name) {
-        Console::progress(name.isEmpty() ? step : step + QStringLiteral(": ") + name);
+        //: Backup progress: %1 the step ("song 12 of 40"), %2 the song's name
+        Console::progress(name.isEmpty() ? step : tr("%1: %2").arg(step, name));
     });
     InstrumentBackup::Outcome outcome = InstrumentBackup::Failed;
     QEventLoop loop;
@@ -83,18 +81,21 @@ int BackupCommands::backup(InstrumentSession &session, const CliArguments &args)
     case InstrumentBackup::Complete:
         if (!Interruption::claimResult())
             return kExitInterrupted;
+        // The path, read by scripts.
         Console::out(DisplayText::printable(backup.path()));
         return kExitSuccess;
     case InstrumentBackup::Stopped:
-        Console::hint(QStringLiteral("Stopped. What was backed up is kept in %1; to finish it: quorvane-cli "
-                                     "backup --resume %1")
+        //: %1 the backup's folder in quotes
+        Console::hint(tr("Stopped. What was backed up is kept in %1; to finish it: quorvane-cli "
+                         "backup --resume %1")
                           .arg(Console::quoted(backup.path())));
         return kExitInterrupted;
     case InstrumentBackup::Incomplete:
         for (const QString &line : backup.missing())
             Console::error(line);
-        Console::error(QStringLiteral("The backup is incomplete; what it has is in %1, and "
-                                      "quorvane-cli backup --resume fetches the rest.")
+        //: %1 the backup's folder in quotes
+        Console::error(tr("The backup is incomplete; what it has is in %1, and "
+                          "quorvane-cli backup --resume fetches the rest.")
                            .arg(Console::quoted(backup.path())));
         Console::out(DisplayText::printable(backup.path()));
         return kExitIncomplete;
@@ -109,18 +110,20 @@ int BackupCommands::verify(const CliArguments &args, const VirtualInstrumentChoi
     const QString folder = args.arguments.at(0);
     QStringList problems;
     const bool whole = BackupFolder::verify(folder, &problems);
-    for (const QString &line : problems)
-        Console::error(QStringLiteral("%1: %2").arg(Console::quoted(folder), line));
+    for (const QString &line : problems) {
+        //: %1 the backup's folder in quotes, %2 what is wrong with one of its files
+        Console::error(tr("%1: %2").arg(Console::quoted(folder), line));
+    }
     if (!whole)
         return Interruption::claimResult() ? int(kExitFailure) : int(kExitInterrupted);
-    Console::out(QStringLiteral("Every file matches the manifest."));
+    Console::out(tr("Every file matches the manifest."));
 
     // With an instrument online: is this its performance?
     InstrumentSession session;
     QString problem;
     if (!session.open(choice, &problem) || !session.chooseDevice(args.device, &problem) ||
         session.model().currentDeviceIndex() < 1 || !session.waitOnline(&problem)) {
-        Console::out(QStringLiteral("No instrument online; its performance was not compared."));
+        Console::out(tr("No instrument online; its performance was not compared."));
         return Interruption::claimResult() ? int(kExitSuccess) : int(kExitInterrupted);
     }
     InstrumentCommands::autoSyncOff(session.model());
@@ -132,11 +135,12 @@ int BackupCommands::verify(const CliArguments &args, const VirtualInstrumentChoi
     const QStringList differing = ReadComparison::differences(backedUp, current);
     if (!Interruption::claimResult())
         return kExitInterrupted;
-    if (!differing.isEmpty())
-        return fail(QStringLiteral(
-                        "The instrument's performance is not the one in the backup; blocks that differ: %1.")
+    if (!differing.isEmpty()) {
+        //: %1 the blocks' addresses: "31 05 00, 31 06 00"
+        return fail(tr("The instrument's performance is not the one in the backup; blocks that differ: %1.")
                         .arg(differing.join(QStringLiteral(", "))));
-    Console::out(QStringLiteral("The instrument holds the backup's performance."));
+    }
+    Console::out(tr("The instrument holds the backup's performance."));
     return kExitSuccess;
 }
 
@@ -149,7 +153,7 @@ QString BackupCommands::libraryOf(const QString &path, QString *problem)
         return QString();
     const QString library = manifest.value(QLatin1String(BackupFolder::kLibraryKey)).toString();
     if (library.isEmpty()) {
-        *problem = QStringLiteral("The backup %1 holds no performance.").arg(Console::quoted(path));
+        *problem = tr("The backup %1 holds no performance.").arg(Console::quoted(path));
         return QString();
     }
     return QDir(path).filePath(library);
@@ -164,14 +168,16 @@ int BackupCommands::restore(InstrumentSession &session, const CliArguments &args
     if (QFileInfo(args.arguments.at(0)).isDir()) {
         // What is restored must be what was backed up.
         QStringList problems;
-        if (!BackupFolder::verify(args.arguments.at(0), &problems))
-            return fail(QStringLiteral("The backup has changed since it was made; nothing was sent. %1")
+        if (!BackupFolder::verify(args.arguments.at(0), &problems)) {
+            //: %1 the first file that changed: "songs/07 Twice.mid: changed since the backup."
+            return fail(tr("The backup has changed since it was made; nothing was sent. %1")
                             .arg(problems.constFirst()));
+        }
     }
     const int exitCode = InstrumentCommands::sendLibrary(session, library, true);
     if (exitCode != kExitSuccess)
         return exitCode;
-    Console::out(QStringLiteral("Restored and verified. Songs stay as they are on the instrument: the "
-                                "instrument takes no songs back."));
+    Console::out(tr("Restored and verified. Songs stay as they are on the instrument: the "
+                    "instrument takes no songs back."));
     return kExitSuccess;
 }

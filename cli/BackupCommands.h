@@ -2,6 +2,8 @@
 
 #include "cli/CliArguments.h"
 
+#include <QCoreApplication>
+
 class InstrumentSession;
 class VirtualInstrumentChoice;
 class QString;
@@ -10,6 +12,8 @@ class QString;
 // returns an ExitCode and, on failure, has written what went wrong to standard error.
 class BackupCommands
 {
+    Q_DECLARE_TR_FUNCTIONS(BackupCommands)
+
 public:
     // The performance (a library file and its bulk dumps), the song list and every song (its
     // bulk dumps and a Standard MIDI File), with a manifest; or, with --resume, what a stopped

@@ -31,47 +31,76 @@ const CommandForm kCommands[] = {
 
 const char *const kSortOrders[] = {"name", "name-desc", "date", "date-asc", "number", "number-desc"};
 
-const char kDescription[] =
-    "Command-line companion for the VESPERA synthesizer.\n"
-    "\n"
-    "Commands:\n"
-    "  devices                      List the device entries: INDEX<TAB>NAME.\n"
-    "  status                       Connect and show the link state, firmware and message.\n"
-    "  receive FILE.QLB [--overwrite] [--verify]\n"
-    "                               Receive the instrument's performance into a new library\n"
-    "                               file. --overwrite replaces an existing file; --verify\n"
-    "                               receives it twice and saves it only when both agree.\n"
-    "  send FILE.QLB [--verify]     Send the performance of a library file to the instrument;\n"
-    "                               --verify reads it back and compares it with what was sent.\n"
-    "  songs [--sort ORDER]         List the instrument's songs: NUMBER<TAB>DATE<TAB>NAME.\n"
-    "                               ORDER: name (default), name-desc, date (newest first),\n"
-    "                               date-asc, number, number-desc.\n"
-    "  export-song NUMBER [DIR]     Export a song as a Standard MIDI File into DIR\n"
-    "                               (default: the current folder); prints the path.\n"
-    "  export-song --all [DIR]      Export every song; prints one path per line.\n"
-    "  info FILE.QLB                Show what a library file holds.\n"
-    "  convert-syx IN.syx OUT.mid [--song N]\n"
-    "                               Convert a captured song dump into a Standard MIDI File;\n"
-    "                               IN.syx may be - for standard input.\n"
-    "  backup [DIR]                 Back up the performance and every song into a new folder\n"
-    "                               \"DEVICE Backup DATE TIME\" in DIR (default: the current\n"
-    "                               folder), named so only once whole; prints its path.\n"
-    "  backup --resume DIR.partial  Fetch what a stopped or incomplete backup lacks.\n"
-    "  verify DIR                   Check every file of a backup against its manifest and,\n"
-    "                               with an instrument online, its performance against it.\n"
-    "  restore DIR|FILE.QLB         Send a backup's performance, read it back and compare.\n"
-    "                               Songs cannot be written back to the instrument.\n"
-    "\n"
-    "Existing files are never overwritten, except by receive --overwrite and OUT.mid, which\n"
-    "are replaced only once the new file is complete. A received performance is kept with\n"
-    "device number 0 in its bulk dumps, as the program addresses the instrument, so that send\n"
-    "takes back whatever receive saved. Put -- before an argument that starts with -.\n"
-    "\n"
-    "Every command accepts --virtual-instrument[=FOLDER], which adds the virtual instrument\n"
-    "(built-in, or with the content of FOLDER) to the device list.\n"
-    "\n"
-    "Exit status: 0 success, 1 failure (one line on standard error), 2 usage error,\n"
-    "3 backup incomplete (the missing items and why on standard error), 130 interrupted.";
+// One command in the help: its synopsis, which stays as typed, and what it does. A description
+// breaks its lines where it likes; they are indented to the column.
+struct HelpEntry
+{
+    const char *synopsis;
+    const char *description;
+};
+
+// Translated where the help is made.
+const HelpEntry kHelpEntries[] = {
+    {"devices", QT_TRANSLATE_NOOP("CliArguments", "List the device entries: INDEX<TAB>NAME.")},
+    {"status", QT_TRANSLATE_NOOP("CliArguments", "Connect and show the link state, firmware and message.")},
+    //: --help, a command's lines: the program indents them; keep each within 60 columns
+    {"receive FILE.QLB [--overwrite] [--verify]",
+     QT_TRANSLATE_NOOP("CliArguments", "Receive the instrument's performance into a new library\n"
+                                       "file. --overwrite replaces an existing file; --verify\n"
+                                       "receives it twice and saves it only when both agree.")},
+    //: --help, a command's lines: the program indents them; keep each within 60 columns
+    {"send FILE.QLB [--verify]",
+     QT_TRANSLATE_NOOP("CliArguments", "Send the performance of a library file to the instrument;\n"
+                                       "--verify reads it back and compares it with what was sent.")},
+    //: --help, a command's lines within 60 columns; the sort orders (name, ...) are typed as they stand
+    {"songs [--sort ORDER]",
+     QT_TRANSLATE_NOOP("CliArguments", "List the instrument's songs: NUMBER<TAB>DATE<TAB>NAME.\n"
+                                       "ORDER: name (default), name-desc, date (newest first),\n"
+                                       "date-asc, number, number-desc.")},
+    //: --help, a command's lines: the program indents them; keep each within 60 columns
+    {"export-song NUMBER [DIR]",
+     QT_TRANSLATE_NOOP("CliArguments", "Export a song as a Standard MIDI File into DIR\n"
+                                       "(default: the current folder); prints the path.")},
+    {"export-song --all [DIR]",
+     QT_TRANSLATE_NOOP("CliArguments", "Export every song; prints one path per line.")},
+    {"info FILE.QLB", QT_TRANSLATE_NOOP("CliArguments", "Show what a library file holds.")},
+    //: --help, a command's lines: the program indents them; keep each within 60 columns
+    {"convert-syx IN.syx OUT.mid [--song N]",
+     QT_TRANSLATE_NOOP("CliArguments", "Convert a captured song dump into a Standard MIDI File;\n"
+                                       "IN.syx may be - for standard input.")},
+    //: --help, a command's lines within 60 columns; the folder's name is English: "DEVICE Backup DATE TIME"
+    {"backup [DIR]",
+     QT_TRANSLATE_NOOP("CliArguments", "Back up the performance and every song into a new folder\n"
+                                       "\"DEVICE Backup DATE TIME\" in DIR (default: the current\n"
+                                       "folder), named so only once whole; prints its path.")},
+    {"backup --resume DIR.partial",
+     QT_TRANSLATE_NOOP("CliArguments", "Fetch what a stopped or incomplete backup lacks.")},
+    //: --help, a command's lines: the program indents them; keep each within 60 columns
+    {"verify DIR",
+     QT_TRANSLATE_NOOP("CliArguments", "Check every file of a backup against its manifest and,\n"
+                                       "with an instrument online, its performance against it.")},
+    //: --help, a command's lines: the program indents them; keep each within 60 columns
+    {"restore DIR|FILE.QLB",
+     QT_TRANSLATE_NOOP("CliArguments", "Send a backup's performance, read it back and compare.\n"
+                                       "Songs cannot be written back to the instrument.")},
+};
+
+// The help's column of synopses: a description starts here, or on the next line when the
+// synopsis reaches it.
+constexpr int kDescriptionColumn = 31;
+
+// A command's lines in the help.
+QString helpEntry(const char *synopsis, const QString &description)
+{
+    QString entry = QLatin1String("  ") + QLatin1String(synopsis);
+    const QString indent(kDescriptionColumn, QLatin1Char(' '));
+    if (entry.size() < kDescriptionColumn)
+        entry = entry.leftJustified(kDescriptionColumn);
+    else
+        entry += QLatin1Char('\n') + indent;
+    return entry + QString(description).replace(QLatin1Char('\n'), QLatin1Char('\n') + indent) +
+           QLatin1Char('\n');
+}
 
 const CommandForm *findCommand(const QString &name)
 {
@@ -93,7 +122,8 @@ QString argumentName(const CommandForm &form, int index)
         word.remove(QLatin1Char('[')).remove(QLatin1Char(']'));
         names << word;
     }
-    return names.value(index, QStringLiteral("no argument"));
+    //: Stands for what a command expects: "\"-x\" is not an option; no argument expected"
+    return names.value(index, QCoreApplication::translate("CliArguments", "no argument"));
 }
 
 // The options each take a value unless named here.
@@ -134,10 +164,12 @@ bool unknownDashArgument(const QStringList &arguments, QString *error)
         // Qt's parser says which long option it does not know.
         if (!form || argument.startsWith(QLatin1String("--")))
             return false;
-        *error =
-            QStringLiteral("\"%1\" is not an option; %2 expected (put -- before it if it is meant as one). "
-                           "Usage: quorvane-cli %3")
-                .arg(argument, argumentName(*form, positional), QLatin1String(form->synopsis));
+        //: %1 the argument as typed, %2 what the command takes there (FILE.QLB, or "no argument"),
+        //: %3 "Usage: quorvane-cli" and the command's synopsis
+        *error = QCoreApplication::translate(
+                     "CliArguments",
+                     "\"%1\" is not an option; %2 expected (put -- before it if it is meant as one). %3")
+                     .arg(argument, argumentName(*form, positional), CliArguments::usage(form->name));
         return true;
     }
     return false;
@@ -155,36 +187,61 @@ bool parseNumber(const QString &text, int min, int max, int *out)
 
 } // namespace
 
+// Command names, options and their placeholders stay as they are typed; only what they do is
+// translated.
+QString CliArguments::description()
+{
+    QString text = tr("Command-line companion for the VESPERA synthesizer.") + QLatin1String("\n\n") +
+                   tr("Commands:") + QLatin1Char('\n');
+    for (const HelpEntry &entry : kHelpEntries)
+        text += helpEntry(entry.synopsis, tr(entry.description));
+    text += QLatin1Char('\n');
+    //: --help, a paragraph of its own lines
+    text += tr("Existing files are never overwritten, except by receive --overwrite and OUT.mid, which\n"
+               "are replaced only once the new file is complete. A received performance is kept with\n"
+               "device number 0 in its bulk dumps, as the program addresses the instrument, so that send\n"
+               "takes back whatever receive saved. Put -- before an argument that starts with -.");
+    text += QLatin1String("\n\n");
+    //: --help, a paragraph of its own lines
+    text += tr("Every command accepts --virtual-instrument[=FOLDER], which adds the virtual instrument\n"
+               "(built-in, or with the content of FOLDER) to the device list.");
+    text += QLatin1String("\n\n");
+    //: --help, a paragraph of its own lines
+    text += tr("Exit status: 0 success, 1 failure (one line on standard error), 2 usage error,\n"
+               "3 backup incomplete (the missing items and why on standard error), 130 interrupted.");
+    return text;
+}
+
 CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArguments *out, QString *error,
                                           QString *helpText)
 {
     QCommandLineParser parser;
-    parser.setApplicationDescription(QString::fromLatin1(kDescription));
+    parser.setApplicationDescription(description());
     const QCommandLineOption helpOption = parser.addHelpOption();
     const QCommandLineOption versionOption = parser.addVersionOption();
-    const QCommandLineOption deviceOption(
-        QStringLiteral("device"),
-        QStringLiteral("The device to use (default: the one chosen last in Quorvane)."),
-        QStringLiteral("NAME|INDEX"));
-    const QCommandLineOption sortOption(QStringLiteral("sort"), QStringLiteral("Order of the song list."),
+    // The value names are placeholders of the synopses above and stay as they are.
+    const QCommandLineOption deviceOption(QStringLiteral("device"),
+                                          tr("The device to use (default: the one chosen last in Quorvane)."),
+                                          QStringLiteral("NAME|INDEX"));
+    const QCommandLineOption sortOption(QStringLiteral("sort"), tr("Order of the song list."),
                                         QStringLiteral("ORDER"));
-    const QCommandLineOption songOption(
-        QStringLiteral("song"), QStringLiteral("Song number in the dump (default: the first song's)."),
-        QStringLiteral("N"));
-    QCommandLineOption holdOption(QStringLiteral("hold"), QStringLiteral("Keep the connection open."),
+    const QCommandLineOption songOption(QStringLiteral("song"),
+                                        tr("Song number in the dump (default: the first song's)."),
+                                        QStringLiteral("N"));
+    QCommandLineOption holdOption(QStringLiteral("hold"), tr("Keep the connection open."),
                                   QStringLiteral("SECONDS"));
     holdOption.setFlags(QCommandLineOption::HiddenFromHelp);
     parser.addOptions({deviceOption, sortOption, songOption, holdOption});
-    parser.addPositionalArgument(QStringLiteral("command"), QStringLiteral("One of the commands above."),
+    parser.addPositionalArgument(QStringLiteral("command"), tr("One of the commands above."),
                                  QStringLiteral("COMMAND [ARGUMENTS]"));
 
-    const QCommandLineOption allOption(QStringLiteral("all"), QStringLiteral("export-song: every song."));
+    const QCommandLineOption allOption(QStringLiteral("all"), tr("export-song: every song."));
     const QCommandLineOption overwriteOption(QStringLiteral("overwrite"),
-                                             QStringLiteral("receive: replace an existing file."));
-    const QCommandLineOption verifyOption(
-        QStringLiteral("verify"), QStringLiteral("receive: receive twice and save only when both agree."));
+                                             tr("receive: replace an existing file."));
+    const QCommandLineOption verifyOption(QStringLiteral("verify"),
+                                          tr("receive: receive twice and save only when both agree."));
     const QCommandLineOption resumeOption(QStringLiteral("resume"),
-                                          QStringLiteral("backup: finish a backup that stopped."));
+                                          tr("backup: finish a backup that stopped."));
     parser.addOptions({allOption, overwriteOption, verifyOption, resumeOption});
     *helpText = parser.helpText();
 
@@ -202,13 +259,13 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
 
     QStringList positional = parser.positionalArguments();
     if (positional.isEmpty()) {
-        *error = QStringLiteral("No command given.");
+        *error = tr("No command given.");
         return Outcome::UsageError;
     }
     out->command = positional.takeFirst();
     const CommandForm *form = findCommand(out->command);
     if (!form) {
-        *error = QStringLiteral("Unknown command \"%1\".").arg(out->command);
+        *error = tr("Unknown command \"%1\".").arg(out->command);
         return Outcome::UsageError;
     }
     out->allSongs = parser.isSet(allOption);
@@ -217,12 +274,9 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
     out->resume = parser.isSet(resumeOption);
     // With --all, export-song takes only the folder; with --resume, backup needs its folder.
     const int shift = out->allSongs ? 1 : 0;
-    if (out->resume && parser.positionalArguments().size() != 2) {
-        *error = QStringLiteral("Usage: quorvane-cli %1").arg(QLatin1String(form->synopsis));
-        return Outcome::UsageError;
-    }
-    if (positional.size() + shift < form->minArguments || positional.size() + shift > form->maxArguments) {
-        *error = QStringLiteral("Usage: quorvane-cli %1").arg(QLatin1String(form->synopsis));
+    if ((out->resume && parser.positionalArguments().size() != 2) ||
+        positional.size() + shift < form->minArguments || positional.size() + shift > form->maxArguments) {
+        *error = usage(form->name);
         return Outcome::UsageError;
     }
     out->arguments = positional;
@@ -231,7 +285,8 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
                              const char *alsoFor = "") {
         if (parser.isSet(option) && out->command != QLatin1String(command) &&
             out->command != QLatin1String(alsoFor)) {
-            *error = QStringLiteral("The option --%1 belongs to the %2 command.")
+            //: %1 an option's name, %2 a command's name, both as typed
+            *error = tr("The option --%1 belongs to the %2 command.")
                          .arg(option.names().constFirst(), QLatin1String(command));
             return false;
         }
@@ -245,7 +300,7 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
 
     out->device = parser.value(deviceOption);
     if (parser.isSet(deviceOption) && out->device.isEmpty()) {
-        *error = QStringLiteral("The option --device needs a device name or index.");
+        *error = tr("The option --device needs a device name or index.");
         return Outcome::UsageError;
     }
     if (parser.isSet(sortOption)) {
@@ -256,32 +311,34 @@ CliArguments::Outcome CliArguments::parse(const QStringList &arguments, CliArgum
                 out->sortMode = mode;
         }
         if (out->sortMode < 0) {
-            *error = QStringLiteral("Unknown sort order \"%1\".").arg(order);
+            *error = tr("Unknown sort order \"%1\".").arg(order);
             return Outcome::UsageError;
         }
     }
+    const QString songNumberRange = tr("The song number must be 0 to %1.").arg(kLastSongNumber);
     if (parser.isSet(songOption) &&
         !parseNumber(parser.value(songOption), 0, kLastSongNumber, &out->songNumber)) {
-        *error = QStringLiteral("The song number must be 0 to %1.").arg(kLastSongNumber);
+        *error = songNumberRange;
         return Outcome::UsageError;
     }
     if (parser.isSet(holdOption) &&
         !parseNumber(parser.value(holdOption), 0, kMaxHoldSeconds, &out->holdSeconds)) {
-        *error = QStringLiteral("The hold time must be 0 to %1 seconds.").arg(kMaxHoldSeconds);
+        *error = tr("The hold time must be 0 to %1 seconds.").arg(kMaxHoldSeconds);
         return Outcome::UsageError;
     }
     if (out->command == QLatin1String("export-song") && !out->allSongs) {
         int number = 0;
         if (!parseNumber(out->arguments.constFirst(), 0, kLastSongNumber, &number)) {
-            *error = QStringLiteral("The song number must be 0 to %1.").arg(kLastSongNumber);
+            *error = songNumberRange;
             return Outcome::UsageError;
         }
     }
     return Outcome::Run;
 }
 
-const char *CliArguments::synopsis(const char *command)
+QString CliArguments::usage(const char *command)
 {
     const CommandForm *form = findCommand(QLatin1String(command));
-    return form ? form->synopsis : "";
+    //: %1 a command's synopsis as typed: "convert-syx IN.syx OUT.mid [--song N]"
+    return tr("Usage: quorvane-cli %1").arg(QLatin1String(form ? form->synopsis : ""));
 }

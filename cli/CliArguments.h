@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -7,6 +8,9 @@
 // arguments and options. Whether a device or file exists is for the command to find out.
 struct CliArguments
 {
+    Q_DECLARE_TR_FUNCTIONS(CliArguments)
+
+public:
     enum class Outcome { Run, Help, Version, UsageError };
 
     QString command;
@@ -25,9 +29,13 @@ struct CliArguments
     // UsageError comes with *error set to one line for the user.
     static Outcome parse(const QStringList &arguments, CliArguments *out, QString *error, QString *helpText);
 
-    // "convert-syx IN.syx OUT.mid [--song N]" for "convert-syx"; empty for no such command.
-    static const char *synopsis(const char *command);
+    // "Usage: quorvane-cli convert-syx IN.syx OUT.mid [--song N]" for "convert-syx".
+    static QString usage(const char *command);
 
     static constexpr int kLastSongNumber = 127;
     static constexpr int kMaxHoldSeconds = 3600;
+
+private:
+    // The help's text above the options.
+    static QString description();
 };

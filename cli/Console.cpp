@@ -51,7 +51,7 @@ void Console::error(const QString &line)
 void Console::interrupted()
 {
     eraseProgress();
-    writeLine(stderr, QStringLiteral("Interrupted."));
+    writeLine(stderr, tr("Interrupted."));
 }
 
 void Console::hint(const QString &line)
@@ -81,8 +81,22 @@ QString Console::libraryProblem(const QString &message, const QString &path, Lib
                                 const QString &reason)
 {
     const QString cause = LibraryProblemText::cause(problem, QFileInfo(path).fileName(), reason);
-    const QString line = message + QLatin1Char(' ') + quoted(path);
-    return cause.isEmpty() ? line : line + QStringLiteral(": ") + cause;
+    if (cause.isEmpty()) {
+        //: %1 the message ("File load error."), %2 the file's name in quotes
+        return tr("%1 %2").arg(message, quoted(path));
+    }
+    //: %1 the message ("File load error."), %2 the file's name in quotes, %3 why, a sentence
+    return tr("%1 %2: %3").arg(message, quoted(path), cause);
+}
+
+QString Console::outputFolderProblem(const QString &folder)
+{
+    const QFileInfo info(folder);
+    if (!info.isDir())
+        return tr("There is no folder %1.").arg(quoted(folder));
+    if (!info.isWritable())
+        return tr("The folder %1 cannot be written to.").arg(quoted(folder));
+    return QString();
 }
 
 QString Console::withoutPadding(QString name)
@@ -100,7 +114,8 @@ void Console::progress(const QString &text)
         eraseProgress();
         return;
     }
-    const QByteArray bytes = "\r\033[K" + text.toLocal8Bit();
+    // From the line's start, clearing what a longer earlier line left.
+    const QByteArray bytes = '\r' + text.toLocal8Bit() + "\033[K";
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stderr);
     std::fflush(stderr);
     g_progressShown = true;

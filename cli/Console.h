@@ -2,12 +2,15 @@
 
 #include "model/LibraryProblem.h"
 
+#include <QCoreApplication>
 #include <QString>
 
 // The tool's two output streams: results on standard output, the one line that says what
 // went wrong on standard error.
 class Console
 {
+    Q_DECLARE_TR_FUNCTIONS(Console)
+
 public:
     static void out(const QString &line);
     static void error(const QString &line);
@@ -26,6 +29,9 @@ public:
     // (LibraryProblemText::loadError or saveError), the file, and why, in the window's words.
     static QString libraryProblem(const QString &message, const QString &path, LibraryProblem problem,
                                   const QString &reason = QString());
+
+    // Why no new file can be made in folder ("There is no folder ..."); empty when one can.
+    static QString outputFolderProblem(const QString &folder);
 
     // A performance name without the spaces (or zero bytes) that pad it to its fixed length.
     static QString withoutPadding(QString name);

@@ -8,7 +8,9 @@
 #include "model/DisplayText.h"
 #include "model/LibraryFile.h"
 #include "model/LibraryProblemText.h"
+#include "model/ModelParameters.h"
 #include "model/ParamIds.h"
+#include "model/ResultCodes.h"
 #include "songsmf/SongSmfConverter.h"
 
 #include <QFile>
@@ -32,8 +34,9 @@ int fail(const QString &line)
 
 int usage(const QString &line)
 {
-    Console::error(QStringLiteral("quorvane-cli: %1 Usage: quorvane-cli %2")
-                       .arg(line, QLatin1String(CliArguments::synopsis("convert-syx"))));
+    //: %1 what is wrong, a sentence; %2 "Usage: quorvane-cli" and the command's synopsis
+    Console::error(QCoreApplication::translate("FileCommands", "quorvane-cli: %1 %2")
+                       .arg(line, CliArguments::usage("convert-syx")));
     return kExitUsage;
 }
 
@@ -41,11 +44,22 @@ int usage(const QString &line)
 QString folderProblem(const QFileInfo &out)
 {
     const QFileInfo folder(out.absolutePath());
+    //: Why a file cannot be written, after "Cannot write "song.mid": "; %1 a folder in quotes
     if (!folder.exists())
-        return QStringLiteral("there is no folder %1").arg(Console::quoted(out.path()));
+        return QCoreApplication::translate("FileCommands", "there is no folder %1")
+            .arg(Console::quoted(out.path()));
     if (!folder.isDir())
-        return QStringLiteral("%1 is not a folder").arg(Console::quoted(out.path()));
-    return QStringLiteral("the folder cannot be written to");
+        return QCoreApplication::translate("FileCommands", "%1 is not a folder")
+            .arg(Console::quoted(out.path()));
+    return QCoreApplication::translate("FileCommands", "the folder cannot be written to");
+}
+
+// The line for an output file that could not be written.
+QString cannotWrite(const QString &path, const QString &reason)
+{
+    //: %1 the file's name in quotes, %2 why ("the disk is full")
+    return QCoreApplication::translate("FileCommands", "Cannot write %1: %2.")
+        .arg(Console::quoted(path), reason);
 }
 
 // Dotted bytes from the most significant down.
@@ -76,7 +90,7 @@ mode_t outputMode(const QByteArray &path)
 QString writeProblem()
 {
     if (errno == EFBIG || errno == ENOSPC || errno == EDQUOT)
-        return QStringLiteral("the disk is full");
+        return QCoreApplication::translate("FileCommands", "the disk is full");
     return QString::fromLocal8Bit(std::strerror(errno)).toLower();
 }
 
@@ -94,6 +108,7 @@ int FileCommands::info(const CliArguments &args)
         return kExitInterrupted;
     const QHash<ParamId, QVariant> values = LibraryFile::decodeRecords(records);
     const auto text = [&values](ParamId id) { return DisplayText::printable(values.value(id).toString()); };
+    // Fields that scripts read: the same in every language.
     Console::out(QStringLiteral("format: ") + dotted(values.value(kFileFormatVersion), 4));
     Console::out(QStringLiteral("device: ") + text(kDeviceName));
     Console::out(QStringLiteral("protocol: ") + dotted(values.value(kProtocolVersion), 3));
@@ -115,17 +130,18 @@ int FileCommands::convertSyx(const CliArguments &args)
     QString reason;
     if (fromInput) {
         if (!in.open(stdin, QIODevice::ReadOnly))
-            return fail(QStringLiteral("Cannot read standard input."));
+            return fail(tr("Cannot read standard input."));
     } else if (!InputFile::open(inPath, std::numeric_limits<qint64>::max(), &in, &reason)) {
-        return fail(QStringLiteral("Cannot read %1: %2.").arg(Console::quoted(inPath), reason));
+        //: %1 the file's name in quotes, %2 why ("no such file")
+        return fail(tr("Cannot read %1: %2.").arg(Console::quoted(inPath), reason));
     }
     if (outPath.isEmpty())
-        return usage(QStringLiteral("The output file name is empty."));
+        return usage(tr("The output file name is empty."));
     // Writing the output would replace the capture being read.
     struct stat inInfo, outInfo;
     if (::fstat(in.handle(), &inInfo) == 0 && ::stat(QFile::encodeName(outPath).constData(), &outInfo) == 0 &&
         inInfo.st_dev == outInfo.st_dev && inInfo.st_ino == outInfo.st_ino)
-        return usage(QStringLiteral("The output is the same file as the input."));
+        return usage(tr("The output is the same file as the input."));
 
     SyxSongReader reader(args.songNumber);
     switch (reader.read(in)) {
@@ -133,14 +149,14 @@ int FileCommands::convertSyx(const CliArguments &args)
         break;
     case SyxSongReader::Outcome::NotFound:
         if (args.songNumber >= 0)
-            return fail(QStringLiteral("No song data found for song %1.").arg(args.songNumber));
-        return fail(QStringLiteral("No song data found."));
+            return fail(tr("No song data found for song %1.").arg(args.songNumber));
+        return fail(tr("No song data found."));
     case SyxSongReader::Outcome::Incomplete:
-        return fail(QStringLiteral("The song data is incomplete."));
+        return fail(tr("The song data is incomplete."));
     case SyxSongReader::Outcome::ReadError:
         if (fromInput)
-            return fail(QStringLiteral("Cannot read standard input."));
-        return fail(QStringLiteral("Cannot read %1.").arg(Console::quoted(inPath)));
+            return fail(tr("Cannot read standard input."));
+        return fail(tr("Cannot read %1.").arg(Console::quoted(inPath)));
     case SyxSongReader::Outcome::Interrupted:
         return kExitInterrupted;
     }
@@ -151,7 +167,7 @@ int FileCommands::convertSyx(const CliArguments &args)
     const QByteArray &song = reader.songData();
     QByteArray smf;
     if (SongSmfConverter::convert(song.constData(), song.size(), &smf) != 0)
-        return fail(QStringLiteral("Song import error."));
+        return fail(ModelParameters::resultMessage(kResultSongUnusable));
 
     // Written next to the output and renamed onto it, so a failure leaves no partial file and
     // an earlier file stays as it was.
@@ -159,9 +175,9 @@ int FileCommands::convertSyx(const CliArguments &args)
     QTemporaryFile temporary(out.absolutePath() + QStringLiteral("/.") + out.fileName() +
                              QStringLiteral(".XXXXXX"));
     if (!temporary.open())
-        return fail(QStringLiteral("Cannot write %1: %2.").arg(Console::quoted(outPath), folderProblem(out)));
+        return fail(cannotWrite(outPath, folderProblem(out)));
     if (temporary.write(smf) != smf.size() || !temporary.flush() || ::fsync(temporary.handle()) != 0)
-        return fail(QStringLiteral("Cannot write %1: %2.").arg(Console::quoted(outPath), writeProblem()));
+        return fail(cannotWrite(outPath, writeProblem()));
     temporary.close();
     // Interrupted before the output took its name: nothing of it stays.
     if (!Interruption::claimResult())
@@ -169,7 +185,7 @@ int FileCommands::convertSyx(const CliArguments &args)
     const QByteArray from = QFile::encodeName(temporary.fileName());
     const QByteArray to = QFile::encodeName(out.absoluteFilePath());
     if (::chmod(from.constData(), outputMode(to)) != 0 || std::rename(from.constData(), to.constData()) != 0)
-        return fail(QStringLiteral("Cannot write %1: %2.").arg(Console::quoted(outPath), writeProblem()));
+        return fail(cannotWrite(outPath, writeProblem()));
     temporary.setAutoRemove(false);
     return kExitSuccess;
 }

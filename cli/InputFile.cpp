@@ -46,20 +46,21 @@ Refusal openChecked(const QString &path, qint64 maxBytes, QFile *file, int *erro
     return refusal;
 }
 
+// Why a file cannot be read, after "Cannot read "in.syx": ".
 QString errnoReason(int error)
 {
     switch (error) {
     case ENOENT:
-        return QStringLiteral("no such file");
+        return QCoreApplication::translate("InputFile", "no such file");
     case EACCES:
     case EPERM:
-        return QStringLiteral("permission denied");
+        return QCoreApplication::translate("InputFile", "permission denied");
     case ENOTDIR:
-        return QStringLiteral("a part of the path is not a folder");
+        return QCoreApplication::translate("InputFile", "a part of the path is not a folder");
     case ELOOP:
-        return QStringLiteral("too many links");
+        return QCoreApplication::translate("InputFile", "too many links");
     case ENAMETOOLONG:
-        return QStringLiteral("the name is too long");
+        return QCoreApplication::translate("InputFile", "the name is too long");
     default:
         return QString::fromLocal8Bit(std::strerror(error)).toLower();
     }
@@ -70,7 +71,7 @@ QString errnoReason(int error)
 bool InputFile::open(const QString &path, qint64 maxBytes, QFile *file, QString *reason)
 {
     if (path.isEmpty()) {
-        *reason = QStringLiteral("no file name");
+        *reason = tr("no file name");
         return false;
     }
     int error = 0;
@@ -81,15 +82,14 @@ bool InputFile::open(const QString &path, qint64 maxBytes, QFile *file, QString 
         *reason = errnoReason(error);
         break;
     case Refusal::Folder:
-        *reason = QStringLiteral("a folder, not a file");
+        *reason = tr("a folder, not a file");
         break;
     case Refusal::NotRegular:
-        *reason = QStringLiteral("not a regular file");
+        *reason = tr("not a regular file");
         break;
     case Refusal::TooLarge:
-        *reason = maxBytes >= 1024 * 1024
-                      ? QStringLiteral("too large (more than %1 MB)").arg(maxBytes / (1024 * 1024))
-                      : QStringLiteral("too large (more than %1 kB)").arg(maxBytes / 1024);
+        *reason = maxBytes >= 1024 * 1024 ? tr("too large (more than %1 MB)").arg(maxBytes / (1024 * 1024))
+                                          : tr("too large (more than %1 kB)").arg(maxBytes / 1024);
         break;
     }
     return false;

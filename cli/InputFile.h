@@ -3,6 +3,7 @@
 #include "model/LibraryFile.h"
 #include "model/LibraryProblem.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 
@@ -12,6 +13,8 @@
 // link or a rename cannot slip something else in between.
 class InputFile
 {
+    Q_DECLARE_TR_FUNCTIONS(InputFile)
+
 public:
     // False with *reason (lower case, no full stop: "no such file") when it cannot be used.
     static bool open(const QString &path, qint64 maxBytes, QFile *file, QString *reason);

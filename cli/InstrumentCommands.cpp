@@ -42,6 +42,7 @@ int InstrumentCommands::devices(InstrumentSession &session)
     const QStringList names = session.model().deviceNames();
     if (!Interruption::claimResult())
         return kExitInterrupted;
+    // Read by scripts: the same in every language.
     for (int i = 0; i < names.size(); ++i)
         Console::out(QStringLiteral("%1\t%2").arg(i).arg(names.at(i)));
     return kExitSuccess;
@@ -52,6 +53,8 @@ int InstrumentCommands::status(InstrumentSession &session, const CliArguments &a
     ModelMemAPI &model = session.model();
     session.waitForLink(InstrumentSession::kLinkWaitMs);
     const int connection = model.connectionState();
+    // The field names and states are read by scripts: the same in every language. The message is
+    // the program's own, translated as in the window.
     const QString state = connection == kOnline     ? QStringLiteral("Online")
                           : connection == kNotReady ? QStringLiteral("Not Ready")
                                                     : QStringLiteral("Offline");
@@ -91,18 +94,21 @@ int InstrumentCommands::receive(InstrumentSession &session, const CliArguments &
         if (!receivePerformance(session, &again))
             return kExitFailure;
         const QString difference = ReadComparison::firstDifference(bulk, again);
-        if (!difference.isEmpty())
-            return fail(QStringLiteral("The two reads differ at block %1.").arg(difference));
+        if (!difference.isEmpty()) {
+            //: %1 the block's address, three hex bytes: "31 05 00"
+            return fail(tr("The two reads differ at block %1.").arg(difference));
+        }
     }
     ModelMemAPI::PerformanceSummary summary;
     if (!model.currentPerformanceSummary(&summary))
-        return fail(QStringLiteral("The instrument sent no performance."));
+        return fail(tr("The instrument sent no performance."));
     if (!Interruption::claimResult())
         return kExitInterrupted;
     LibraryProblem saveProblem = LibraryProblem::None;
     QString reason;
     if (!model.saveLibrary(path, &saveProblem, &reason, existing))
         return fail(saveFailure(path, saveProblem, reason));
+    // NAME<TAB>DATE, read by scripts.
     Console::out(DisplayText::printable(Console::withoutPadding(summary.name)) + QLatin1Char('\t') +
                  DisplayText::printable(summary.date));
     return kExitSuccess;
@@ -125,14 +131,15 @@ QString InstrumentCommands::saveFailure(const QString &path, LibraryProblem prob
     const QString line = Console::libraryProblem(LibraryProblemText::saveError(), path, problem, reason);
     if (problem != LibraryProblem::Exists)
         return line;
-    return line + QStringLiteral(" Give --overwrite to replace it.");
+    //: %1 the line for the failed save: "File save error. "Pad.QLB": ..."
+    return tr("%1 Give --overwrite to replace it.").arg(line);
 }
 
 int InstrumentCommands::send(InstrumentSession &session, const CliArguments &args)
 {
     const int exitCode = sendLibrary(session, args.arguments.at(0), args.verify);
     if (exitCode == kExitSuccess && args.verify)
-        Console::out(QStringLiteral("Sent and verified."));
+        Console::out(tr("Sent and verified."));
     return exitCode;
 }
 
@@ -152,10 +159,9 @@ int InstrumentCommands::sendLibrary(InstrumentSession &session, const QString &p
     if (model.lastFileResult() == kFileNewerVersion)
         return fail(ModelParameters::resultMessage(kFileNewerVersion));
     if (model.lastFileResult() == kFileUnknownVersion)
-        return fail(
-            QStringLiteral("The performance in this file is of a protocol version that cannot be sent."));
+        return fail(tr("The performance in this file is of a protocol version that cannot be sent."));
     if (model.getStrCurrent(kPerformanceEditBufferData).isEmpty())
-        return fail(QStringLiteral("The file holds no performance."));
+        return fail(tr("The file holds no performance."));
 
     // Loading selects the instrument the file names; the command sends to the one chosen.
     if (model.currentDeviceIndex() != session.chosenDevice())
@@ -164,11 +170,11 @@ int InstrumentCommands::sendLibrary(InstrumentSession &session, const QString &p
     if (!session.waitOnline(&linkProblem))
         return fail(linkProblem);
     if (!model.manager()->isCompatibleProtocolVersionWithDevice(model.getIntCurrent(kProtocolVersion)))
-        return fail(QStringLiteral("The performance in this file cannot be sent to this instrument."));
+        return fail(tr("The performance in this file cannot be sent to this instrument."));
     if (!model.manager()->sendPerformance()) {
         // Refused before anything went out.
         if (model.getIntCurrent(kCommunicationResult) == kResultPerformanceDamaged)
-            return fail(QStringLiteral("The performance in this file is damaged; nothing was sent."));
+            return fail(tr("The performance in this file is damaged; nothing was sent."));
         return fail(session.linkProblem());
     }
     const QByteArray sent = model.getStrCurrent(kPerformanceEditBufferData).toLatin1();
@@ -182,9 +188,11 @@ int InstrumentCommands::sendLibrary(InstrumentSession &session, const QString &p
             return kExitFailure;
         const QStringList differing =
             ReadComparison::differencesAfterSend(sent, quint32(model.getIntCurrent(kProtocolVersion)), kept);
-        if (!differing.isEmpty())
-            return fail(QStringLiteral("The instrument kept a different performance; blocks that differ: %1.")
+        if (!differing.isEmpty()) {
+            //: %1 the blocks' addresses: "31 05 00, 31 06 00"
+            return fail(tr("The instrument kept a different performance; blocks that differ: %1.")
                             .arg(differing.join(QStringLiteral(", "))));
+        }
     }
     // The instrument has the performance: a signal from here on changes nothing.
     if (!Interruption::claimResult())
@@ -214,6 +222,7 @@ int InstrumentCommands::songs(InstrumentSession &session, const CliArguments &ar
         return kExitFailure;
     if (!Interruption::claimResult())
         return kExitInterrupted;
+    // NUMBER<TAB>DATE<TAB>NAME, read by scripts.
     for (const SongListEntry &entry : session.model().songList())
         Console::out(QStringLiteral("%1\t%2\t%3")
                          .arg(entry.number)
@@ -225,22 +234,20 @@ int InstrumentCommands::songs(InstrumentSession &session, const CliArguments &ar
 int InstrumentCommands::exportSong(InstrumentSession &session, const CliArguments &args)
 {
     const QString folder = args.arguments.value(args.allSongs ? 0 : 1, QStringLiteral("."));
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.isDir())
-        return fail(QStringLiteral("There is no folder %1.").arg(Console::quoted(folder)));
-    if (!folderInfo.isWritable())
-        return fail(QStringLiteral("The folder %1 cannot be written to.").arg(Console::quoted(folder)));
+    const QString folderProblem = Console::outputFolderProblem(folder);
+    if (!folderProblem.isEmpty())
+        return fail(folderProblem);
 
     ModelMemAPI &model = session.model();
     if (!fetchSongList(session, model.sortMode()))
         return kExitFailure;
-    const QDir target(folderInfo.absoluteFilePath());
+    const QDir target(QFileInfo(folder).absoluteFilePath());
     if (!args.allSongs) {
         const int number = args.arguments.at(0).toInt();
         bool found = false;
         model.songName(number, &found);
         if (!found)
-            return fail(QStringLiteral("The instrument has no song %1.").arg(number));
+            return fail(tr("The instrument has no song %1.").arg(number));
         QString problem;
         if (!exportOne(session, number, target, true, &problem))
             return fail(problem);
@@ -256,9 +263,9 @@ int InstrumentCommands::exportSong(InstrumentSession &session, const CliArgument
             return kExitInterrupted;
         QString problem;
         if (!exportOne(session, entry.number, target, i == songs.size() - 1, &problem)) {
-            fail(QStringLiteral("Song %1 (%2): %3")
-                     .arg(entry.number)
-                     .arg(DisplayText::printable(entry.name), problem));
+            //: %1 the song's number, %2 its name, %3 why it was not exported
+            fail(tr("Song %1 (%2): %3")
+                     .arg(QString::number(entry.number), DisplayText::printable(entry.name), problem));
             exitCode = kExitFailure;
         }
     }
@@ -290,10 +297,10 @@ bool InstrumentCommands::exportOne(InstrumentSession &session, int number, const
             return true;
         }
         if (!QFileInfo::exists(path)) {
-            *problem = QStringLiteral("Cannot write %1.").arg(Console::quoted(path));
+            *problem = tr("Cannot write %1.").arg(Console::quoted(path));
             return false;
         }
     }
-    *problem = QStringLiteral("No free file name for the song in %1.").arg(Console::quoted(target.path()));
+    *problem = tr("No free file name for the song in %1.").arg(Console::quoted(target.path()));
     return false;
 }

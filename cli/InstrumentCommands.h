@@ -3,6 +3,8 @@
 #include "cli/CliArguments.h"
 #include "model/LibraryProblem.h"
 
+#include <QCoreApplication>
+
 class InstrumentSession;
 class ModelMemAPI;
 class QByteArray;
@@ -13,6 +15,8 @@ class QString;
 // chosen. Each returns an ExitCode and, on failure, has written its one line to standard error.
 class InstrumentCommands
 {
+    Q_DECLARE_TR_FUNCTIONS(InstrumentCommands)
+
 public:
     static int devices(InstrumentSession &session);
     static int status(InstrumentSession &session, const CliArguments &args);

@@ -1,5 +1,6 @@
 #include "cli/InstrumentSession.h"
 
+#include "cli/Console.h"
 #include "cli/Interruption.h"
 #include "desktop/ProgramIdentity.h"
 #include "drivers/UsbDriverFactory.h"
@@ -17,7 +18,7 @@
 #include <QFile>
 #include <QTimer>
 
-#include <cstdio>
+#include <climits>
 #include <unistd.h>
 
 namespace {
@@ -62,7 +63,7 @@ bool InstrumentSession::open(const VirtualInstrumentChoice &choice, QString *err
     // Songs are exported into a folder private to this run and copied out from there, so the
     // window's lasting folder gets none of a command's files.
     if (!m_runtime.isValid()) {
-        *error = QStringLiteral("Cannot create a temporary folder.");
+        *error = tr("Cannot create a temporary folder.");
         return false;
     }
 
@@ -92,7 +93,7 @@ bool InstrumentSession::chooseDevice(const QString &device, QString *error)
             index = number;
     }
     if (index < 0) {
-        *error = QStringLiteral("There is no device \"%1\"; see the devices command.").arg(device);
+        *error = tr("There is no device \"%1\"; see the devices command.").arg(device);
         return false;
     }
     m_chosenDevice = index;
@@ -182,18 +183,15 @@ int InstrumentSession::waitForTransfer()
             lastShown = now;
             const qint64 bytes = model.manager()->receivedBytes();
             if (bytes > 0) {
-                std::fprintf(stderr, "\rReceived %lld bytes\033[K", static_cast<long long>(bytes));
-                std::fflush(stderr);
+                Console::progress(tr("Received %n bytes", nullptr, int(qMin<qint64>(bytes, INT_MAX))));
                 shown = true;
             }
         }
         return idle;
     };
     const bool ended = waitUntil(done, kTransferCeilingMs);
-    if (shown) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-    }
+    if (shown)
+        Console::progress(QString());
     if (!ended)
         return kResultFailed;
     return model.getIntCurrent(kCommunicationResult);

@@ -3,6 +3,7 @@
 #include "cli/RunFolder.h"
 #include "instrument/VirtualInstrumentChoice.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <functional>
 #include <memory>
@@ -14,6 +15,8 @@ class ModelMemAPI;
 // its work in queued slots there, and every wait has a ceiling.
 class InstrumentSession
 {
+    Q_DECLARE_TR_FUNCTIONS(InstrumentSession)
+
 public:
     InstrumentSession();
     ~InstrumentSession();

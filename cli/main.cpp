@@ -107,8 +107,10 @@ int main(int argc, char *argv[])
     QStringList arguments;
     const int undecodable = decodeArguments(argc, argv, &arguments);
     if (undecodable >= 0) {
+        //: %1 an argument's bytes, those beyond ASCII as \xHH
         Console::error(
-            QStringLiteral("The name \"%1\" cannot be used: it is not valid in the file names' encoding.")
+            QCoreApplication::translate(
+                "QuorvaneCli", "The name \"%1\" cannot be used: it is not valid in the file names' encoding.")
                 .arg(escapedBytes(argv[undecodable])));
         return kExitFailure;
     }
@@ -124,11 +126,14 @@ int main(int argc, char *argv[])
         Console::out(helpText.trimmed());
         break;
     case CliArguments::Outcome::Version:
+        // The program's name and version, the same in every language.
         Console::out(QCoreApplication::applicationName() + QLatin1Char(' ') +
                      QCoreApplication::applicationVersion());
         break;
     case CliArguments::Outcome::UsageError:
-        Console::error(QStringLiteral("quorvane-cli: %1 See quorvane-cli --help.").arg(error));
+        //: %1 what is wrong with the command line, a sentence
+        Console::error(QCoreApplication::translate("QuorvaneCli", "quorvane-cli: %1 See quorvane-cli --help.")
+                           .arg(error));
         return kExitUsage;
     case CliArguments::Outcome::Run:
         exitCode = runCommand(args, choice);
@@ -141,7 +146,7 @@ int main(int argc, char *argv[])
     }
     // What was printed is the command's result: losing it is a failure.
     if (!Console::finishOutput()) {
-        Console::error(QStringLiteral("Cannot write to standard output."));
+        Console::error(QCoreApplication::translate("QuorvaneCli", "Cannot write to standard output."));
         return kExitFailure;
     }
     return exitCode;

@@ -184,6 +184,8 @@ private slots:
     void abandonedRunFoldersRemoved();
     void receiveVerify_data();
     void receiveVerify();
+    void machineLinesInEveryLanguage_data();
+    void machineLinesInEveryLanguage();
 
 private:
     QProcess *start(const QStringList &arguments, const QString &workingFolder = QString());
@@ -200,6 +202,7 @@ private:
     QString m_tmp; // the child's temporary folder
     QList<QProcess *> m_processes;
     int m_instruments = 0;
+    QString m_language; // the child's LANGUAGE
 };
 
 void TestCli::initTestCase()
@@ -224,6 +227,8 @@ void TestCli::init()
     QDir(m_root.filePath(QStringLiteral("config"))).removeRecursively();
     QDir(m_work).removeRecursively();
     QVERIFY(QDir().mkpath(m_work));
+    // The lines are compared word for word, whatever the language of the one running the tests.
+    m_language = QStringLiteral("en");
 }
 
 QProcess *TestCli::start(const QStringList &arguments, const QString &workingFolder)
@@ -235,6 +240,7 @@ QProcess *TestCli::start(const QStringList &arguments, const QString &workingFol
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_root.filePath(QStringLiteral("runtime")));
     env.insert(QStringLiteral("HOME"), m_root.filePath(QStringLiteral("home")));
     env.insert(QStringLiteral("TMPDIR"), m_tmp);
+    env.insert(QStringLiteral("LANGUAGE"), m_language);
     auto *process = new QProcess(this);
     process->setProcessEnvironment(env);
     process->setWorkingDirectory(workingFolder.isEmpty() ? m_work : workingFolder);
@@ -1759,6 +1765,37 @@ void TestCli::receiveVerify()
     result = run({QStringLiteral("receive"), option, file});
     QCOMPARE(result.err, QString());
     QCOMPARE(result.exitCode, 0);
+}
+
+void TestCli::machineLinesInEveryLanguage_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::newRow("German") << QStringLiteral("de");
+    QTest::newRow("Japanese") << QStringLiteral("ja");
+}
+
+// Scripts read these lines: they are the same in every language.
+void TestCli::machineLinesInEveryLanguage()
+{
+    QFETCH(QString, language);
+    if (!libraryFilesAvailable())
+        QSKIP("library files are not part of this build yet");
+    const QString option = songsInstrument();
+    const QString file = m_work + QStringLiteral("/Horizon.QLB");
+    QCOMPARE(run({QStringLiteral("receive"), option, file}).exitCode, 0);
+    const QList<QStringList> commands{{QStringLiteral("devices"), option},
+                                      {QStringLiteral("status"), option},
+                                      {QStringLiteral("songs"), option},
+                                      {QStringLiteral("info"), file},
+                                      {QStringLiteral("--version")}};
+    for (const QStringList &arguments : commands) {
+        m_language = QStringLiteral("en");
+        const Run english = run(arguments);
+        m_language = language;
+        const Run translated = run(arguments);
+        QVERIFY2(translated.exitCode == 0 && english.exitCode == 0, qPrintable(arguments.first()));
+        QCOMPARE(translated.out, english.out);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCli)
