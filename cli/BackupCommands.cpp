@@ -168,11 +168,8 @@ int BackupCommands::restore(InstrumentSession &session, const CliArguments &args
     if (QFileInfo(args.arguments.at(0)).isDir()) {
         // What is restored must be what was backed up.
         QStringList problems;
-        if (!BackupFolder::verify(args.arguments.at(0), &problems)) {
-            //: %1 the first file that changed: "songs/07 Twice.mid: changed since the backup."
-            return fail(tr("The backup has changed since it was made; nothing was sent. %1")
-                            .arg(problems.constFirst()));
-        }
+        if (!BackupFolder::verify(args.arguments.at(0), &problems))
+            return fail(BackupFolder::changedText(problems));
     }
     const int exitCode = InstrumentCommands::sendLibrary(session, library, true);
     if (exitCode != kExitSuccess)

@@ -188,11 +188,8 @@ int InstrumentCommands::sendLibrary(InstrumentSession &session, const QString &p
             return kExitFailure;
         const QStringList differing =
             ReadComparison::differencesAfterSend(sent, quint32(model.getIntCurrent(kProtocolVersion)), kept);
-        if (!differing.isEmpty()) {
-            //: %1 the blocks' addresses: "31 05 00, 31 06 00"
-            return fail(tr("The instrument kept a different performance; blocks that differ: %1.")
-                            .arg(differing.join(QStringLiteral(", "))));
-        }
+        if (!differing.isEmpty())
+            return fail(ReadComparison::keptDifferentText(differing));
     }
     // The instrument has the performance: a signal from here on changes nothing.
     if (!Interruption::claimResult())

@@ -334,3 +334,9 @@ bool BackupFolder::verify(const QString &folder, QStringList *problems)
         *problems << tr("The backup is not complete.");
     return problems->isEmpty();
 }
+
+QString BackupFolder::changedText(const QStringList &problems)
+{
+    //: %1 the first file that changed: "songs/07 Twice.mid: changed since the backup."
+    return tr("The backup has changed since it was made; nothing was sent. %1").arg(problems.value(0)).trimmed();
+}

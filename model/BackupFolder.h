@@ -68,6 +68,8 @@ public:
     // Checks every file of a backup folder against its manifest; false with a line per
     // problem (a file missing, changed or not named in the manifest).
     static bool verify(const QString &folder, QStringList *problems);
+    // Why a restore of a folder that verify refused sends nothing, with its first problem.
+    static QString changedText(const QStringList &problems);
     // The files a manifest names, with their SHA-256 in hex.
     static bool readManifest(const QString &folder, QJsonObject *manifest, QString *error);
 

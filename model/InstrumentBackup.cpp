@@ -6,6 +6,7 @@
 #include "model/LibraryProblemText.h"
 #include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
+#include "model/BackupFolder.h"
 #include "model/ReadComparison.h"
 #include "model/ResultCodes.h"
 #include "protocol/ModelCommunicationManager.h"
@@ -136,8 +137,7 @@ bool InstrumentBackup::restore(const QString &path)
         // What is restored must be what was backed up.
         QStringList problems;
         if (!BackupFolder::verify(path, &problems)) {
-            m_error = tr("The backup has changed since it was made; nothing was sent.") + QLatin1Char(' ') +
-                      problems.constFirst();
+            m_error = BackupFolder::changedText(problems);
             return false;
         }
         QJsonObject manifest;
@@ -192,8 +192,7 @@ void InstrumentBackup::restoreStepEnded(int result)
     const QStringList differing = ReadComparison::differencesAfterSend(
         m_sent, m_sentProtocol, m_model->getStrCurrent(kPerformanceEditBufferData).toLatin1());
     if (!differing.isEmpty())
-        m_missing << tr("The instrument kept a different performance; blocks that differ: %1.")
-                         .arg(differing.join(QStringLiteral(", ")));
+        m_missing << ReadComparison::keptDifferentText(differing);
     m_poll.stop();
     m_step = Step::Idle;
     emit finished(differing.isEmpty() ? Complete : Incomplete);

@@ -10,6 +10,7 @@
 #include "protocol/ModelCommunicationManager.h"
 #include "songsmf/SongList.h"
 #include "songsmf/SongSmfConverter.h"
+#include "usb/BulkLibTransfer.h"
 #include "usb/IUsbBulkDriver.h"
 
 #include <QCoreApplication>
@@ -311,6 +312,11 @@ void ModelMemAPI::removeAssistant(ModelMemAPIAssistant *assistant)
         if (entry == assistant)
             entry = nullptr;
     }
+}
+
+QString ModelMemAPI::noDeviceName()
+{
+    return BulkLibTransfer::kNoAssign;
 }
 
 QStringList ModelMemAPI::deviceNames() const

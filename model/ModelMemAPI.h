@@ -88,6 +88,8 @@ public:
     // The instrument. Without a communication manager these answer neutrally.
     ModelCommunicationManager *manager() const { return m_manager.get(); }
     QStringList deviceNames() const;
+    // The name that stands for no instrument in deviceNames() and in the saved choice.
+    static QString noDeviceName();
     int currentDeviceIndex() const;
     int deviceIndexOf(const QString &name) const;
     void selectDevice(int index);

@@ -2,6 +2,7 @@
 
 #include "memapi/MemAPI.h"
 #include "model/ParamIds.h"
+#include "usb/BulkLibTransfer.h"
 
 #include <QStandardPaths>
 
@@ -49,7 +50,7 @@ void ModelParameters::registerParameters(MemAPI *store)
     intParam(kPerformanceDataEditFlag, "kPerformanceDataEditFlag", 0, 1, 0, kFlagsState);
     intParam(kGeneralEditFlagForApp, "kGeneralEditFlagForApp", 0, 1, 0, kFlagsState);
     intParam(kFileFormatVersion, "kFileFormatVersion", 0x01000000, 0x7FFFFFFF, 0x01000000, kFlagsState);
-    strParam(kDeviceName, "kDeviceName", QStringLiteral("No Assign"));
+    strParam(kDeviceName, "kDeviceName", BulkLibTransfer::kNoAssign);
     intParam(kAutomaticSendReceive, "kAutomaticSendReceive", 0, 1, 1, kFlagsState);
     intParam(kProtocolVersion, "kProtocolVersion", 0, 0x7F7F7F7F, 0, kFlagsState);
     strParam(kPerformanceName, "kPerformanceName", QString());

@@ -102,3 +102,10 @@ QStringList ReadComparison::differencesAfterSend(const QByteArray &sent, quint32
                                         kPerformanceHeaderAddress.low);
     return differences(expected, kept);
 }
+
+QString ReadComparison::keptDifferentText(const QStringList &differing)
+{
+    //: %1 the blocks' addresses: "31 05 00, 31 06 00"
+    return tr("The instrument kept a different performance; blocks that differ: %1.")
+        .arg(differing.join(QStringLiteral(", ")));
+}

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,8 @@
 // reads.
 class ReadComparison
 {
+    Q_DECLARE_TR_FUNCTIONS(ReadComparison)
+
 public:
     // The address ("31 05 00") of the first block in which the reads differ: one that a read
     // lacks where the other has it, or one whose bytes differ. Empty when the reads are the same.
@@ -21,4 +24,6 @@ public:
     // device number and renumbered from its protocol version.
     static QStringList differencesAfterSend(const QByteArray &sent, quint32 protocolVersion,
                                             const QByteArray &kept);
+    // What is told when those blocks are not empty.
+    static QString keptDifferentText(const QStringList &differing);
 };

@@ -19,6 +19,9 @@ GROWTH = 0.4
 def pseudo(text):
     if not text:
         return text
+    # Each line on its own: a label of two lines is drawn line by line.
+    if "\n" in text:
+        return "\n".join(pseudo(line) for line in text.split("\n"))
     parts, last = [], 0
     for match in KEEP.finditer(text):
         parts.append(text[last:match.start()].translate(ACCENTED))

@@ -25,6 +25,51 @@
     </message>
 </context>
 <context>
+    <name>BackupCommands</name>
+    <message>
+        <source>%1: %2</source>
+        <extracomment>Backup progress: %1 the step (&quot;song 12 of 40&quot;), %2 the song&apos;s name
+----------
+%1 the backup&apos;s folder in quotes, %2 what is wrong with one of its files</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Stopped. What was backed up is kept in %1; to finish it: quorvane-cli backup --resume %1</source>
+        <extracomment>%1 the backup&apos;s folder in quotes</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The backup is incomplete; what it has is in %1, and quorvane-cli backup --resume fetches the rest.</source>
+        <extracomment>%1 the backup&apos;s folder in quotes</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Every file matches the manifest.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No instrument online; its performance was not compared.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instrument&apos;s performance is not the one in the backup; blocks that differ: %1.</source>
+        <extracomment>%1 the blocks&apos; addresses: &quot;31 05 00, 31 06 00&quot;</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instrument holds the backup&apos;s performance.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The backup %1 holds no performance.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Restored and verified. Songs stay as they are on the instrument: the instrument takes no songs back.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>BackupFlow</name>
     <message>
         <source>Back Up Into</source>
@@ -161,6 +206,11 @@
         <source>The backup is not complete.</source>
         <translation>バックアップが完了していません。</translation>
     </message>
+    <message>
+        <source>The backup has changed since it was made; nothing was sent. %1</source>
+        <extracomment>%1 the first file that changed: &quot;songs/07 Twice.mid: changed since the backup.&quot;</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
 </context>
 <context>
     <name>BusyOverlay</name>
@@ -175,6 +225,188 @@
     <message>
         <source>Stopping...</source>
         <translation>停止中...</translation>
+    </message>
+</context>
+<context>
+    <name>CliArguments</name>
+    <message>
+        <source>List the device entries: INDEX&lt;TAB&gt;NAME.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Connect and show the link state, firmware and message.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Receive the instrument&apos;s performance into a new library
+file. --overwrite replaces an existing file; --verify
+receives it twice and saves it only when both agree.</source>
+        <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send the performance of a library file to the instrument;
+--verify reads it back and compares it with what was sent.</source>
+        <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>List the instrument&apos;s songs: NUMBER&lt;TAB&gt;DATE&lt;TAB&gt;NAME.
+ORDER: name (default), name-desc, date (newest first),
+date-asc, number, number-desc.</source>
+        <extracomment>--help, a command&apos;s lines within 60 columns; the sort orders (name, ...) are typed as they stand</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export a song as a Standard MIDI File into DIR
+(default: the current folder); prints the path.</source>
+        <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Export every song; prints one path per line.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Show what a library file holds.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Convert a captured song dump into a Standard MIDI File;
+IN.syx may be - for standard input.</source>
+        <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Back up the performance and every song into a new folder
+&quot;DEVICE Backup DATE TIME&quot; in DIR (default: the current
+folder), named so only once whole; prints its path.</source>
+        <extracomment>--help, a command&apos;s lines within 60 columns; the folder&apos;s name is English: &quot;DEVICE Backup DATE TIME&quot;</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Fetch what a stopped or incomplete backup lacks.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Check every file of a backup against its manifest and,
+with an instrument online, its performance against it.</source>
+        <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Send a backup&apos;s performance, read it back and compare.
+Songs cannot be written back to the instrument.</source>
+        <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no argument</source>
+        <extracomment>Stands for what a command expects: &quot;&quot;-x&quot; is not an option; no argument expected&quot;</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not an option; %2 expected (put -- before it if it is meant as one). %3</source>
+        <extracomment>%1 the argument as typed, %2 what the command takes there (FILE.QLB, or &quot;no argument&quot;), %3 &quot;Usage: quorvane-cli&quot; and the command&apos;s synopsis</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Command-line companion for the VESPERA synthesizer.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Commands:</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Existing files are never overwritten, except by receive --overwrite and OUT.mid, which
+are replaced only once the new file is complete. A received performance is kept with
+device number 0 in its bulk dumps, as the program addresses the instrument, so that send
+takes back whatever receive saved. Put -- before an argument that starts with -.</source>
+        <extracomment>--help, a paragraph of its own lines</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Every command accepts --virtual-instrument[=FOLDER], which adds the virtual instrument
+(built-in, or with the content of FOLDER) to the device list.</source>
+        <extracomment>--help, a paragraph of its own lines</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Exit status: 0 success, 1 failure (one line on standard error), 2 usage error,
+3 backup incomplete (the missing items and why on standard error), 130 interrupted.</source>
+        <extracomment>--help, a paragraph of its own lines</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The device to use (default: the one chosen last in Quorvane).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Order of the song list.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Song number in the dump (default: the first song&apos;s).</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Keep the connection open.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>One of the commands above.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>export-song: every song.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>receive: replace an existing file.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>receive: receive twice and save only when both agree.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>backup: finish a backup that stopped.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No command given.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown command &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The option --%1 belongs to the %2 command.</source>
+        <extracomment>%1 an option&apos;s name, %2 a command&apos;s name, both as typed</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The option --device needs a device name or index.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Unknown sort order &quot;%1&quot;.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The song number must be 0 to %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The hold time must be 0 to %1 seconds.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Usage: quorvane-cli %1</source>
+        <extracomment>%1 a command&apos;s synopsis as typed: &quot;convert-syx IN.syx OUT.mid [--song N]&quot;</extracomment>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -193,6 +425,31 @@
     </message>
 </context>
 <context>
+    <name>Console</name>
+    <message>
+        <source>Interrupted.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2</source>
+        <extracomment>%1 the message (&quot;File load error.&quot;), %2 the file&apos;s name in quotes</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 %2: %3</source>
+        <extracomment>%1 the message (&quot;File load error.&quot;), %2 the file&apos;s name in quotes, %3 why, a sentence</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no folder %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The folder %1 cannot be written to.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>DeviceListWidget</name>
     <message>
         <source>Instruments</source>
@@ -204,6 +461,69 @@
     <message>
         <source>Instrument</source>
         <translation>楽器</translation>
+    </message>
+</context>
+<context>
+    <name>FileCommands</name>
+    <message>
+        <source>quorvane-cli: %1 %2</source>
+        <extracomment>%1 what is wrong, a sentence; %2 &quot;Usage: quorvane-cli&quot; and the command&apos;s synopsis</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>there is no folder %1</source>
+        <extracomment>Why a file cannot be written, after &quot;Cannot write &quot;song.mid&quot;: &quot;; %1 a folder in quotes</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 is not a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the folder cannot be written to</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2.</source>
+        <extracomment>%1 the file&apos;s name in quotes, %2 why (&quot;the disk is full&quot;)</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the disk is full</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read standard input.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2.</source>
+        <extracomment>%1 the file&apos;s name in quotes, %2 why (&quot;no such file&quot;)</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output file name is empty.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The output is the same file as the input.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No song data found for song %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No song data found.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The song data is incomplete.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot read %1.</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>
@@ -288,6 +608,49 @@
     </message>
 </context>
 <context>
+    <name>InputFile</name>
+    <message>
+        <source>no such file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>permission denied</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a part of the path is not a folder</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>too many links</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>the name is too long</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>no file name</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>a folder, not a file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>not a regular file</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>too large (more than %1 MB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>too large (more than %1 kB)</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
     <name>InstrumentBackup</name>
     <message>
         <source>There is no folder &quot;%1&quot;.</source>
@@ -296,10 +659,6 @@
     <message>
         <source>The folder &quot;%1&quot; cannot be written to.</source>
         <translation>フォルダー「%1」に書き込めません。</translation>
-    </message>
-    <message>
-        <source>The backup has changed since it was made; nothing was sent.</source>
-        <translation>バックアップが作成後に変更されているため、何も送信していません。</translation>
     </message>
     <message>
         <source>The backup holds no performance.</source>
@@ -312,10 +671,6 @@
     <message>
         <source>reading back</source>
         <translation>読み出して確認</translation>
-    </message>
-    <message>
-        <source>The instrument kept a different performance; blocks that differ: %1.</source>
-        <translation>楽器に残ったパフォーマンスが送信したものと異なります。異なるブロック：%1。</translation>
     </message>
     <message>
         <source>performance</source>
@@ -360,6 +715,77 @@
     <message>
         <source>the song could not be kept</source>
         <translation>ソングを保存できませんでした</translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentCommands</name>
+    <message>
+        <source>The two reads differ at block %1.</source>
+        <extracomment>%1 the block&apos;s address, three hex bytes: &quot;31 05 00&quot;</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instrument sent no performance.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>%1 Give --overwrite to replace it.</source>
+        <extracomment>%1 the line for the failed save: &quot;File save error. &quot;Pad.QLB&quot;: ...&quot;</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Sent and verified.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The performance in this file is of a protocol version that cannot be sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The file holds no performance.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The performance in this file cannot be sent to this instrument.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The performance in this file is damaged; nothing was sent.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>The instrument has no song %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Song %1 (%2): %3</source>
+        <extracomment>%1 the song&apos;s number, %2 its name, %3 why it was not exported</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>No free file name for the song in %1.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>InstrumentSession</name>
+    <message>
+        <source>Cannot create a temporary folder.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>There is no device &quot;%1&quot;; see the devices command.</source>
+        <translation type="unfinished"></translation>
+    </message>
+    <message numerus="yes">
+        <source>Received %n bytes</source>
+        <translation type="unfinished">
+            <numerusform></numerusform>
+        </translation>
     </message>
 </context>
 <context>
@@ -690,6 +1116,31 @@ Unsaved data will be lost.</source>
     </message>
 </context>
 <context>
+    <name>QuorvaneCli</name>
+    <message>
+        <source>The name &quot;%1&quot; cannot be used: it is not valid in the file names&apos; encoding.</source>
+        <extracomment>%1 an argument&apos;s bytes, those beyond ASCII as <byte value="x0"/>HH</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>quorvane-cli: %1 See quorvane-cli --help.</source>
+        <extracomment>%1 what is wrong with the command line, a sentence</extracomment>
+        <translation type="unfinished"></translation>
+    </message>
+    <message>
+        <source>Cannot write to standard output.</source>
+        <translation type="unfinished"></translation>
+    </message>
+</context>
+<context>
+    <name>ReadComparison</name>
+    <message>
+        <source>The instrument kept a different performance; blocks that differ: %1.</source>
+        <extracomment>%1 the blocks&apos; addresses: &quot;31 05 00, 31 06 00&quot;</extracomment>
+        <translation type="unfinished">楽器に残ったパフォーマンスが送信したものと異なります。異なるブロック：%1。</translation>
+    </message>
+</context>
+<context>
     <name>SettingsView</name>
     <message>
         <source>Firmware Version</source>
@@ -714,6 +1165,10 @@ Unsaved data will be lost.</source>
     <message>
         <source>© The Quorvane developers • GPL-3.0-or-later</source>
         <translation>© Quorvane 開発者 • GPL-3.0-or-later</translation>
+    </message>
+    <message>
+        <source>No Assign</source>
+        <translation type="unfinished"></translation>
     </message>
 </context>
 <context>

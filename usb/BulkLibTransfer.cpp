@@ -63,7 +63,7 @@ BulkLibTransfer::BulkLibTransfer(const QList<quint32> &supportedDevices,
                                  std::unique_ptr<IUsbBulkDriver> driver)
     : m_supportedDevices(supportedDevices), m_driver(std::move(driver))
 {
-    m_entries.append({-1, -1, QStringLiteral("No Assign")});
+    m_entries.append({-1, -1, kNoAssign});
     if (!m_driver)
         return;
     m_eventThread = std::make_unique<BulkEventPusherThread>(this);
@@ -133,7 +133,7 @@ void BulkLibTransfer::enumerate()
     Guard guard(m_deviceLock);
     m_entries.clear();
     m_totalPorts = 0;
-    m_entries.append({-1, -1, QStringLiteral("No Assign")});
+    m_entries.append({-1, -1, kNoAssign});
     QVector<UsbDeviceDescriptor> devices;
     if (!m_driver || !m_driver->getDeviceList(&devices))
         return;

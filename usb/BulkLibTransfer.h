@@ -29,6 +29,9 @@ public:
     BulkLibTransfer(const QList<quint32> &supportedDevices, std::unique_ptr<IUsbBulkDriver> driver);
     ~BulkLibTransfer() override;
 
+    // The first entry of the list, for no instrument; also the saved choice of none.
+    static inline const QString kNoAssign = QStringLiteral("No Assign");
+
     void addListener(BulkLibTransferAssistant *listener);
     void removeListener(BulkLibTransferAssistant *listener);
 

@@ -115,12 +115,20 @@ void SettingsView::reloadSelector()
 {
     const QStringList names = model()->deviceNames();
     const int index = model()->currentDeviceIndex();
-    m_deviceSelector->setItems(names, index);
+    // The model's name for no instrument is also a saved value; the user reads it in their
+    // language.
+    const auto shownName = [](const QString &name) {
+        return name == ModelMemAPI::noDeviceName() ? tr("No Assign") : name;
+    };
+    QStringList shown;
+    for (const QString &name : names)
+        shown << shownName(name);
+    m_deviceSelector->setItems(shown, index);
     // The chosen instrument went away (unplugged): its name stays in the box, dimmed, instead
     // of an empty box, until another is chosen.
     const QString chosen = model()->getStrCurrent(kDeviceName);
     const bool absent = (index < 0 || index >= names.size()) && !names.contains(chosen);
-    m_deviceSelector->setAbsentText(absent ? chosen : QString());
+    m_deviceSelector->setAbsentText(absent ? shownName(chosen) : QString());
 }
 
 void SettingsView::showMessageFor(int connectionState)

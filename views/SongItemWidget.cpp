@@ -51,14 +51,19 @@ void SongItemWidget::paintEvent(QPaintEvent *)
     const qreal iconHeight = m_dragIcon.height() / kPixmapRatio;
     painter.drawPixmap(QPointF(w - iconWidth - kIconRightMargin, (h - iconHeight) / 2), m_dragIcon);
 
-    const QRect band(kTextLeft, 0, w - kTextBandShorter, h);
     painter.setPen(ViewStyle::kSongText);
-    painter.drawText(band, Qt::AlignLeft | Qt::AlignVCenter,
-                     fontMetrics().elidedText(text(), Qt::ElideRight, band.width()));
+    for (const Text &drawn : drawnTexts())
+        painter.drawText(drawn.box, drawn.flags, drawn.text);
     // The list has the focus (the tiles themselves never take it).
     const QWidget *list = parentWidget() ? parentWidget()->parentWidget() : nullptr;
     while (list && !list->focusPolicy())
         list = list->parentWidget();
     if (m_current && list && FocusRing::shows(list))
         FocusRing::paint(painter, rect());
+}
+
+QVector<DrawnTextSource::Text> SongItemWidget::drawnTexts() const
+{
+    const QRect band(kTextLeft, 0, width() - kTextBandShorter, height());
+    return {{fontMetrics().elidedText(text(), Qt::ElideRight, band.width()), band, Qt::AlignLeft | Qt::AlignVCenter}};
 }

@@ -10,6 +10,7 @@
 #include "model/LibraryProblem.h"
 #include "model/ModelMemAPI.h"
 #include "model/ResultCodes.h"
+#include "songsmf/SongListEntry.h"
 #include "tests/support/LibraryFixtures.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/support/WindowRig.h"
@@ -20,13 +21,15 @@
 #include "views/FileView.h"
 #include "views/MessageView.h"
 #include "views/PerformanceRecallView.h"
+#include "views/PerformanceSendReceiveButton.h"
 #include "views/SettingsView.h"
 #include "views/SongImportView.h"
+#include "views/SongItemWidget.h"
+#include "views/TextLabel.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QFile>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QLibraryInfo>
@@ -95,8 +98,12 @@ QStringList misfits(const QWidget *root)
         for (const DrawnTextSource::Text &drawn : source->drawnTexts()) {
             if (drawn.text.isEmpty())
                 continue;
+            // The boxes are as tall as the font's pixel size: the ascent and descent beyond it
+            // that the font keeps for accents and marks may reach past them.
+            const int spare = metrics.height() - widget->font().pixelSize();
             const QRect needed = metrics.boundingRect(drawn.box, drawn.flags, drawn.text);
-            if (!drawn.box.contains(needed))
+            if (needed.left() < drawn.box.left() || needed.right() > drawn.box.right() ||
+                needed.height() > drawn.box.height() + spare)
                 found << QStringLiteral("%1: \"%2\" needs %3x%4, has %5x%6")
                              .arg(describe(widget), drawn.text)
                              .arg(needed.width())
@@ -177,9 +184,7 @@ void TestLanguages::initTestCase()
     ImageResources::registerImages();
     // A library to show on the file pages, with one file for the save page to ask about.
     QVERIFY(QDir().mkpath(libraryFolder()));
-    QFile file(libraryFolder() + QStringLiteral("/Warm Pad.QLB"));
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(file.write(LibraryFixtures::libraryFile()) > 0);
+    QVERIFY(LibraryFixtures::writeLibrary(libraryFolder() + QStringLiteral("/Warm Pad.QLB")));
 }
 
 void TestLanguages::cleanupTestCase()
@@ -194,11 +199,14 @@ QString TestLanguages::libraryFolder() const
 
 void TestLanguages::check(const QString &language, const QWidget *window, const QStringList &data)
 {
-    const QStringList tooBig = misfits(window);
-    QVERIFY2(tooBig.isEmpty(), qPrintable(tooBig.join(QLatin1Char('\n'))));
+    // The pseudo-language is longer than any translation on purpose: it only shows what
+    // escaped translation.
     if (language == QLatin1String("pseudo")) {
-        const QStringList english = englishTexts(window, data);
+        const QStringList english = englishTexts(window, data + QStringList{QStringLiteral("Quorvane")});
         QVERIFY2(english.isEmpty(), qPrintable(english.join(QLatin1Char('\n'))));
+    } else {
+        const QStringList tooBig = misfits(window);
+        QVERIFY2(tooBig.isEmpty(), qPrintable(tooBig.join(QLatin1Char('\n'))));
     }
 }
 
@@ -226,7 +234,7 @@ void TestLanguages::textsFit()
     if (state == QLatin1String("receiving"))
         content.config.rate = 2000; // the demo performance takes about two seconds
     else if (state == QLatin1String("receive damaged"))
-        content.config.corruptChecksum = 1;
+        content.config.corruptChecksum = 2;
     else if (state == QLatin1String("link lost"))
         content.config.unplugAfterBytes = 1000;
     const bool withInstrument = state != QLatin1String("recall offline") && state != QLatin1String("setup no device");
@@ -241,6 +249,7 @@ void TestLanguages::textsFit()
         QTest::mouseClick(rig.recall()->receiveButton(), Qt::LeftButton);
         WAIT_IDLE(rig);
         QVERIFY(rig.editor->messageView()->isHidden());
+        data << rig.recall()->nameLabel()->text().trimmed();
     } else if (state == QLatin1String("receiving")) {
         QTest::mouseClick(rig.recall()->receiveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.editor->busyOverlay()->shownText().isEmpty(), kWaitMs);
@@ -252,7 +261,7 @@ void TestLanguages::textsFit()
         QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
     } else if (state.startsWith(QLatin1String("song import"))) {
         rig.tabs()->selectPage(1);
-        QTRY_VERIFY_WITH_TIMEOUT(rig.songs()->songCount() > 0, kWaitMs);
+        QTRY_VERIFY_WITH_TIMEOUT(!rig.model->songList().isEmpty() && rig.songs()->tile(0)->isVisible(), kWaitMs);
     } else if (state.startsWith(QLatin1String("setup"))) {
         rig.tabs()->selectPage(2);
         if (state == QLatin1String("setup list open"))
