@@ -1796,6 +1796,24 @@ void TestCli::machineLinesInEveryLanguage()
         QVERIFY2(translated.exitCode == 0 && english.exitCode == 0, qPrintable(arguments.first()));
         QCOMPARE(translated.out, english.out);
     }
+    // What a person reads is in the language: a failure, a usage error and the help, with the
+    // same exit codes and the file's name as it is.
+    const QString missing = m_work + QStringLiteral("/Missing.QLB");
+    const QList<QStringList> told{{QStringLiteral("info"), missing},
+                                  {QStringLiteral("send")},
+                                  {QStringLiteral("--help")}};
+    for (const QStringList &arguments : told) {
+        m_language = QStringLiteral("en");
+        const Run english = run(arguments);
+        m_language = language;
+        const Run translated = run(arguments);
+        QCOMPARE(translated.exitCode, english.exitCode);
+        const QString englishText = english.err + english.out.join(QLatin1Char('\n'));
+        const QString text = translated.err + translated.out.join(QLatin1Char('\n'));
+        QVERIFY2(!text.isEmpty() && text != englishText, qPrintable(text));
+    }
+    m_language = language;
+    QVERIFY(run({QStringLiteral("info"), missing}).err.contains(missing));
 }
 
 QTEST_GUILESS_MAIN(TestCli)

@@ -41,6 +41,8 @@ expected=(
   usr/share/man/man1/quorvane-cli.1.gz
   usr/share/doc/quorvane/copyright
   usr/share/doc/quorvane/changelog.gz
+  usr/share/quorvane/translations/quorvane_de.qm
+  usr/share/quorvane/translations/quorvane_ja.qm
 )
 icon_sizes=(16 22 24 32 48 64 128 256 512)
 for size in "${icon_sizes[@]}"; do
@@ -73,6 +75,17 @@ version=$(isolated "$root/usr/bin/quorvane" --version) || fail "quorvane --versi
 cli_version=$(isolated "$root/usr/bin/quorvane-cli" --version) || fail "quorvane-cli --version"
 version=${version#quorvane }
 [ "$cli_version" = "quorvane-cli $version" ] || fail "quorvane says $version, quorvane-cli says $cli_version"
+
+# --- the installed tool finds its translations beside it, and falls back to English -----------
+missing="$scratch/missing.QLB"
+english=$(isolated "$root/usr/bin/quorvane-cli" info "$missing" 2>&1)
+for language in de ja; do
+  translated=$(isolated env LANGUAGE=$language "$root/usr/bin/quorvane-cli" info "$missing" 2>&1)
+  [ -n "$translated" ] && [ "$translated" != "$english" ] ||
+    fail "quorvane-cli under LANGUAGE=$language says: $translated"
+done
+fallback=$(isolated env LANGUAGE=fr "$root/usr/bin/quorvane-cli" info "$missing" 2>&1)
+[ "$fallback" = "$english" ] || fail "quorvane-cli under LANGUAGE=fr says: $fallback"
 
 # --- desktop entry ------------------------------------------------------------------------------
 desktop="$root/usr/share/applications/$id.desktop"
