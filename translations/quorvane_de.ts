@@ -31,42 +31,42 @@
         <extracomment>Backup progress: %1 the step (&quot;song 12 of 40&quot;), %2 the song&apos;s name
 ----------
 %1 the backup&apos;s folder in quotes, %2 what is wrong with one of its files</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1: %2</translation>
     </message>
     <message>
         <source>Stopped. What was backed up is kept in %1; to finish it: quorvane-cli backup --resume %1</source>
         <extracomment>%1 the backup&apos;s folder in quotes</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Gestoppt. Was schon gesichert ist, liegt in %1; zum Abschließen: quorvane-cli backup --resume %1</translation>
     </message>
     <message>
         <source>The backup is incomplete; what it has is in %1, and quorvane-cli backup --resume fetches the rest.</source>
         <extracomment>%1 the backup&apos;s folder in quotes</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherung ist unvollständig; was sie enthält, liegt in %1, und quorvane-cli backup --resume holt den Rest.</translation>
     </message>
     <message>
         <source>Every file matches the manifest.</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Dateien stimmen mit dem Manifest überein.</translation>
     </message>
     <message>
         <source>No instrument online; its performance was not compared.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Instrument online; seine Performance wurde nicht verglichen.</translation>
     </message>
     <message>
         <source>The instrument&apos;s performance is not the one in the backup; blocks that differ: %1.</source>
         <extracomment>%1 the blocks&apos; addresses: &quot;31 05 00, 31 06 00&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Die Performance des Instruments ist nicht die der Sicherung; abweichende Blöcke: %1.</translation>
     </message>
     <message>
         <source>The instrument holds the backup&apos;s performance.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument enthält die Performance der Sicherung.</translation>
     </message>
     <message>
         <source>The backup %1 holds no performance.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherung %1 enthält keine Performance.</translation>
     </message>
     <message>
         <source>Restored and verified. Songs stay as they are on the instrument: the instrument takes no songs back.</source>
-        <translation type="unfinished"></translation>
+        <translation>Wiederhergestellt und geprüft. Die Songs auf dem Instrument bleiben unverändert: Das Instrument nimmt keine Songs zurück.</translation>
     </message>
 </context>
 <context>
@@ -211,7 +211,7 @@
     <message>
         <source>The backup has changed since it was made; nothing was sent. %1</source>
         <extracomment>%1 the first file that changed: &quot;songs/07 Twice.mid: changed since the backup.&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Die Sicherung wurde seit ihrer Erstellung geändert; es wurde nichts gesendet. %1</translation>
     </message>
 </context>
 <context>
@@ -233,92 +233,103 @@
     <name>CliArguments</name>
     <message>
         <source>List the device entries: INDEX&lt;TAB&gt;NAME.</source>
-        <translation type="unfinished"></translation>
+        <translation>Geräteeinträge auflisten: INDEX&lt;TAB&gt;NAME.</translation>
     </message>
     <message>
         <source>Connect and show the link state, firmware and message.</source>
-        <translation type="unfinished"></translation>
+        <translation>Verbinden; Verbindungsstatus, Firmware und Meldung zeigen.</translation>
     </message>
     <message>
         <source>Receive the instrument&apos;s performance into a new library
 file. --overwrite replaces an existing file; --verify
 receives it twice and saves it only when both agree.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Die Performance des Instruments als neue Bibliotheksdatei
+empfangen. --overwrite ersetzt eine vorhandene Datei;
+--verify empfängt zweimal, speichert nur bei Gleichheit.</translation>
     </message>
     <message>
         <source>Send the performance of a library file to the instrument;
 --verify reads it back and compares it with what was sent.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Performance einer Bibliotheksdatei ans Instrument senden;
+--verify liest sie zurück und vergleicht mit dem Gesendeten.</translation>
     </message>
     <message>
         <source>List the instrument&apos;s songs: NUMBER&lt;TAB&gt;DATE&lt;TAB&gt;NAME.
 ORDER: name (default), name-desc, date (newest first),
 date-asc, number, number-desc.</source>
         <extracomment>--help, a command&apos;s lines within 60 columns; the sort orders (name, ...) are typed as they stand</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Songs des Instruments auflisten: NUMBER&lt;TAB&gt;DATE&lt;TAB&gt;NAME.
+ORDER: name (Standard), name-desc, date (neueste zuerst),
+date-asc, number, number-desc.</translation>
     </message>
     <message>
         <source>Export a song as a Standard MIDI File into DIR
 (default: the current folder); prints the path.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Einen Song als Standard-MIDI-Datei in DIR exportieren
+(Standard: der aktuelle Ordner); gibt den Pfad aus.</translation>
     </message>
     <message>
         <source>Export every song; prints one path per line.</source>
-        <translation type="unfinished"></translation>
+        <translation>Alle Songs exportieren; gibt einen Pfad pro Zeile aus.</translation>
     </message>
     <message>
         <source>Show what a library file holds.</source>
-        <translation type="unfinished"></translation>
+        <translation>Inhalt einer Bibliotheksdatei anzeigen.</translation>
     </message>
     <message>
         <source>Convert a captured song dump into a Standard MIDI File;
 IN.syx may be - for standard input.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Einen aufgezeichneten Song-Dump in eine Standard-MIDI-Datei
+umwandeln; IN.syx kann - für die Standardeingabe sein.</translation>
     </message>
     <message>
         <source>Back up the performance and every song into a new folder
 &quot;DEVICE Backup DATE TIME&quot; in DIR (default: the current
 folder), named so only once whole; prints its path.</source>
         <extracomment>--help, a command&apos;s lines within 60 columns; the folder&apos;s name is English: &quot;DEVICE Backup DATE TIME&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Performance und alle Songs in einen neuen Ordner
+&quot;DEVICE Backup DATE TIME&quot; in DIR sichern (Standard: der
+aktuelle Ordner), erst komplett so benannt; gibt Pfad aus.</translation>
     </message>
     <message>
         <source>Fetch what a stopped or incomplete backup lacks.</source>
-        <translation type="unfinished"></translation>
+        <translation>Eine gestoppte oder unvollständige Sicherung ergänzen.</translation>
     </message>
     <message>
         <source>Check every file of a backup against its manifest and,
 with an instrument online, its performance against it.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Jede Datei einer Sicherung mit ihrem Manifest abgleichen;
+ist ein Instrument online, auch dessen Performance.</translation>
     </message>
     <message>
         <source>Send a backup&apos;s performance, read it back and compare.
 Songs cannot be written back to the instrument.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Performance einer Sicherung senden, rücklesen, vergleichen.
+Songs lassen sich nicht zurück ins Instrument schreiben.</translation>
     </message>
     <message>
         <source>no argument</source>
         <extracomment>Stands for what a command expects: &quot;&quot;-x&quot; is not an option; no argument expected&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>kein Argument</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not an option; %2 expected (put -- before it if it is meant as one). %3</source>
         <extracomment>%1 the argument as typed, %2 what the command takes there (FILE.QLB, or &quot;no argument&quot;), %3 &quot;Usage: quorvane-cli&quot; and the command&apos;s synopsis</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>&quot;%1&quot; ist keine Option; %2 erwartet (-- voranstellen, wenn es so gemeint ist). %3</translation>
     </message>
     <message>
         <source>Command-line companion for the VESPERA synthesizer.</source>
-        <translation type="unfinished"></translation>
+        <translation>Befehlszeilenprogramm zum VESPERA-Synthesizer.</translation>
     </message>
     <message>
         <source>Commands:</source>
-        <translation type="unfinished"></translation>
+        <translation>Befehle:</translation>
     </message>
     <message>
         <source>Existing files are never overwritten, except by receive --overwrite and OUT.mid, which
@@ -326,89 +337,94 @@ are replaced only once the new file is complete. A received performance is kept 
 device number 0 in its bulk dumps, as the program addresses the instrument, so that send
 takes back whatever receive saved. Put -- before an argument that starts with -.</source>
         <extracomment>--help, a paragraph of its own lines</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Vorhandene Dateien werden nie überschrieben, außer von receive --overwrite und OUT.mid,
+und erst, wenn die neue Datei vollständig ist. Eine empfangene Performance erhält in den
+Bulk-Dumps die Gerätenummer 0, mit der das Programm das Instrument anspricht, damit send
+alles annimmt, was receive gespeichert hat. -- vor Argumente setzen, die mit - beginnen.</translation>
     </message>
     <message>
         <source>Every command accepts --virtual-instrument[=FOLDER], which adds the virtual instrument
 (built-in, or with the content of FOLDER) to the device list.</source>
         <extracomment>--help, a paragraph of its own lines</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Alle Befehle kennen --virtual-instrument[=FOLDER]; damit kommt das virtuelle Instrument
+(eingebaut oder mit dem Inhalt von FOLDER) in die Geräteliste.</translation>
     </message>
     <message>
         <source>Exit status: 0 success, 1 failure (one line on standard error), 2 usage error,
 3 backup incomplete (the missing items and why on standard error), 130 interrupted.</source>
         <extracomment>--help, a paragraph of its own lines</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Exit-Status: 0 Erfolg, 1 Fehler (eine Zeile auf der Fehlerausgabe), 2 Aufruffehler,
+3 Sicherung unvollständig (was fehlt und warum, auf der Fehlerausgabe), 130 unterbrochen.</translation>
     </message>
     <message>
         <source>The device to use (default: the one chosen last in Quorvane).</source>
-        <translation type="unfinished"></translation>
+        <translation>Das zu verwendende Gerät (Standard: das zuletzt in Quorvane gewählte).</translation>
     </message>
     <message>
         <source>Order of the song list.</source>
-        <translation type="unfinished"></translation>
+        <translation>Reihenfolge der Songliste.</translation>
     </message>
     <message>
         <source>Song number in the dump (default: the first song&apos;s).</source>
-        <translation type="unfinished"></translation>
+        <translation>Songnummer im Dump (Standard: die des ersten Songs).</translation>
     </message>
     <message>
         <source>Keep the connection open.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Verbindung offen halten.</translation>
     </message>
     <message>
         <source>One of the commands above.</source>
-        <translation type="unfinished"></translation>
+        <translation>Einer der obigen Befehle.</translation>
     </message>
     <message>
         <source>export-song: every song.</source>
-        <translation type="unfinished"></translation>
+        <translation>export-song: alle Songs.</translation>
     </message>
     <message>
         <source>receive: replace an existing file.</source>
-        <translation type="unfinished"></translation>
+        <translation>receive: eine vorhandene Datei ersetzen.</translation>
     </message>
     <message>
         <source>receive: receive twice and save only when both agree.</source>
-        <translation type="unfinished"></translation>
+        <translation>receive: zweimal empfangen, nur bei Gleichheit speichern.</translation>
     </message>
     <message>
         <source>backup: finish a backup that stopped.</source>
-        <translation type="unfinished"></translation>
+        <translation>backup: eine gestoppte Sicherung abschließen.</translation>
     </message>
     <message>
         <source>No command given.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Befehl angegeben.</translation>
     </message>
     <message>
         <source>Unknown command &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannter Befehl &quot;%1&quot;.</translation>
     </message>
     <message>
         <source>The option --%1 belongs to the %2 command.</source>
         <extracomment>%1 an option&apos;s name, %2 a command&apos;s name, both as typed</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Die Option --%1 gehört zum Befehl %2.</translation>
     </message>
     <message>
         <source>The option --device needs a device name or index.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Option --device braucht einen Gerätenamen oder -index.</translation>
     </message>
     <message>
         <source>Unknown sort order &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unbekannte Sortierung &quot;%1&quot;.</translation>
     </message>
     <message>
         <source>The song number must be 0 to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Songnummer muss zwischen 0 und %1 liegen.</translation>
     </message>
     <message>
         <source>The hold time must be 0 to %1 seconds.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Haltezeit muss zwischen 0 und %1 Sekunden liegen.</translation>
     </message>
     <message>
         <source>Usage: quorvane-cli %1</source>
         <extracomment>%1 a command&apos;s synopsis as typed: &quot;convert-syx IN.syx OUT.mid [--song N]&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Aufruf: quorvane-cli %1</translation>
     </message>
 </context>
 <context>
@@ -430,25 +446,25 @@ takes back whatever receive saved. Put -- before an argument that starts with -.
     <name>Console</name>
     <message>
         <source>Interrupted.</source>
-        <translation type="unfinished"></translation>
+        <translation>Unterbrochen.</translation>
     </message>
     <message>
         <source>%1 %2</source>
         <extracomment>%1 the message (&quot;File load error.&quot;), %2 the file&apos;s name in quotes</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>%1 %2: %3</source>
         <extracomment>%1 the message (&quot;File load error.&quot;), %2 the file&apos;s name in quotes, %3 why, a sentence</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2: %3</translation>
     </message>
     <message>
         <source>There is no folder %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt keinen Ordner %1.</translation>
     </message>
     <message>
         <source>The folder %1 cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>In den Ordner %1 kann nicht geschrieben werden.</translation>
     </message>
 </context>
 <context>
@@ -470,62 +486,62 @@ takes back whatever receive saved. Put -- before an argument that starts with -.
     <message>
         <source>quorvane-cli: %1 %2</source>
         <extracomment>%1 what is wrong, a sentence; %2 &quot;Usage: quorvane-cli&quot; and the command&apos;s synopsis</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>quorvane-cli: %1 %2</translation>
     </message>
     <message>
         <source>there is no folder %1</source>
         <extracomment>Why a file cannot be written, after &quot;Cannot write &quot;song.mid&quot;: &quot;; %1 a folder in quotes</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>es gibt keinen Ordner %1</translation>
     </message>
     <message>
         <source>%1 is not a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 ist kein Ordner</translation>
     </message>
     <message>
         <source>the folder cannot be written to</source>
-        <translation type="unfinished"></translation>
+        <translation>in den Ordner kann nicht geschrieben werden</translation>
     </message>
     <message>
         <source>Cannot write %1: %2.</source>
         <extracomment>%1 the file&apos;s name in quotes, %2 why (&quot;the disk is full&quot;)</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht geschrieben werden: %2.</translation>
     </message>
     <message>
         <source>the disk is full</source>
-        <translation type="unfinished"></translation>
+        <translation>der Datenträger ist voll</translation>
     </message>
     <message>
         <source>Cannot read standard input.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Standardeingabe kann nicht gelesen werden.</translation>
     </message>
     <message>
         <source>Cannot read %1: %2.</source>
         <extracomment>%1 the file&apos;s name in quotes, %2 why (&quot;no such file&quot;)</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht gelesen werden: %2.</translation>
     </message>
     <message>
         <source>The output file name is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>Der Name der Ausgabedatei ist leer.</translation>
     </message>
     <message>
         <source>The output is the same file as the input.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Ausgabe ist dieselbe Datei wie die Eingabe.</translation>
     </message>
     <message>
         <source>No song data found for song %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Songdaten für Song %1 gefunden.</translation>
     </message>
     <message>
         <source>No song data found.</source>
-        <translation type="unfinished"></translation>
+        <translation>Keine Songdaten gefunden.</translation>
     </message>
     <message>
         <source>The song data is incomplete.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Songdaten sind unvollständig.</translation>
     </message>
     <message>
         <source>Cannot read %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht gelesen werden.</translation>
     </message>
 </context>
 <context>
@@ -613,43 +629,43 @@ takes back whatever receive saved. Put -- before an argument that starts with -.
     <name>InputFile</name>
     <message>
         <source>no such file</source>
-        <translation type="unfinished"></translation>
+        <translation>Datei nicht gefunden</translation>
     </message>
     <message>
         <source>permission denied</source>
-        <translation type="unfinished"></translation>
+        <translation>keine Berechtigung</translation>
     </message>
     <message>
         <source>a part of the path is not a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Teil des Pfades ist kein Ordner</translation>
     </message>
     <message>
         <source>too many links</source>
-        <translation type="unfinished"></translation>
+        <translation>zu viele Links</translation>
     </message>
     <message>
         <source>the name is too long</source>
-        <translation type="unfinished"></translation>
+        <translation>der Name ist zu lang</translation>
     </message>
     <message>
         <source>no file name</source>
-        <translation type="unfinished"></translation>
+        <translation>kein Dateiname</translation>
     </message>
     <message>
         <source>a folder, not a file</source>
-        <translation type="unfinished"></translation>
+        <translation>ein Ordner, keine Datei</translation>
     </message>
     <message>
         <source>not a regular file</source>
-        <translation type="unfinished"></translation>
+        <translation>keine reguläre Datei</translation>
     </message>
     <message>
         <source>too large (more than %1 MB)</source>
-        <translation type="unfinished"></translation>
+        <translation>zu groß (mehr als %1 MB)</translation>
     </message>
     <message>
         <source>too large (more than %1 kB)</source>
-        <translation type="unfinished"></translation>
+        <translation>zu groß (mehr als %1 kB)</translation>
     </message>
 </context>
 <context>
@@ -724,70 +740,70 @@ takes back whatever receive saved. Put -- before an argument that starts with -.
     <message>
         <source>The two reads differ at block %1.</source>
         <extracomment>%1 the block&apos;s address, three hex bytes: &quot;31 05 00&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Die beiden Lesevorgänge weichen bei Block %1 voneinander ab.</translation>
     </message>
     <message>
         <source>The instrument sent no performance.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument hat keine Performance gesendet.</translation>
     </message>
     <message>
         <source>%1 Give --overwrite to replace it.</source>
         <extracomment>%1 the line for the failed save: &quot;File save error. &quot;Pad.QLB&quot;: ...&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 Zum Ersetzen --overwrite angeben.</translation>
     </message>
     <message>
         <source>Sent and verified.</source>
-        <translation type="unfinished"></translation>
+        <translation>Gesendet und geprüft.</translation>
     </message>
     <message>
         <source>The performance in this file is of a protocol version that cannot be sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Performance in dieser Datei hat eine Protokollversion, die nicht gesendet werden kann.</translation>
     </message>
     <message>
         <source>The file holds no performance.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Datei enthält keine Performance.</translation>
     </message>
     <message>
         <source>The performance in this file cannot be sent to this instrument.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Performance in dieser Datei kann nicht an dieses Instrument gesendet werden.</translation>
     </message>
     <message>
         <source>The performance in this file is damaged; nothing was sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>Die Performance in dieser Datei ist beschädigt; es wurde nichts gesendet.</translation>
     </message>
     <message>
         <source>The instrument has no song %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Das Instrument hat keinen Song %1.</translation>
     </message>
     <message>
         <source>Song %1 (%2): %3</source>
         <extracomment>%1 the song&apos;s number, %2 its name, %3 why it was not exported</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Song %1 (%2): %3</translation>
     </message>
     <message>
         <source>Cannot write %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 kann nicht geschrieben werden.</translation>
     </message>
     <message>
         <source>No free file name for the song in %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein freier Dateiname für den Song in %1.</translation>
     </message>
 </context>
 <context>
     <name>InstrumentSession</name>
     <message>
         <source>Cannot create a temporary folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>Ein temporärer Ordner kann nicht angelegt werden.</translation>
     </message>
     <message>
         <source>There is no device &quot;%1&quot;; see the devices command.</source>
-        <translation type="unfinished"></translation>
+        <translation>Es gibt kein Gerät &quot;%1&quot;; siehe den Befehl devices.</translation>
     </message>
     <message numerus="yes">
         <source>Received %n bytes</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n Byte empfangen</numerusform>
+            <numerusform>%n Byte empfangen</numerusform>
         </translation>
     </message>
 </context>
@@ -1123,16 +1139,16 @@ Nicht gespeicherte Daten gehen verloren.</translation>
     <message>
         <source>The name &quot;%1&quot; cannot be used: it is not valid in the file names&apos; encoding.</source>
         <extracomment>%1 an argument&apos;s bytes, those beyond ASCII as <byte value="x0"/>HH</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>Der Name &quot;%1&quot; kann nicht verwendet werden: Er ist in der Zeichenkodierung der Dateinamen ungültig.</translation>
     </message>
     <message>
         <source>quorvane-cli: %1 See quorvane-cli --help.</source>
         <extracomment>%1 what is wrong with the command line, a sentence</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>quorvane-cli: %1 Siehe quorvane-cli --help.</translation>
     </message>
     <message>
         <source>Cannot write to standard output.</source>
-        <translation type="unfinished"></translation>
+        <translation>In die Standardausgabe kann nicht geschrieben werden.</translation>
     </message>
 </context>
 <context>
@@ -1140,7 +1156,7 @@ Nicht gespeicherte Daten gehen verloren.</translation>
     <message>
         <source>The instrument kept a different performance; blocks that differ: %1.</source>
         <extracomment>%1 the blocks&apos; addresses: &quot;31 05 00, 31 06 00&quot;</extracomment>
-        <translation type="unfinished">Das Instrument hat eine andere Performance behalten; abweichende Blöcke: %1.</translation>
+        <translation>Das Instrument hat eine andere Performance behalten; abweichende Blöcke: %1.</translation>
     </message>
 </context>
 <context>
@@ -1171,7 +1187,7 @@ Nicht gespeicherte Daten gehen verloren.</translation>
     </message>
     <message>
         <source>No Assign</source>
-        <translation type="unfinished"></translation>
+        <translation>Kein Instrument</translation>
     </message>
 </context>
 <context>
