@@ -31,42 +31,42 @@
         <extracomment>Backup progress: %1 the step (&quot;song 12 of 40&quot;), %2 the song&apos;s name
 ----------
 %1 the backup&apos;s folder in quotes, %2 what is wrong with one of its files</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1：%2</translation>
     </message>
     <message>
         <source>Stopped. What was backed up is kept in %1; to finish it: quorvane-cli backup --resume %1</source>
         <extracomment>%1 the backup&apos;s folder in quotes</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>中止しました。取得できた分は %1 にあります。完了するには：quorvane-cli backup --resume %1</translation>
     </message>
     <message>
         <source>The backup is incomplete; what it has is in %1, and quorvane-cli backup --resume fetches the rest.</source>
         <extracomment>%1 the backup&apos;s folder in quotes</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>バックアップは不完全です。取得できた分は %1 にあります。残りは quorvane-cli backup --resume で取得できます。</translation>
     </message>
     <message>
         <source>Every file matches the manifest.</source>
-        <translation type="unfinished"></translation>
+        <translation>すべてのファイルがマニフェストと一致しています。</translation>
     </message>
     <message>
         <source>No instrument online; its performance was not compared.</source>
-        <translation type="unfinished"></translation>
+        <translation>オンラインの楽器がないため、パフォーマンスは照合していません。</translation>
     </message>
     <message>
         <source>The instrument&apos;s performance is not the one in the backup; blocks that differ: %1.</source>
         <extracomment>%1 the blocks&apos; addresses: &quot;31 05 00, 31 06 00&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>楽器のパフォーマンスがバックアップのものと異なります。異なるブロック：%1。</translation>
     </message>
     <message>
         <source>The instrument holds the backup&apos;s performance.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器のパフォーマンスはバックアップのものと一致しています。</translation>
     </message>
     <message>
         <source>The backup %1 holds no performance.</source>
-        <translation type="unfinished"></translation>
+        <translation>バックアップ %1 にパフォーマンスが含まれていません。</translation>
     </message>
     <message>
         <source>Restored and verified. Songs stay as they are on the instrument: the instrument takes no songs back.</source>
-        <translation type="unfinished"></translation>
+        <translation>リストアして確認しました。ソングは楽器に書き戻せないため、楽器のソングはそのままです。</translation>
     </message>
 </context>
 <context>
@@ -209,7 +209,7 @@
     <message>
         <source>The backup has changed since it was made; nothing was sent. %1</source>
         <extracomment>%1 the first file that changed: &quot;songs/07 Twice.mid: changed since the backup.&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>バックアップは作成後に変更されているため、何も送信していません。%1</translation>
     </message>
 </context>
 <context>
@@ -231,92 +231,103 @@
     <name>CliArguments</name>
     <message>
         <source>List the device entries: INDEX&lt;TAB&gt;NAME.</source>
-        <translation type="unfinished"></translation>
+        <translation>デバイスの一覧を表示します：INDEX&lt;TAB&gt;NAME。</translation>
     </message>
     <message>
         <source>Connect and show the link state, firmware and message.</source>
-        <translation type="unfinished"></translation>
+        <translation>接続してリンク状態・ファームウェア・メッセージを表示します。</translation>
     </message>
     <message>
         <source>Receive the instrument&apos;s performance into a new library
 file. --overwrite replaces an existing file; --verify
 receives it twice and saves it only when both agree.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>楽器のパフォーマンスを新規ライブラリーファイルに受信します。
+--overwrite で既存のファイルを置き換えます。
+--verify で2回受信し、両方が一致したときだけ保存します。</translation>
     </message>
     <message>
         <source>Send the performance of a library file to the instrument;
 --verify reads it back and compares it with what was sent.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ライブラリーファイルのパフォーマンスを楽器へ送信します。
+--verify で読み出して、送信した内容と照合します。</translation>
     </message>
     <message>
         <source>List the instrument&apos;s songs: NUMBER&lt;TAB&gt;DATE&lt;TAB&gt;NAME.
 ORDER: name (default), name-desc, date (newest first),
 date-asc, number, number-desc.</source>
         <extracomment>--help, a command&apos;s lines within 60 columns; the sort orders (name, ...) are typed as they stand</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>楽器のソングを一覧表示します：NUMBER&lt;TAB&gt;DATE&lt;TAB&gt;NAME。
+ORDER：name（既定）、name-desc、date（新しい順）、
+date-asc、number、number-desc。</translation>
     </message>
     <message>
         <source>Export a song as a Standard MIDI File into DIR
 (default: the current folder); prints the path.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ソングをスタンダードMIDIファイルとしてエクスポートします。
+保存先は DIR（既定：現在のフォルダー）。パスを出力します。</translation>
     </message>
     <message>
         <source>Export every song; prints one path per line.</source>
-        <translation type="unfinished"></translation>
+        <translation>全ソングをエクスポートし、1行に1つずつパスを出力します。</translation>
     </message>
     <message>
         <source>Show what a library file holds.</source>
-        <translation type="unfinished"></translation>
+        <translation>ライブラリーファイルの内容を表示します。</translation>
     </message>
     <message>
         <source>Convert a captured song dump into a Standard MIDI File;
 IN.syx may be - for standard input.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>記録したソングダンプをスタンダードMIDIファイルに変換します。
+IN.syx に - を指定すると標準入力から読み込みます。</translation>
     </message>
     <message>
         <source>Back up the performance and every song into a new folder
 &quot;DEVICE Backup DATE TIME&quot; in DIR (default: the current
 folder), named so only once whole; prints its path.</source>
         <extracomment>--help, a command&apos;s lines within 60 columns; the folder&apos;s name is English: &quot;DEVICE Backup DATE TIME&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>パフォーマンスと全ソングを新しいフォルダーにバックアップし、
+パスを出力します。場所は DIR（既定：現在のフォルダー）。
+名前は完成した時点で「DEVICE Backup DATE TIME」になります。</translation>
     </message>
     <message>
         <source>Fetch what a stopped or incomplete backup lacks.</source>
-        <translation type="unfinished"></translation>
+        <translation>中止した、または不完全なバックアップの不足分を取得します。</translation>
     </message>
     <message>
         <source>Check every file of a backup against its manifest and,
 with an instrument online, its performance against it.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>バックアップの全ファイルをマニフェストと照合し、楽器が
+オンラインなら、そのパフォーマンスとも照合します。</translation>
     </message>
     <message>
         <source>Send a backup&apos;s performance, read it back and compare.
 Songs cannot be written back to the instrument.</source>
         <extracomment>--help, a command&apos;s lines: the program indents them; keep each within 60 columns</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>バックアップのパフォーマンスを送信し、読み出して照合します。
+ソングは楽器に書き戻せません。</translation>
     </message>
     <message>
         <source>no argument</source>
         <extracomment>Stands for what a command expects: &quot;&quot;-x&quot; is not an option; no argument expected&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>なし</translation>
     </message>
     <message>
         <source>&quot;%1&quot; is not an option; %2 expected (put -- before it if it is meant as one). %3</source>
         <extracomment>%1 the argument as typed, %2 what the command takes there (FILE.QLB, or &quot;no argument&quot;), %3 &quot;Usage: quorvane-cli&quot; and the command&apos;s synopsis</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>「%1」はオプションではありません。受け付ける引数：%2（オプションなら前に -- を付けてください）。%3</translation>
     </message>
     <message>
         <source>Command-line companion for the VESPERA synthesizer.</source>
-        <translation type="unfinished"></translation>
+        <translation>VESPERA シンセサイザー用のコマンドラインツールです。</translation>
     </message>
     <message>
         <source>Commands:</source>
-        <translation type="unfinished"></translation>
+        <translation>コマンド:</translation>
     </message>
     <message>
         <source>Existing files are never overwritten, except by receive --overwrite and OUT.mid, which
@@ -324,89 +335,94 @@ are replaced only once the new file is complete. A received performance is kept 
 device number 0 in its bulk dumps, as the program addresses the instrument, so that send
 takes back whatever receive saved. Put -- before an argument that starts with -.</source>
         <extracomment>--help, a paragraph of its own lines</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>既存のファイルは上書きしません。例外は receive --overwrite と OUT.mid で、
+いずれも新しいファイルが完成してから置き換えます。受信したパフォーマンスは、
+バルクダンプ内のデバイス番号を、このプログラムが楽器に使う 0 にして保存するため、
+receive で保存したものは send で戻せます。- で始まる引数の前には -- を付けてください。</translation>
     </message>
     <message>
         <source>Every command accepts --virtual-instrument[=FOLDER], which adds the virtual instrument
 (built-in, or with the content of FOLDER) to the device list.</source>
         <extracomment>--help, a paragraph of its own lines</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>どのコマンドも --virtual-instrument[=FOLDER] を受け付け、仮想楽器（内蔵のもの、
+または FOLDER の内容によるもの）をデバイス一覧に追加します。</translation>
     </message>
     <message>
         <source>Exit status: 0 success, 1 failure (one line on standard error), 2 usage error,
 3 backup incomplete (the missing items and why on standard error), 130 interrupted.</source>
         <extracomment>--help, a paragraph of its own lines</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>終了ステータス: 0 成功、1 失敗（標準エラーに1行）、2 使い方の誤り、
+3 バックアップが不完全（欠けた項目とその理由を標準エラーに出力）、130 中断。</translation>
     </message>
     <message>
         <source>The device to use (default: the one chosen last in Quorvane).</source>
-        <translation type="unfinished"></translation>
+        <translation>使うデバイス（既定：Quorvane で最後に選んだもの）。</translation>
     </message>
     <message>
         <source>Order of the song list.</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングリストの並び順。</translation>
     </message>
     <message>
         <source>Song number in the dump (default: the first song&apos;s).</source>
-        <translation type="unfinished"></translation>
+        <translation>ダンプ内のソング番号（既定：最初のソング）。</translation>
     </message>
     <message>
         <source>Keep the connection open.</source>
-        <translation type="unfinished"></translation>
+        <translation>接続を開いたままにします。</translation>
     </message>
     <message>
         <source>One of the commands above.</source>
-        <translation type="unfinished"></translation>
+        <translation>上記のコマンドのいずれか。</translation>
     </message>
     <message>
         <source>export-song: every song.</source>
-        <translation type="unfinished"></translation>
+        <translation>export-song：すべてのソング。</translation>
     </message>
     <message>
         <source>receive: replace an existing file.</source>
-        <translation type="unfinished"></translation>
+        <translation>receive：既存のファイルを置き換えます。</translation>
     </message>
     <message>
         <source>receive: receive twice and save only when both agree.</source>
-        <translation type="unfinished"></translation>
+        <translation>receive：2回受信し、一致したときだけ保存します。</translation>
     </message>
     <message>
         <source>backup: finish a backup that stopped.</source>
-        <translation type="unfinished"></translation>
+        <translation>backup：中止したバックアップを完了します。</translation>
     </message>
     <message>
         <source>No command given.</source>
-        <translation type="unfinished"></translation>
+        <translation>コマンドが指定されていません。</translation>
     </message>
     <message>
         <source>Unknown command &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」は不明なコマンドです。</translation>
     </message>
     <message>
         <source>The option --%1 belongs to the %2 command.</source>
         <extracomment>%1 an option&apos;s name, %2 a command&apos;s name, both as typed</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>オプション --%1 は %2 コマンド用です。</translation>
     </message>
     <message>
         <source>The option --device needs a device name or index.</source>
-        <translation type="unfinished"></translation>
+        <translation>オプション --device にはデバイス名かインデックスが必要です。</translation>
     </message>
     <message>
         <source>Unknown sort order &quot;%1&quot;.</source>
-        <translation type="unfinished"></translation>
+        <translation>「%1」は不明な並び順です。</translation>
     </message>
     <message>
         <source>The song number must be 0 to %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>ソング番号は 0～%1 で指定してください。</translation>
     </message>
     <message>
         <source>The hold time must be 0 to %1 seconds.</source>
-        <translation type="unfinished"></translation>
+        <translation>保持時間は 0～%1 秒で指定してください。</translation>
     </message>
     <message>
         <source>Usage: quorvane-cli %1</source>
         <extracomment>%1 a command&apos;s synopsis as typed: &quot;convert-syx IN.syx OUT.mid [--song N]&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>使い方: quorvane-cli %1</translation>
     </message>
 </context>
 <context>
@@ -428,25 +444,25 @@ takes back whatever receive saved. Put -- before an argument that starts with -.
     <name>Console</name>
     <message>
         <source>Interrupted.</source>
-        <translation type="unfinished"></translation>
+        <translation>中断しました。</translation>
     </message>
     <message>
         <source>%1 %2</source>
         <extracomment>%1 the message (&quot;File load error.&quot;), %2 the file&apos;s name in quotes</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2</translation>
     </message>
     <message>
         <source>%1 %2: %3</source>
         <extracomment>%1 the message (&quot;File load error.&quot;), %2 the file&apos;s name in quotes, %3 why, a sentence</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 %2：%3</translation>
     </message>
     <message>
         <source>There is no folder %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダー %1 がありません。</translation>
     </message>
     <message>
         <source>The folder %1 cannot be written to.</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダー %1 に書き込めません。</translation>
     </message>
 </context>
 <context>
@@ -468,62 +484,62 @@ takes back whatever receive saved. Put -- before an argument that starts with -.
     <message>
         <source>quorvane-cli: %1 %2</source>
         <extracomment>%1 what is wrong, a sentence; %2 &quot;Usage: quorvane-cli&quot; and the command&apos;s synopsis</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>quorvane-cli: %1 %2</translation>
     </message>
     <message>
         <source>there is no folder %1</source>
         <extracomment>Why a file cannot be written, after &quot;Cannot write &quot;song.mid&quot;: &quot;; %1 a folder in quotes</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>フォルダー %1 がありません</translation>
     </message>
     <message>
         <source>%1 is not a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 はフォルダーではありません</translation>
     </message>
     <message>
         <source>the folder cannot be written to</source>
-        <translation type="unfinished"></translation>
+        <translation>フォルダーに書き込めません</translation>
     </message>
     <message>
         <source>Cannot write %1: %2.</source>
         <extracomment>%1 the file&apos;s name in quotes, %2 why (&quot;the disk is full&quot;)</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 を書き込めません：%2。</translation>
     </message>
     <message>
         <source>the disk is full</source>
-        <translation type="unfinished"></translation>
+        <translation>ディスクがいっぱいです</translation>
     </message>
     <message>
         <source>Cannot read standard input.</source>
-        <translation type="unfinished"></translation>
+        <translation>標準入力を読み取れません。</translation>
     </message>
     <message>
         <source>Cannot read %1: %2.</source>
         <extracomment>%1 the file&apos;s name in quotes, %2 why (&quot;no such file&quot;)</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 を読み取れません：%2。</translation>
     </message>
     <message>
         <source>The output file name is empty.</source>
-        <translation type="unfinished"></translation>
+        <translation>出力ファイル名が空です。</translation>
     </message>
     <message>
         <source>The output is the same file as the input.</source>
-        <translation type="unfinished"></translation>
+        <translation>出力先が入力と同じファイルです。</translation>
     </message>
     <message>
         <source>No song data found for song %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>ソング %1 のデータが見つかりません。</translation>
     </message>
     <message>
         <source>No song data found.</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングデータが見つかりません。</translation>
     </message>
     <message>
         <source>The song data is incomplete.</source>
-        <translation type="unfinished"></translation>
+        <translation>ソングデータが不完全です。</translation>
     </message>
     <message>
         <source>Cannot read %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 を読み取れません。</translation>
     </message>
 </context>
 <context>
@@ -611,43 +627,43 @@ takes back whatever receive saved. Put -- before an argument that starts with -.
     <name>InputFile</name>
     <message>
         <source>no such file</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルがありません</translation>
     </message>
     <message>
         <source>permission denied</source>
-        <translation type="unfinished"></translation>
+        <translation>アクセス権がありません</translation>
     </message>
     <message>
         <source>a part of the path is not a folder</source>
-        <translation type="unfinished"></translation>
+        <translation>パスの途中にフォルダーでないものがあります</translation>
     </message>
     <message>
         <source>too many links</source>
-        <translation type="unfinished"></translation>
+        <translation>リンクが多すぎます</translation>
     </message>
     <message>
         <source>the name is too long</source>
-        <translation type="unfinished"></translation>
+        <translation>名前が長すぎます</translation>
     </message>
     <message>
         <source>no file name</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイル名がありません</translation>
     </message>
     <message>
         <source>a folder, not a file</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルではなくフォルダーです</translation>
     </message>
     <message>
         <source>not a regular file</source>
-        <translation type="unfinished"></translation>
+        <translation>通常のファイルではありません</translation>
     </message>
     <message>
         <source>too large (more than %1 MB)</source>
-        <translation type="unfinished"></translation>
+        <translation>大きすぎます（%1 MB 超）</translation>
     </message>
     <message>
         <source>too large (more than %1 kB)</source>
-        <translation type="unfinished"></translation>
+        <translation>大きすぎます（%1 kB 超）</translation>
     </message>
 </context>
 <context>
@@ -722,69 +738,69 @@ takes back whatever receive saved. Put -- before an argument that starts with -.
     <message>
         <source>The two reads differ at block %1.</source>
         <extracomment>%1 the block&apos;s address, three hex bytes: &quot;31 05 00&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>2回の読み出し結果がブロック %1 で異なります。</translation>
     </message>
     <message>
         <source>The instrument sent no performance.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器からパフォーマンスが送られてきませんでした。</translation>
     </message>
     <message>
         <source>%1 Give --overwrite to replace it.</source>
         <extracomment>%1 the line for the failed save: &quot;File save error. &quot;Pad.QLB&quot;: ...&quot;</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>%1 置き換えるには --overwrite を指定してください。</translation>
     </message>
     <message>
         <source>Sent and verified.</source>
-        <translation type="unfinished"></translation>
+        <translation>送信して確認しました。</translation>
     </message>
     <message>
         <source>The performance in this file is of a protocol version that cannot be sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>このファイルのパフォーマンスは、送信できないプロトコルバージョンのものです。</translation>
     </message>
     <message>
         <source>The file holds no performance.</source>
-        <translation type="unfinished"></translation>
+        <translation>ファイルにパフォーマンスが含まれていません。</translation>
     </message>
     <message>
         <source>The performance in this file cannot be sent to this instrument.</source>
-        <translation type="unfinished"></translation>
+        <translation>このファイルのパフォーマンスは、この楽器に送信できません。</translation>
     </message>
     <message>
         <source>The performance in this file is damaged; nothing was sent.</source>
-        <translation type="unfinished"></translation>
+        <translation>このファイルのパフォーマンスは壊れているため、何も送信していません。</translation>
     </message>
     <message>
         <source>The instrument has no song %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>楽器にソング %1 はありません。</translation>
     </message>
     <message>
         <source>Song %1 (%2): %3</source>
         <extracomment>%1 the song&apos;s number, %2 its name, %3 why it was not exported</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>ソング %1（%2）：%3</translation>
     </message>
     <message>
         <source>Cannot write %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 を書き込めません。</translation>
     </message>
     <message>
         <source>No free file name for the song in %1.</source>
-        <translation type="unfinished"></translation>
+        <translation>%1 には、このソングに使えるファイル名が残っていません。</translation>
     </message>
 </context>
 <context>
     <name>InstrumentSession</name>
     <message>
         <source>Cannot create a temporary folder.</source>
-        <translation type="unfinished"></translation>
+        <translation>一時フォルダーを作成できません。</translation>
     </message>
     <message>
         <source>There is no device &quot;%1&quot;; see the devices command.</source>
-        <translation type="unfinished"></translation>
+        <translation>デバイス「%1」はありません。devices コマンドで確認してください。</translation>
     </message>
     <message numerus="yes">
         <source>Received %n bytes</source>
-        <translation type="unfinished">
-            <numerusform></numerusform>
+        <translation>
+            <numerusform>%n バイト受信済み</numerusform>
         </translation>
     </message>
 </context>
@@ -1120,16 +1136,16 @@ Unsaved data will be lost.</source>
     <message>
         <source>The name &quot;%1&quot; cannot be used: it is not valid in the file names&apos; encoding.</source>
         <extracomment>%1 an argument&apos;s bytes, those beyond ASCII as <byte value="x0"/>HH</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>名前「%1」は使用できません：ファイル名の文字コードとして正しくありません。</translation>
     </message>
     <message>
         <source>quorvane-cli: %1 See quorvane-cli --help.</source>
         <extracomment>%1 what is wrong with the command line, a sentence</extracomment>
-        <translation type="unfinished"></translation>
+        <translation>quorvane-cli: %1 詳しくは quorvane-cli --help を参照してください。</translation>
     </message>
     <message>
         <source>Cannot write to standard output.</source>
-        <translation type="unfinished"></translation>
+        <translation>標準出力に書き込めません。</translation>
     </message>
 </context>
 <context>
@@ -1137,7 +1153,7 @@ Unsaved data will be lost.</source>
     <message>
         <source>The instrument kept a different performance; blocks that differ: %1.</source>
         <extracomment>%1 the blocks&apos; addresses: &quot;31 05 00, 31 06 00&quot;</extracomment>
-        <translation type="unfinished">楽器に残ったパフォーマンスが送信したものと異なります。異なるブロック：%1。</translation>
+        <translation>楽器に残ったパフォーマンスが送信したものと異なります。異なるブロック：%1。</translation>
     </message>
 </context>
 <context>
@@ -1168,7 +1184,7 @@ Unsaved data will be lost.</source>
     </message>
     <message>
         <source>No Assign</source>
-        <translation type="unfinished"></translation>
+        <translation>割り当てなし</translation>
     </message>
 </context>
 <context>
