@@ -1,12 +1,12 @@
 #include "model/InstrumentBackup.h"
 
+#include "model/BackupFolder.h"
 #include "model/CommunicationState.h"
 #include "model/DisplayText.h"
 #include "model/LibraryFile.h"
 #include "model/LibraryProblemText.h"
 #include "model/ModelMemAPI.h"
 #include "model/ParamIds.h"
-#include "model/BackupFolder.h"
 #include "model/ReadComparison.h"
 #include "model/ResultCodes.h"
 #include "protocol/ModelCommunicationManager.h"
@@ -24,6 +24,7 @@ const QString kLibraryKey = QLatin1String(BackupFolder::kLibraryKey);
 const QString kPerformanceKey = QStringLiteral("performance");
 const QString kPerformanceMissingKey = QStringLiteral("performanceMissing");
 const QString kSongCountKey = QStringLiteral("songCount");
+const QString kSongListMissingKey = QStringLiteral("songListMissing");
 
 // The link's changes start the next step at once; this looks again in case none comes (a link
 // that does not come back).
@@ -345,6 +346,7 @@ void InstrumentBackup::transferEnded(int result)
         m_listed = true;
         m_songs = m_model->songList();
         m_folder.info().insert(kSongCountKey, int(m_songs.size()));
+        m_folder.info().remove(kSongListMissingKey);
         break;
     case Step::Song: {
         const QString cause = keepSong(m_songs.at(m_songIndex));
@@ -369,6 +371,8 @@ void InstrumentBackup::itemFailed(const QString &cause)
         m_missing << tr("performance: %1").arg(cause);
         break;
     case Step::SongList:
+        // Without the list no song is named: the manifest says why.
+        m_folder.info().insert(kSongListMissingKey, cause);
         m_missing << tr("song list: %1").arg(cause);
         break;
     case Step::Song: {

@@ -1,5 +1,10 @@
 #include "desktop/ProgramIdentity.h"
+#include "instrument/VirtualInstrument.h"
+#include "instrument/VirtualInstrumentDriver.h"
+#include "model/BackupFolder.h"
+#include "model/CommunicationState.h"
 #include "model/DisplayText.h"
+#include "model/InstrumentBackup.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ResultCodes.h"
@@ -8,7 +13,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonObject>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -108,6 +115,7 @@ private slots:
     void unreadableSettingsLinesAreKept();
     void performanceSummary();
     void forwardingWithoutManager();
+    void backupWithoutSongListSaysWhy();
 
 private:
     TestEnvironment m_environment;
@@ -732,6 +740,52 @@ void TestModel::forwardingWithoutManager()
     QVERIFY(view.calls.contains(QStringLiteral("selected")));
     QCOMPARE(model->getIntCurrent(kStatusMessageResult), int(kStatusPortFailed));
     model->removeAssistant(&view);
+}
+
+// A backup whose song list fails names no song, so its manifest says why; a resume that gets
+// the list drops the cause.
+void TestModel::backupWithoutSongListSaysWhy()
+{
+    auto driver = std::make_unique<VirtualInstrumentDriver>(VirtualInstrumentContent::builtIn());
+    VirtualInstrument &instrument = driver->instrument();
+    ModelMemAPI model(std::move(driver));
+    model.completeRegistration();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        model.connectionState() == kOnline && model.communicationState() == kCommunicationIdle, 10000);
+    QTemporaryDir parent(m_environment.filePath(QStringLiteral("backup-XXXXXX")));
+    QVERIFY(parent.isValid());
+
+    qRegisterMetaType<InstrumentBackup::Outcome>();
+    InstrumentBackup backup(&model);
+    QSignalSpy finished(&backup, &InstrumentBackup::finished);
+    bool struck = false;
+    connect(&backup, &InstrumentBackup::progress, this, [&](const QString &step) {
+        // The list's answer is the next bulk dump once its step begins.
+        if (step == QLatin1String("song list") && !struck) {
+            struck = true;
+            instrument.corruptBulkDumpFromNow(1);
+        }
+    });
+    QVERIFY2(backup.start(parent.path()), qPrintable(backup.errorString()));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.at(0).at(0).value<InstrumentBackup::Outcome>(), InstrumentBackup::Incomplete);
+    QVERIFY(backup.path().endsWith(QLatin1String(BackupFolder::kPartialSuffix)));
+    QJsonObject manifest;
+    QString error;
+    QVERIFY2(BackupFolder::readManifest(backup.path(), &manifest, &error), qPrintable(error));
+    QVERIFY(!manifest.contains(QStringLiteral("songCount")));
+    QVERIFY2(!manifest.value(QStringLiteral("songListMissing")).toString().isEmpty(),
+             qPrintable(backup.missing().join(QLatin1Char('\n'))));
+
+    QTRY_VERIFY_WITH_TIMEOUT(
+        model.connectionState() == kOnline && model.communicationState() == kCommunicationIdle, 10000);
+    const QString partial = backup.path();
+    QVERIFY2(backup.resume(partial), qPrintable(backup.errorString()));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.at(1).at(0).value<InstrumentBackup::Outcome>(), InstrumentBackup::Complete);
+    QVERIFY2(BackupFolder::readManifest(backup.path(), &manifest, &error), qPrintable(error));
+    QVERIFY(manifest.contains(QStringLiteral("songCount")));
+    QVERIFY(!manifest.contains(QStringLiteral("songListMissing")));
 }
 
 QTEST_GUILESS_MAIN(TestModel)

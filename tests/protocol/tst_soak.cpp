@@ -1,9 +1,12 @@
 // A seeded fault soak: the model and its communication manager talk to a virtual instrument
-// that injects faults on a seeded schedule, through random transfers one after the other, as
-// fast as they go. After each transfer: a success carries exactly the instrument's bytes; a
-// failure names one cause, and that cause is true to a fault the instrument logged; nothing
-// outlasts its bound; the link comes back Online; at the end threads, descriptors and memory
-// are where they were after the warm-up.
+// that injects faults on a seeded schedule, through random transfers and whole-instrument
+// backups one after the other, as fast as they go. After each transfer: a success carries
+// exactly the instrument's bytes; a failure names one cause, and that cause is true to a fault
+// the instrument logged. After each backup: a complete one holds the instrument's bytes and
+// verifies; an unfinished one keeps its ".partial" name and says why each missing item is
+// missing, every cause true to a fault logged meanwhile. Nothing outlasts its bound; the link
+// comes back Online; at the end threads, descriptors and memory are where they were after the
+// warm-up.
 //
 //   tst_soak                                  the fixed seeds, about a minute in all
 //   tst_soak --minutes 30 [--seed S]          one seed (a fresh one unless given) for longer
@@ -16,10 +19,16 @@
 #include "instrument/InjectedFault.h"
 #include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentDriver.h"
+#include "model/BackupFolder.h"
 #include "model/CommunicationState.h"
+#include "model/InstrumentBackup.h"
+#include "model/LibraryFile.h"
+#include "model/LibraryProblem.h"
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
+#include "model/ParamIds.h"
 #include "model/ResultCodes.h"
+#include "protocol/InstrumentMessages.h"
 #include "protocol/InstrumentProtocol.h"
 #include "protocol/ModelCommunicationManager.h"
 #include "songsmf/SongListEntry.h"
@@ -32,6 +41,9 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +75,14 @@ constexpr int kSlackMs = 3000;
 // A fault logged this long before the window still counts: its bytes may still be in the
 // link's rings when the next transfer starts.
 constexpr int kInFlightMs = 200;
+// A backup waits this long for the link to be ready before it counts an item missing.
+constexpr int kBackupLinkWaitMs = 3000;
+// The share of operations, in percent, that are backups: drawn apart, so the transfers keep
+// their shares among themselves.
+constexpr int kBackupPercent = 6;
+// Half the backups meet faults at this fraction of the rate, so that complete ones are checked
+// too.
+constexpr double kGentleBackupDivisor = 20;
 // Resources are measured once the run has warmed up (every kind of transfer done, rings and
 // buffers at their size) and again at its end, each time as the highest of kSamples samples
 // taken between transfers: a port closed and opened again stops and starts threads of its own
@@ -142,8 +162,8 @@ quint32 causesOf(InjectedFault::Kind kind)
     return 0;
 }
 
-enum class Operation { Receive, Send, SongList, SongExport };
-constexpr int kOperations = 4;
+enum class Operation { Receive, Send, SongList, SongExport, Backup };
+constexpr int kOperations = 5;
 
 const char *operationName(Operation operation)
 {
@@ -156,6 +176,8 @@ const char *operationName(Operation operation)
         return "song-list";
     case Operation::SongExport:
         return "song-export";
+    case Operation::Backup:
+        return "backup";
     }
     return "?";
 }
@@ -215,6 +237,9 @@ public:
     int idleFailureCause = 0;
     ModelMemAPI *model = nullptr;
     bool transferRunning = false;
+    // While a backup runs: the cause of each failure it announced.
+    bool collectingCauses = false;
+    QVector<int> causes;
 
     // The latest announcements, oldest first, for a report.
     QVector<QPair<qint64, QString>> history;
@@ -223,6 +248,8 @@ public:
     void communicationStateChanged(int state) override { poke(QStringLiteral("state %1").arg(state)); }
     void communicationResultChanged(int result) override
     {
+        if (collectingCauses && ResultCodes::isLinkFailure(result))
+            causes.append(model->manager() ? int(model->manager()->lastFailureCause()) : 0);
         if (!transferRunning && ResultCodes::isLinkFailure(result)) {
             ++failuresWhileIdle;
             idleFailureMs = InjectedFault::nowMs();
@@ -267,6 +294,10 @@ struct Tally
     std::array<qint64, kOperations> successes{};
     std::array<qint64, kCauses> failures{};
     std::array<qint64, kOperations> longestMs{};
+    // Backups that ended Complete count as successes; these are the others.
+    qint64 backupsIncomplete = 0;
+    qint64 backupsFailed = 0;
+    qint64 backupItemsMissing = 0;
     qint64 refusedStarts = 0;
     qint64 recoveries = 0;
     qint64 longestRecoveryMs = 0;
@@ -276,8 +307,9 @@ struct Tally
 class SoakRun
 {
 public:
-    SoakRun(const Options &options, quint32 seed, qint64 budgetMs)
-        : m_options(options), m_seed(seed), m_budgetMs(budgetMs)
+    // Backups are made in fresh folders below scratch.
+    SoakRun(const Options &options, quint32 seed, qint64 budgetMs, const QString &scratch)
+        : m_options(options), m_seed(seed), m_budgetMs(budgetMs), m_scratch(scratch)
     {
     }
     ~SoakRun()
@@ -292,12 +324,22 @@ public:
 private:
     bool setUp(QString *report);
     bool operation(qint64 index, QString *report);
+    bool backup(qint64 index, quint32 chaosSeed, double rate, QString *report);
     // Brings the link Online and idle, choosing the instrument again once it is back after an
     // unplug, as its user would.
     bool ensureOnline(QString *why);
     template <typename Done> bool waitFor(Done done, int boundMs);
+    // False, with *report, when a failure was announced while nothing ran.
+    bool quietWhileIdle(qint64 index, Operation kind, const QVector<InjectedFault> &faults, qint64 startMs,
+                        QString *report);
     bool check(Operation operation, int songNumber, const QByteArray &sent,
                const QVector<InjectedFault> &faults, QString *why);
+    bool checkBackup(const InstrumentBackup &backup, InstrumentBackup::Outcome outcome,
+                     const QVector<int> &causes, const QVector<InjectedFault> &faults, QString *why);
+    bool checkBackupFiles(const QString &folder, bool whole, const QVector<InjectedFault> &faults,
+                          QString *why);
+    // Whether a performance read is the instrument's, less any of the blocks lost meanwhile.
+    bool isInstrumentPerformance(const QByteArray &read, const QVector<InjectedFault> &faults);
     QVector<InjectedFault> faultsBetween(qint64 fromMs, qint64 toMs);
     static QString describe(const QVector<InjectedFault> &faults, qint64 originMs);
     QString violation(qint64 index, Operation operation, const QVector<InjectedFault> &faults,
@@ -311,12 +353,14 @@ private:
     const Options m_options;
     const quint32 m_seed;
     const qint64 m_budgetMs;
+    const QString m_scratch;
     VirtualInstrument *m_instrument = nullptr;
     std::unique_ptr<ModelMemAPI> m_model;
     Recorder m_view;
     QString m_instrumentName;
     QVector<StoredSong> m_songs;
     QMap<int, QByteArray> m_songFiles; // what the converter makes of each song's data
+    QMap<int, QByteArray> m_songDumps; // each song's bulk dump as the instrument sends it
     quint64 m_nextFault = 0;
     QVector<InjectedFault> m_recentFaults;
     std::array<quint64, InjectedFault::kKinds> m_faultsBefore{};
@@ -355,6 +399,15 @@ bool SoakRun::setUp(QString *report)
             return false;
         }
         m_songFiles.insert(song.number, file.readAll());
+    }
+    // Asked of an instrument of its own: the soak's one has faults switched on.
+    VirtualInstrument holder(content);
+    for (const StoredSong &song : qAsConst(m_songs)) {
+        QByteArray dump;
+        for (const QByteArray &message :
+             holder.answer(InstrumentMessages::dumpRequest(songDataAddress(quint8(song.number)))))
+            dump += message;
+        m_songDumps.insert(song.number, dump);
     }
 
     auto driver = std::make_unique<VirtualInstrumentDriver>(content);
@@ -548,6 +601,13 @@ bool SoakRun::operation(qint64 index, QString *report)
         sent = buildPerformance(QByteArray("Soak ") + QByteArray::number(index), blocks, bytes);
     }
     const quint32 chaosSeed = std::uniform_int_distribution<quint32>()(random);
+    // Drawn last: the transfers keep the draws they had.
+    if (std::uniform_int_distribution<int>(0, 99)(random) < kBackupPercent) {
+        // A backup makes dozens of transfers: at the full rate hardly one would be complete.
+        const bool gentle = std::uniform_int_distribution<int>(0, 1)(random) == 1;
+        return backup(index, chaosSeed, gentle ? m_options.rate / kGentleBackupDivisor : m_options.rate,
+                      report);
+    }
 
     QString why;
     bool started = false;
@@ -576,6 +636,8 @@ bool SoakRun::operation(qint64 index, QString *report)
             break;
         case Operation::SongExport:
             started = m_model->requestSongData(songNumber);
+            break;
+        case Operation::Backup:
             break;
         }
         if (!started) {
@@ -623,17 +685,336 @@ bool SoakRun::operation(qint64 index, QString *report)
         *report = violation(index, kind, faults, startMs, why);
         return false;
     }
-    if (m_view.failuresWhileIdle > 0) {
+    return quietWhileIdle(index, kind, faults, startMs, report);
+}
+
+bool SoakRun::quietWhileIdle(qint64 index, Operation kind, const QVector<InjectedFault> &faults,
+                             qint64 startMs, QString *report)
+{
+    if (m_view.failuresWhileIdle == 0)
+        return true;
+    *report = violation(index, kind, faults, startMs,
+                        QStringLiteral("a failure (cause %1) was announced at %2 ms while no transfer ran; "
+                                       "the link said: %3")
+                            .arg(QLatin1String(causeName(m_view.idleFailureCause)))
+                            .arg(m_view.idleFailureMs - startMs)
+                            .arg(m_view.recent(startMs)));
+    return false;
+}
+
+bool SoakRun::backup(qint64 index, quint32 chaosSeed, double rate, QString *report)
+{
+    const Operation kind = Operation::Backup;
+    QTemporaryDir parent(QDir(m_scratch).filePath(QStringLiteral("backup-XXXXXX")));
+    if (!parent.isValid()) {
+        *report = violation(index, kind, {}, InjectedFault::nowMs(),
+                            QStringLiteral("no folder to back up into: %1").arg(parent.errorString()));
+        return false;
+    }
+    InstrumentBackup backup(m_model.get());
+    bool ended = false;
+    InstrumentBackup::Outcome outcome = InstrumentBackup::Failed;
+    QObject::connect(&backup, &InstrumentBackup::finished, [&](InstrumentBackup::Outcome result) {
+        outcome = result;
+        ended = true;
+        if (m_view.wake)
+            m_view.wake();
+    });
+
+    QString why;
+    bool started = false;
+    qint64 startMs = 0;
+    for (int attempt = 0; attempt < 20 && !started; ++attempt) {
+        if (!ensureOnline(&why)) {
+            *report = violation(index, kind, faultsBetween(m_previousEndMs, InjectedFault::nowMs()),
+                                m_previousEndMs, why);
+            return false;
+        }
+        m_instrument->setChaos(chaosSeed, rate);
+        startMs = InjectedFault::nowMs();
+        m_view.transferRunning = true;
+        m_view.causes.clear();
+        m_view.collectingCauses = true;
+        started = backup.start(parent.path());
+        if (!started) {
+            // As with a transfer: the link left Online in between.
+            m_view.transferRunning = false;
+            m_view.collectingCauses = false;
+            ++m_tally.refusedStarts;
+        }
+    }
+    if (!started) {
         *report =
-            violation(index, kind, faults, startMs,
-                      QStringLiteral("a failure (cause %1) was announced at %2 ms while no transfer ran; "
-                                     "the link said: %3")
-                          .arg(QLatin1String(causeName(m_view.idleFailureCause)))
-                          .arg(m_view.idleFailureMs - startMs)
-                          .arg(m_view.recent(startMs)));
+            violation(index, kind, faultsBetween(m_previousEndMs, InjectedFault::nowMs()), m_previousEndMs,
+                      QStringLiteral("the link was Online and idle, yet the backup would not start: %1")
+                          .arg(backup.errorString()));
+        return false;
+    }
+
+    // Each item (two reads of the performance, the list, every song) within its watchdog and
+    // the backup's wait for the link; anything beyond that hangs.
+    const qint64 items = m_songs.size() + 3;
+    const qint64 hangMs = items * (Manager::kReceiveTimeoutMs + kBackupLinkWaitMs + kSlackMs) + kHangMs;
+    const bool finished = waitFor([&ended] { return ended; }, int(hangMs));
+    const qint64 endMs = InjectedFault::nowMs();
+    m_view.transferRunning = false;
+    m_view.collectingCauses = false;
+    const QVector<int> causes = m_view.causes;
+    const QVector<InjectedFault> faults = faultsBetween(m_previousEndMs - kInFlightMs, endMs);
+    m_previousEndMs = endMs;
+    if (!finished) {
+        *report =
+            violation(index, kind, faults, startMs, QStringLiteral("still running after %1 ms").arg(hangMs));
+        return false;
+    }
+
+    const qint64 durationMs = endMs - startMs;
+    const int k = int(kind);
+    ++m_tally.operations;
+    ++m_tally.byOperation[k];
+    m_tally.longestMs[k] = qMax(m_tally.longestMs[k], durationMs);
+
+    // The bound: each item's watchdog with slack, a wait for the link after each failure and
+    // before the first item, and whatever the faults held the answers back.
+    qint64 boundMs = items * (Manager::kReceiveTimeoutMs + kSlackMs) +
+                     (backup.missing().size() + causes.size() + 1) * kBackupLinkWaitMs;
+    for (const InjectedFault &fault : faults)
+        boundMs += fault.endMs - fault.startMs;
+    if (durationMs > boundMs) {
+        *report = violation(
+            index, kind, faults, startMs,
+            QStringLiteral("took %1 ms, more than its bound of %2 ms").arg(durationMs).arg(boundMs));
+        return false;
+    }
+    if (!checkBackup(backup, outcome, causes, faults, &why)) {
+        *report = violation(index, kind, faults, startMs, why);
+        return false;
+    }
+    return quietWhileIdle(index, kind, faults, startMs, report);
+}
+
+bool SoakRun::checkBackup(const InstrumentBackup &backup, InstrumentBackup::Outcome outcome,
+                          const QVector<int> &causes, const QVector<InjectedFault> &faults, QString *why)
+{
+    // Every transfer of it that failed, failed for a fault logged meanwhile.
+    quint32 allowed = 0;
+    for (const InjectedFault &fault : faults)
+        allowed |= causesOf(fault.kind);
+    for (const int cause : causes) {
+        if (cause <= Manager::kNoCause || cause >= kCauses) {
+            *why = QStringLiteral("one of its transfers failed without a cause");
+            return false;
+        }
+        ++m_tally.failures[cause];
+        if ((allowed & (quint32(1) << cause)) == 0) {
+            *why = QStringLiteral("one of its transfers failed with cause %1, which no fault logged "
+                                  "meanwhile explains")
+                       .arg(QLatin1String(causeName(cause)));
+            return false;
+        }
+    }
+    const QString missing = backup.missing().join(QStringLiteral("; "));
+    m_tally.backupItemsMissing += backup.missing().size();
+    const QString folder = backup.path();
+    switch (outcome) {
+    case InstrumentBackup::Stopped:
+        *why = QStringLiteral("stopped, though nothing cancelled it");
+        return false;
+    case InstrumentBackup::Failed:
+        ++m_tally.backupsFailed;
+        if (backup.errorString().isEmpty()) {
+            *why = QStringLiteral("failed without saying why");
+            return false;
+        }
+        if (faults.isEmpty()) {
+            *why = QStringLiteral("failed (%1) with no fault logged meanwhile").arg(backup.errorString());
+            return false;
+        }
+        return true;
+    case InstrumentBackup::Complete: {
+        if (!causes.isEmpty() || !backup.missing().isEmpty()) {
+            *why = QStringLiteral("complete, though %1 of its transfers failed and it misses: %2")
+                       .arg(causes.size())
+                       .arg(missing);
+            return false;
+        }
+        if (folder.endsWith(QLatin1String(BackupFolder::kPartialSuffix)) || !QFileInfo(folder).isDir()) {
+            *why = QStringLiteral("complete, but its folder is \"%1\"").arg(folder);
+            return false;
+        }
+        QStringList problems;
+        if (!BackupFolder::verify(folder, &problems)) {
+            *why = QStringLiteral("complete, but it does not verify: %1")
+                       .arg(problems.join(QStringLiteral(" ")));
+            return false;
+        }
+        if (!checkBackupFiles(folder, true, faults, why))
+            return false;
+        ++m_tally.successes[int(Operation::Backup)];
+        return true;
+    }
+    case InstrumentBackup::Incomplete:
+        break;
+    }
+    ++m_tally.backupsIncomplete;
+    QString whole = folder;
+    whole.chop(int(qstrlen(BackupFolder::kPartialSuffix)));
+    if (!folder.endsWith(QLatin1String(BackupFolder::kPartialSuffix)) || !QFileInfo(folder).isDir() ||
+        QFileInfo::exists(whole)) {
+        *why = QStringLiteral("incomplete, but its folder is \"%1\"").arg(folder);
+        return false;
+    }
+    if (backup.missing().isEmpty()) {
+        *why = QStringLiteral("incomplete, yet it names nothing missing");
+        return false;
+    }
+    for (const QString &line : backup.missing()) {
+        if (line.section(QStringLiteral(": "), 1).trimmed().isEmpty()) {
+            *why = QStringLiteral("incomplete, and \"%1\" says no cause").arg(line);
+            return false;
+        }
+    }
+    if (faults.isEmpty()) {
+        *why = QStringLiteral("incomplete (%1) with no fault logged meanwhile").arg(missing);
+        return false;
+    }
+    // What it kept matches its manifest, ready for a resume: the one problem is that it is not
+    // complete.
+    QStringList problems;
+    BackupFolder::verify(folder, &problems);
+    if (problems.size() != 1) {
+        *why = QStringLiteral("incomplete, and its files do not match its manifest: %1")
+                   .arg(problems.join(QStringLiteral(" ")));
+        return false;
+    }
+    if (!checkBackupFiles(folder, false, faults, why)) {
+        *why += QStringLiteral(" (it misses: %1)").arg(missing);
         return false;
     }
     return true;
+}
+
+bool SoakRun::checkBackupFiles(const QString &folder, bool whole, const QVector<InjectedFault> &faults,
+                               QString *why)
+{
+    QJsonObject manifest;
+    QString error;
+    if (!BackupFolder::readManifest(folder, &manifest, &error)) {
+        *why = error;
+        return false;
+    }
+    if (manifest.value(QStringLiteral("complete")).toBool() != whole) {
+        *why =
+            QStringLiteral("its manifest calls it %1").arg(QLatin1String(whole ? "incomplete" : "complete"));
+        return false;
+    }
+    const auto readAll = [&folder](const QString &name) {
+        QFile file(QDir(folder).filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+
+    const QString library = manifest.value(QLatin1String(BackupFolder::kLibraryKey)).toString();
+    if (library.isEmpty()) {
+        if (whole || manifest.value(QStringLiteral("performanceMissing")).toString().isEmpty()) {
+            *why = QStringLiteral("its manifest names no performance, and no cause for that");
+            return false;
+        }
+    } else {
+        const QByteArray syx = readAll(QLatin1String(BackupFolder::kPerformanceSyx));
+        if (!isInstrumentPerformance(syx, faults)) {
+            *why = QStringLiteral("%1 holds %2 bytes that are not the instrument's %3")
+                       .arg(QLatin1String(BackupFolder::kPerformanceSyx))
+                       .arg(syx.size())
+                       .arg(m_instrument->performance().size());
+            return false;
+        }
+        QFile file(QDir(folder).filePath(library));
+        QByteArray records;
+        LibraryProblem problem = LibraryProblem::None;
+        if (!file.open(QIODevice::ReadOnly) || !LibraryFile::read(file, &records, &problem)) {
+            *why = QStringLiteral("its library file \"%1\" does not load (problem %2)")
+                       .arg(library)
+                       .arg(int(problem));
+            return false;
+        }
+        const QByteArray kept =
+            LibraryFile::decodeRecords(records).value(kPerformanceEditBufferData).toString().toLatin1();
+        if (kept != syx) {
+            *why = QStringLiteral("its library file \"%1\" holds another performance than %2")
+                       .arg(library, QLatin1String(BackupFolder::kPerformanceSyx));
+            return false;
+        }
+    }
+
+    if (!manifest.contains(QStringLiteral("songCount"))) {
+        if (whole || manifest.value(QStringLiteral("songListMissing")).toString().isEmpty()) {
+            *why = QStringLiteral("its manifest holds no song list, and no cause for that");
+            return false;
+        }
+        return true;
+    }
+    const int songCount = manifest.value(QStringLiteral("songCount")).toInt();
+    if (songCount != m_songs.size()) {
+        *why = QStringLiteral("its manifest counts %1 songs; the instrument holds %2")
+                   .arg(songCount)
+                   .arg(m_songs.size());
+        return false;
+    }
+    // Every song of the list is named, with its files or why it is missing.
+    QMap<int, QJsonObject> named;
+    for (const QJsonValue &value : manifest.value(QStringLiteral("songs")).toArray())
+        named.insert(value.toObject().value(QStringLiteral("number")).toInt(), value.toObject());
+    for (const StoredSong &stored : qAsConst(m_songs)) {
+        const QJsonObject song = named.value(stored.number);
+        const QStringList files = song.value(QStringLiteral("files")).toVariant().toStringList();
+        if (files.isEmpty()) {
+            const QString cause = song.value(QStringLiteral("missing")).toString();
+            if (whole || cause.isEmpty()) {
+                *why = QStringLiteral("song %1 is not in it (%2)")
+                           .arg(stored.number)
+                           .arg(cause.isEmpty() ? QStringLiteral("no cause named") : cause);
+                return false;
+            }
+            continue;
+        }
+        for (const QString &name : files) {
+            const QByteArray expected = name.endsWith(QLatin1String(".mid"))
+                                            ? m_songFiles.value(stored.number)
+                                            : m_songDumps.value(stored.number);
+            if (readAll(name) != expected) {
+                *why = QStringLiteral("%1 is not song %2 as the instrument holds it")
+                           .arg(name)
+                           .arg(stored.number);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool SoakRun::isInstrumentPerformance(const QByteArray &read, const QVector<InjectedFault> &faults)
+{
+    // The protocol has no block count: a performance block other than the name block that was
+    // lost without a trace goes unnoticed. The performance may lack any of the blocks lost
+    // meanwhile (the same bytes may have been lost from an earlier answer), and nothing else.
+    const QByteArray whole = m_instrument->performance();
+    QVector<QByteArray> lost;
+    for (const InjectedFault &fault : faults) {
+        if (fault.kind == InjectedFault::LostSilently && !fault.message.isEmpty() &&
+            whole.contains(fault.message) && lost.size() < 10)
+            lost.append(fault.message);
+    }
+    bool matches = false;
+    for (quint32 subset = 0; !matches && subset < (quint32(1) << lost.size()); ++subset) {
+        QByteArray expected = whole;
+        for (int i = 0; i < lost.size(); ++i) {
+            const int at = (subset >> i) & 1 ? expected.indexOf(lost[i]) : -1;
+            if (at >= 0)
+                expected.remove(at, lost[i].size());
+        }
+        matches = read == expected;
+    }
+    return matches;
 }
 
 bool SoakRun::check(Operation operation, int songNumber, const QByteArray &sent,
@@ -645,32 +1026,11 @@ bool SoakRun::check(Operation operation, int songNumber, const QByteArray &sent,
         ++m_tally.successes[int(operation)];
         switch (operation) {
         case Operation::Receive: {
-            // The protocol has no block count: a performance block other than the name block
-            // that was lost without a trace goes unnoticed. The performance may lack any of the
-            // blocks lost meanwhile (the same bytes may have been lost from an earlier answer),
-            // and nothing else.
-            const QByteArray whole = m_instrument->performance();
-            QVector<QByteArray> lost;
-            for (const InjectedFault &fault : faults) {
-                if (fault.kind == InjectedFault::LostSilently && !fault.message.isEmpty() &&
-                    whole.contains(fault.message) && lost.size() < 10)
-                    lost.append(fault.message);
-            }
             const QByteArray received = m_model->getStrCurrent(kPerformanceEditBufferData).toLatin1();
-            bool matches = false;
-            for (quint32 subset = 0; !matches && subset < (quint32(1) << lost.size()); ++subset) {
-                QByteArray expected = whole;
-                for (int i = 0; i < lost.size(); ++i) {
-                    const int at = (subset >> i) & 1 ? expected.indexOf(lost[i]) : -1;
-                    if (at >= 0)
-                        expected.remove(at, lost[i].size());
-                }
-                matches = received == expected;
-            }
-            if (!matches) {
+            if (!isInstrumentPerformance(received, faults)) {
                 *why = QStringLiteral("succeeded with %1 bytes that are not the instrument's %2")
                            .arg(received.size())
-                           .arg(whole.size());
+                           .arg(m_instrument->performance().size());
                 return false;
             }
             break;
@@ -697,6 +1057,8 @@ bool SoakRun::check(Operation operation, int songNumber, const QByteArray &sent,
             }
             break;
         }
+        case Operation::Backup:
+            break;
         case Operation::SongExport: {
             QFile file(m_model->lastExportPath());
             if (!file.open(QIODevice::ReadOnly) || file.readAll() != m_songFiles.value(songNumber)) {
@@ -751,6 +1113,11 @@ void SoakRun::printSummary(bool measured, const Resources &start, const Resource
                      .arg(m_tally.byOperation[k])
                      .arg(m_tally.longestMs[k]);
     lines << QStringLiteral("  succeeded: ") + kinds.join(QStringLiteral(", "));
+    lines << QStringLiteral("  backups: %1 complete, %2 incomplete (%3 items missing in all), %4 failed")
+                 .arg(m_tally.successes[int(Operation::Backup)])
+                 .arg(m_tally.backupsIncomplete)
+                 .arg(m_tally.backupItemsMissing)
+                 .arg(m_tally.backupsFailed);
     QStringList causes;
     for (int c = 1; c < kCauses; ++c) {
         if (m_tally.failures[c] > 0)
@@ -822,7 +1189,7 @@ void TestSoak::soak()
     QFETCH(quint32, seed);
     QFETCH(qint64, budgetMs);
     QString report;
-    SoakRun run(m_options, seed, budgetMs);
+    SoakRun run(m_options, seed, budgetMs, m_environment.path());
     const bool passed = run.run(&report);
     if (!passed)
         qWarning().noquote() << report;
