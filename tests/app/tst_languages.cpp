@@ -3,6 +3,7 @@
 // In the pseudo-language, whose every text is marked and longer, a text still in English is
 // one that escaped translation.
 
+#include "app/BackupFlow.h"
 #include "app/BusyOverlay.h"
 #include "app/ImageResources.h"
 #include "app/MainTabView.h"
@@ -216,7 +217,8 @@ void TestLanguages::textsFit_data()
     QTest::addColumn<QString>("state");
     const char *const states[] = {"recall",         "recall offline", "receiving",      "receive damaged",
                                   "link lost",      "song import",    "setup",          "setup list open",
-                                  "setup no device", "load",          "save",           "save question"};
+                                  "setup no device", "load",          "save",           "save question",
+                                  "backing up",     "backup stopped", "backup complete"};
     for (const char *language : kLanguages)
         for (const char *state : states)
             QTest::addRow("%s, %s", language, state) << QString::fromLatin1(language) << QString::fromLatin1(state);
@@ -231,7 +233,8 @@ void TestLanguages::textsFit()
     QVERIFY(translators.isLoaded());
 
     VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
-    if (state == QLatin1String("receiving"))
+    if (state == QLatin1String("receiving") || state == QLatin1String("backing up") ||
+        state == QLatin1String("backup stopped"))
         content.config.rate = 2000; // the demo performance takes about two seconds
     else if (state == QLatin1String("receive damaged"))
         content.config.corruptChecksum = 2;
@@ -259,6 +262,31 @@ void TestLanguages::textsFit()
     } else if (state == QLatin1String("receive damaged") || state == QLatin1String("link lost")) {
         QTest::mouseClick(rig.recall()->receiveButton(), Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+    } else if (state.startsWith(QLatin1String("backup")) || state == QLatin1String("backing up")) {
+        // A folder for each: backups of one minute would share a name.
+        const QString folder =
+            m_environment.filePath(QStringLiteral("Backups/%1").arg(QString::fromLatin1(QTest::currentDataTag())));
+        QVERIFY(QDir().mkpath(folder));
+        rig.editor->backupFlow()->setChoosers([folder](const QString &) { return folder; }, nullptr);
+        rig.tabs()->selectPage(2);
+        QTest::mouseClick(rig.setup()->backUpButton(), Qt::LeftButton);
+        BusyOverlay *busy = rig.editor->busyOverlay();
+        if (state == QLatin1String("backup complete")) {
+            QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+        } else {
+            QTRY_VERIFY_WITH_TIMEOUT(!busy->shownText().isEmpty(), kWaitMs);
+            if (state == QLatin1String("backup stopped")) {
+                QTest::keyClick(busy->cancelButton(), Qt::Key_Space);
+                check(language, rig.window.get(), data);
+                QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+            } else {
+                check(language, rig.window.get(), data);
+                QTest::keyClick(busy->cancelButton(), Qt::Key_Space);
+                QTRY_VERIFY_WITH_TIMEOUT(rig.editor->messageView()->isVisible(), kWaitMs);
+                return;
+            }
+        }
+        data << folder;
     } else if (state.startsWith(QLatin1String("song import"))) {
         rig.tabs()->selectPage(1);
         QTRY_VERIFY_WITH_TIMEOUT(!rig.model->songList().isEmpty() && rig.songs()->tile(0)->isVisible(), kWaitMs);
