@@ -48,7 +48,8 @@ void BusyOverlay::setCancelAction(std::function<void()> cancel)
     m_cancel = std::move(cancel);
     m_cancelButton->setEnabled(true);
     m_cancelButton->setVisible(bool(m_cancel) && isVisible());
-    if (m_cancelButton->isVisible() && hasFocus())
+    // Also while the window waits to be active again after a dialog: it gets the keyboard then.
+    if (m_cancelButton->isVisible() && window()->focusWidget() == this)
         m_cancelButton->setFocus(Qt::OtherFocusReason);
 }
 
@@ -89,7 +90,9 @@ void BusyOverlay::setBusy(bool busy)
     if (isVisible())
         return;
     m_text.clear();
-    m_focusBefore = QApplication::focusWidget();
+    // The window's own: right after one of its dialogs closes, the window is not yet active
+    // again and the application's focus is nowhere.
+    m_focusBefore = window()->focusWidget();
     show();
     m_cancelButton->setVisible(bool(m_cancel));
     if (m_cancel)

@@ -1,6 +1,7 @@
 // The window program in a real X server: mapping, size hints, the single instance and its
-// hand-over, activation and the quit question. Runs under xvfb-run; the tests that need a
-// window manager start openbox on the same display.
+// hand-over, activation, the quit question, and backup and restore by keyboard through Qt's
+// own file dialogs. Runs under xvfb-run; the tests that need a window manager start openbox
+// on the same display.
 
 #include "desktop/ProgramIdentity.h"
 #include "tests/support/X11Session.h"
@@ -9,6 +10,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QStandardPaths>
 #include <QTest>
 #include <QWidget>
@@ -25,8 +29,19 @@ const QColor kOnline(117, 156, 236);
 // The underline of the Auto Sync switch while it is on.
 const QColor kSwitchOn(237, 147, 154);
 const QRect kSwitchLine(545, 395, 70, 4);
-// Where the window shows a message: its text is red.
+// Where the window shows a message: its text is red, or white for a question or a success.
 const QRect kMessage(130, 140, 380, 120);
+// The left edge of the message's panel, in the panel's frame colour while a message shows.
+const QRect kMessageFrame(119, 130, 2, 200);
+const QColor kPanelFrame(70, 70, 70);
+// The busy overlay's progress, in white on its panel, where the Setup page shows nothing.
+const QRect kProgress(202, 226, 236, 36);
+// The top of the overlay's Cancel button, where its focus ring shows.
+const QRect kCancelTop(280, 278, 80, 3);
+const QColor kFocusRing(237, 147, 154);
+// The Setup tab, in the current tab's ground while its page shows.
+const QRect kSetupTab(270, 428, 100, 40);
+const QColor kCurrentTab(66, 69, 66);
 
 QString title(const QString &file)
 {
@@ -37,6 +52,34 @@ QString title(const QString &file)
 QString privateFolder(const QString &root)
 {
     return root + QLatin1Char('/') + ProgramIdentity::folderLevels().join(QLatin1Char('/'));
+}
+
+bool showsMessage(const QImage &image)
+{
+    return countNear(image, kMessageFrame, kPanelFrame) > kMessageFrame.width() * kMessageFrame.height() / 2;
+}
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+}
+
+// Alt+3 shows the Setup page with the instrument chooser in focus.
+bool showSetup(WId window)
+{
+    return pressKeys(window, {QStringLiteral("alt+3")}) &&
+           QTest::qWaitFor([window] { return countNear(grab(window), kSetupTab, kCurrentTab) > 2000; },
+                           kWaitMs);
+}
+
+// From the Setup page's instrument chooser, by keyboard: Tab on to "Back Up...", its folder
+// dialog, the folder typed into it.
+bool backUpInto(QProcess *program, WId window, const QString &folder)
+{
+    if (!pressKeys(window, {QStringLiteral("Tab"), QStringLiteral("space")}))
+        return false;
+    const WId dialog = waitForActiveWindow(program->processId(), QStringLiteral("Back Up Into"));
+    return dialog && chooseInFileDialog(window, dialog, folder);
 }
 
 } // namespace
@@ -59,6 +102,8 @@ private slots:
     void handOversWhileAsked();
     void undeliveredHandOverFails();
     void deepRuntimeFolder();
+    void backUpAndRestoreByKeyboard();
+    void backUpCancelledByEscape();
 
 private:
     // openbox on the test's display, for the cases that need a window manager; it stays
@@ -70,13 +115,9 @@ private:
 
 bool TestWindowX11::startWindowManager()
 {
-    if (m_windowManager)
-        return true;
-    m_windowManager = std::make_unique<QProcess>();
-    m_windowManager->start(QStringLiteral("openbox"), QStringList());
-    if (!m_windowManager->waitForStarted())
-        return false;
-    return waitForWindowManager();
+    if (!m_windowManager)
+        m_windowManager = X11Session::startWindowManager();
+    return bool(m_windowManager);
 }
 
 void TestWindowX11::initTestCase()
@@ -453,6 +494,112 @@ void TestWindowX11::deepRuntimeFolder()
     QCOMPARE(visibleWindowsOf(second->processId()).size(), 0);
     quitInOrder(program.get());
     QVERIFY(!program->readAllStandardError().contains("cannot listen"));
+}
+
+void TestWindowX11::backUpAndRestoreByKeyboard()
+{
+    QVERIFY(startWindowManager());
+    UserFolders user;
+    const QString target = user.path("files") + QStringLiteral("/backups");
+    QVERIFY(QDir().mkpath(target));
+    auto program = user.start(QStringLiteral(QUORVANE), {QStringLiteral("--virtual-instrument")});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), kOnline, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, kWaitMs);
+    QVERIFY(!showsMessage(grab(window)));
+
+    QVERIFY(showSetup(window));
+    QVERIFY(backUpInto(program.get(), window, target));
+    QTRY_VERIFY_WITH_TIMEOUT(showsMessage(grab(window)), 30000);
+    QImage shot = grab(window);
+    QCOMPARE(countNear(shot, kMessage, Qt::red), 0);
+    QVERIFY(countNear(shot, kMessage, Qt::white) > 50);
+
+    // One whole backup: the performance as sent and as a library file, every song as a
+    // Standard MIDI File, all of it as its manifest says.
+    const QStringList made = entries(target);
+    QCOMPARE(made.size(), 1);
+    QVERIFY2(!made.first().endsWith(QLatin1String(".partial")), qPrintable(made.first()));
+    const QString backup = target + QLatin1Char('/') + made.first();
+    QFile manifestFile(backup + QStringLiteral("/manifest.json"));
+    QVERIFY(manifestFile.open(QIODevice::ReadOnly));
+    const QJsonObject manifest = QJsonDocument::fromJson(manifestFile.readAll()).object();
+    QVERIFY(QFileInfo(backup + QStringLiteral("/performance.syx")).size() > 0);
+    const QString library = manifest.value(QStringLiteral("library")).toString();
+    QVERIFY2(library.endsWith(QLatin1String(".QLB")), qPrintable(library));
+    QVERIFY(QFileInfo(backup + QLatin1Char('/') + library).size() > 0);
+    const int songs = manifest.value(QStringLiteral("songs")).toArray().size();
+    QVERIFY(songs > 0);
+    QCOMPARE(QDir(backup + QStringLiteral("/songs")).entryList({QStringLiteral("*.mid")}, QDir::Files).size(),
+             songs);
+    auto verify = user.start(QStringLiteral(QUORVANE_CLI), {QStringLiteral("verify"), backup});
+    int exitCode = -1;
+    QVERIFY(finishes(verify.get(), &exitCode));
+    QVERIFY2(exitCode == 0, verify->readAll().constData());
+
+    // Escape closes the message, and the keyboard is back on "Back Up...": Tab goes on to
+    // "Restore...", whose dialog takes the backup's manifest.
+    QVERIFY(pressKeys(window, {QStringLiteral("Escape")}));
+    QTRY_VERIFY_WITH_TIMEOUT(!showsMessage(grab(window)), kWaitMs);
+    QVERIFY(pressKeys(window, {QStringLiteral("Tab"), QStringLiteral("space")}));
+    const WId dialog = waitForActiveWindow(program->processId(), QStringLiteral("Restore From"));
+    QVERIFY(dialog);
+    QVERIFY(chooseInFileDialog(window, dialog, backup + QStringLiteral("/manifest.json")));
+    // Restored and verified is the one white message of a restore; what went wrong is red.
+    QTRY_VERIFY_WITH_TIMEOUT(showsMessage(grab(window)), 30000);
+    shot = grab(window);
+    QCOMPARE(countNear(shot, kMessage, Qt::red), 0);
+    QVERIFY(countNear(shot, kMessage, Qt::white) > 50);
+    QCOMPARE(entries(target), made);
+    QVERIFY(pressKeys(window, {QStringLiteral("Escape")}));
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), kOnline, kWaitMs);
+    quitInOrder(program.get());
+}
+
+void TestWindowX11::backUpCancelledByEscape()
+{
+    QVERIFY(startWindowManager());
+    UserFolders user;
+    const QString target = user.path("files") + QStringLiteral("/backups");
+    QVERIFY(QDir().mkpath(target));
+    // Slow enough that the backup takes about half a minute: time to stop it.
+    const QString instrument = user.path("files") + QStringLiteral("/slow");
+    QVERIFY(QDir().mkpath(instrument));
+    QFile conf(instrument + QStringLiteral("/instrument.conf"));
+    QVERIFY(conf.open(QIODevice::WriteOnly));
+    conf.write("rate=1000\n");
+    conf.close();
+    auto program =
+        user.start(QStringLiteral(QUORVANE), {QStringLiteral("--virtual-instrument=") + instrument});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), kOnline, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, kWaitMs);
+    QVERIFY(showSetup(window));
+    QCOMPARE(countNear(grab(window), kProgress, Qt::white), 0);
+
+    QVERIFY(backUpInto(program.get(), window, target));
+    // The progress shows on the overlay, whose Cancel has the keyboard: Escape presses it.
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), kProgress, Qt::white) > 20, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, kWaitMs);
+    QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), kCancelTop, kFocusRing) > 100, kWaitMs);
+    QCOMPARE(entries(target).size(), 1);
+    QVERIFY(pressKeys(window, {QStringLiteral("Escape")}));
+    QTRY_VERIFY_WITH_TIMEOUT(showsMessage(grab(window)), 30000);
+    QVERIFY(countNear(grab(window), kMessage, Qt::red) > 0);
+    // What came stays as the unfinished backup it is.
+    const QStringList left = entries(target);
+    QCOMPARE(left.size(), 1);
+    QVERIFY2(left.first().endsWith(QLatin1String(".partial")), qPrintable(left.first()));
+
+    // Closed, the window answers and the instrument is online again.
+    QVERIFY(pressKeys(window, {QStringLiteral("Escape")}));
+    QTRY_VERIFY_WITH_TIMEOUT(!showsMessage(grab(window)), kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), kOnline, kWaitMs);
+    QCOMPARE(entries(target), left);
+    quitInOrder(program.get());
+    QCOMPARE(program->exitCode(), 0);
 }
 
 QTEST_MAIN(TestWindowX11)

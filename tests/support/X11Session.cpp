@@ -162,6 +162,15 @@ bool waitForWindowManager()
     return false;
 }
 
+std::unique_ptr<QProcess> startWindowManager()
+{
+    auto windowManager = std::make_unique<QProcess>();
+    windowManager->start(QStringLiteral("openbox"), QStringList());
+    if (!windowManager->waitForStarted() || !waitForWindowManager())
+        return nullptr;
+    return windowManager;
+}
+
 namespace {
 
 // Hears the answers to our pings: a program sends them back to the root window.
@@ -232,6 +241,59 @@ bool waitForEventsHandled(WId window)
     // The first answer comes once the events before it are handled; the requests that handling
     // made go to the X server before the second answer does.
     return answers->ping(window) && answers->ping(window);
+}
+
+bool pressKeys(WId window, const QStringList &keys)
+{
+    for (const QString &key : keys) {
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), key});
+        if (!waitForEventsHandled(window))
+            return false;
+    }
+    return true;
+}
+
+bool typeText(WId window, const QString &text)
+{
+    run(QStringLiteral("xdotool"),
+        {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), text});
+    return waitForEventsHandled(window);
+}
+
+WId waitForActiveWindow(qint64 pid, const QString &title)
+{
+    WId found = 0;
+    const auto active = [&] {
+        for (const WId window : visibleWindowsOf(pid)) {
+            if (windowName(window).startsWith(title))
+                found = window;
+        }
+        return found && activeWindow() == found;
+    };
+    return QTest::qWaitFor(active, kWaitMs) ? found : 0;
+}
+
+bool chooseInFileDialog(WId window, WId dialog, const QString &path)
+{
+    if (!pressKeys(dialog, {QStringLiteral("ctrl+a")}) || !typeText(dialog, path))
+        return false;
+    xcb_connection_t *connection = QX11Info::connection();
+    const auto shown = [connection, dialog] {
+        xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, xcb_window_t(dialog)), nullptr);
+        const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        return viewable;
+    };
+    // While the field's completion list shows (it may come up late, once the folder is read),
+    // Return only closes it; the dialog takes the path at the next, as a user sees.
+    for (int attempt = 0; attempt < 3 && shown(); ++attempt) {
+        run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")});
+        // The dialog goes while its Return is handled; the window answers after that.
+        if (!waitForEventsHandled(window))
+            return false;
+    }
+    return !shown();
 }
 
 int countNear(const QImage &image, const QRect &region, const QColor &color)

@@ -32,11 +32,24 @@ void switchAutoRepeatOff();
 // Waits until a window manager handles new windows (frames one of our own); false when none
 // did within kWaitMs.
 bool waitForWindowManager();
+// openbox on the test's display, once it handles windows; null when it did not come.
+std::unique_ptr<QProcess> startWindowManager();
 // Waits until the program owning the window has handled the X events sent to it so far, and
 // what it asked of the X server while doing so has been done: it answers a _NET_WM_PING in
 // the order of its events, twice. False when it did not answer within kWaitMs. Input that a
 // window manager holds back (its button grabs) may still be on its way.
 bool waitForEventsHandled(WId window);
+// Keys as xdotool names them ("alt+3", "shift+F10"), pressed one after another; false when the
+// program owning the window did not handle them.
+bool pressKeys(WId window, const QStringList &keys);
+// Text typed as a user types it; false as above.
+bool typeText(WId window, const QString &text);
+// A visible window of the process whose title starts with the text, once the window manager
+// has given it the keyboard; 0 when that did not come within kWaitMs.
+WId waitForActiveWindow(qint64 pid, const QString &title);
+// In Qt's own file dialog of the program owning the window: the path typed over what its name
+// field holds, then Return until the dialog takes it; false when it did not.
+bool chooseInFileDialog(WId window, WId dialog, const QString &path);
 // How many of a region's pixels are about one colour.
 int countNear(const QImage &image, const QRect &region, const QColor &color);
 

@@ -1,13 +1,17 @@
 // The pages in a real X server: a song dragged off the "Song Import" page into another
-// program, and a performance received and sent from the "Recall" page with the mouse.
+// program, a performance received and sent from the "Recall" page with the mouse, and a song's
+// menu used by keyboard alone, with Qt's own save dialog and the clipboard.
 
 #include "desktop/ProgramIdentity.h"
 #include "instrument/DemoSongs.h"
 #include "tests/support/X11Session.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QImage>
+#include <QMimeData>
 #include <QStandardPaths>
 #include <QTest>
 #include <QUrl>
@@ -56,6 +60,19 @@ QStringList midiFiles(const QString &folder)
     return QDir(folder).entryList({QStringLiteral("*.mid")}, QDir::Files);
 }
 
+QByteArray contents(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The local files on the clipboard, as another program in the session reads them.
+QList<QUrl> clipboardUrls()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasUrls() ? data->urls() : QList<QUrl>();
+}
+
 } // namespace
 
 class TestPagesX11 : public QObject
@@ -68,6 +85,11 @@ private slots:
     void songDraggedIntoAnotherProgram();
     void receiveAndSendWithTheMouse();
     void slowReceiveShowsTheWaitCursor();
+    void songMenuByKeyboard();
+    void cleanupTestCase();
+
+private:
+    std::unique_ptr<QProcess> m_windowManager;
 };
 
 void TestPagesX11::initTestCase()
@@ -212,6 +234,86 @@ void TestPagesX11::slowReceiveShowsTheWaitCursor()
     QTRY_VERIFY_WITH_TIMEOUT(countNear(grab(window), nameField, Qt::white) > 50, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(cursorImage() == idle, kWaitMs);
     quitInOrder(program.get());
+}
+
+void TestPagesX11::songMenuByKeyboard()
+{
+    // The keyboard goes where a window manager gives it, as on a desktop.
+    if (!m_windowManager)
+        m_windowManager = startWindowManager();
+    QVERIFY(m_windowManager);
+    UserFolders user;
+    // Two songs: the one saved must be the one whose tile has the keyboard.
+    const QString content = user.path("files") + QStringLiteral("/instrument");
+    QVERIFY(QDir().mkpath(content));
+    const QVector<StoredSong> demo = demoSongs();
+    QVERIFY(writeFile(content + QStringLiteral("/first.bin"), demo.at(0).data));
+    QVERIFY(writeFile(content + QStringLiteral("/second.bin"), demo.at(1).data));
+    QVERIFY(writeFile(content + QStringLiteral("/songs.tsv"),
+                      "4\t100\tAlpha\tfirst.bin\n9\t200\tBravo\tsecond.bin\n"));
+    const QString folder = user.path("files") + QStringLiteral("/saved");
+    QVERIFY(QDir().mkpath(folder));
+    const QString saved = folder + QStringLiteral("/Chosen.mid");
+    QGuiApplication::clipboard()->clear();
+
+    auto program = user.start(QStringLiteral(QUORVANE), {QStringLiteral("--virtual-instrument=") + content});
+    const WId window = waitForWindow(program.get());
+    QVERIFY(window);
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(13, 20), kOnline, kWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, kWaitMs);
+
+    // Alt+2 shows the page with the list in focus, sorted by name; End makes the last tile
+    // current, and the Menu key opens its menu, where S is "Save As...".
+    QVERIFY(pressKeys(window, {QStringLiteral("alt+2")}));
+    QTRY_COMPARE_WITH_TIMEOUT(grab(window).pixelColor(tileCentre(1) + QPoint(-50, -20)), kTileFill, kWaitMs);
+    QVERIFY(pressKeys(window, {QStringLiteral("End"), QStringLiteral("Menu")}));
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()).size(), 2, kWaitMs);
+    QVERIFY(pressKeys(window, {QStringLiteral("s")}));
+    // The song is fetched, then the dialog asks where it goes.
+    const WId dialog = waitForActiveWindow(program->processId(), QStringLiteral("Save Song As"));
+    QVERIFY(dialog);
+    QVERIFY(chooseInFileDialog(window, dialog, saved));
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()), QList<WId>{window}, kWaitMs);
+
+    // The song is the current tile's, Bravo (number 9, last by name), and the saved file holds
+    // byte for byte what the command-line tool writes for it.
+    const QString exports = user.path("data") + QLatin1Char('/') +
+                            ProgramIdentity::folderLevels().join(QLatin1Char('/')) + QStringLiteral("/Songs");
+    const QStringList exported = midiFiles(exports);
+    QCOMPARE(exported.size(), 1);
+    const QString cliFolder = user.path("files") + QStringLiteral("/cli");
+    QVERIFY(QDir().mkpath(cliFolder));
+    auto cli = user.start(QStringLiteral(QUORVANE_CLI),
+                          {QStringLiteral("--virtual-instrument=") + content, QStringLiteral("export-song"),
+                           QStringLiteral("9"), cliFolder});
+    int exitCode = -1;
+    QVERIFY(finishes(cli.get(), &exitCode));
+    QCOMPARE(exitCode, 0);
+    const QString written = QString::fromLocal8Bit(cli->readAllStandardOutput()).trimmed();
+    QCOMPARE(QFileInfo(written).fileName(), exported.first());
+    const QByteArray expected = contents(written);
+    QVERIFY(!expected.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(contents(saved), expected, kWaitMs);
+
+    // Shift+F10 opens the same tile's menu, where C is "Copy": the song's file is on the
+    // clipboard for any program of the session.
+    QTRY_COMPARE_WITH_TIMEOUT(activeWindow(), window, kWaitMs);
+    QVERIFY(pressKeys(window, {QStringLiteral("shift+F10")}));
+    QTRY_COMPARE_WITH_TIMEOUT(visibleWindowsOf(program->processId()).size(), 2, kWaitMs);
+    QVERIFY(pressKeys(window, {QStringLiteral("c")}));
+    QTRY_COMPARE_WITH_TIMEOUT(clipboardUrls(),
+                              QList<QUrl>{QUrl::fromLocalFile(exports + QLatin1Char('/') + exported.first())},
+                              kWaitMs);
+    QCOMPARE(contents(clipboardUrls().first().toLocalFile()), expected);
+    quitInOrder(program.get());
+}
+
+void TestPagesX11::cleanupTestCase()
+{
+    if (m_windowManager) {
+        m_windowManager->terminate();
+        m_windowManager->waitForFinished(3000);
+    }
 }
 
 QTEST_MAIN(TestPagesX11)
