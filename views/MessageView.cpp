@@ -173,8 +173,10 @@ void MessageView::paintEvent(QPaintEvent *)
 void MessageView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    // The focus returns here when the message goes; the buttons may have it meanwhile.
-    QWidget *focus = QApplication::focusWidget();
+    // The focus returns here when the message goes; the buttons may have it meanwhile. The
+    // window's own: right after one of its dialogs closes, the window is not yet active again
+    // and the application's focus is nowhere.
+    QWidget *focus = window()->focusWidget();
     if (focus != m_closeButton && focus != m_confirmButton)
         m_focusBefore = focus;
     m_closeButton->setFocus(Qt::OtherFocusReason);
