@@ -15,6 +15,7 @@
 #include "model/LibraryProblemText.h"
 #include "model/ModelMemAPI.h"
 #include "usb/IUsbBulkDriver.h"
+#include "views/Picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,7 +64,7 @@ QIcon applicationIcon()
 {
     QIcon icon;
     for (const char *size : kIconSizes)
-        icon.addFile(QStringLiteral(":/images/quorvane_%1.png").arg(QLatin1String(size)));
+        icon.addPixmap(Picture::pixmap(QStringLiteral(":/images/quorvane_%1.png").arg(QLatin1String(size))));
     return icon;
 }
 
