@@ -64,7 +64,8 @@ QIcon applicationIcon()
 {
     QIcon icon;
     for (const char *size : kIconSizes)
-        icon.addPixmap(Picture::pixmap(QStringLiteral(":/images/quorvane_%1.png").arg(QLatin1String(size))));
+        icon.addPixmap(QPixmap::fromImage(
+            Picture::image(QStringLiteral(":/images/quorvane_%1.png").arg(QLatin1String(size)))));
     return icon;
 }
 

@@ -17,6 +17,7 @@ QPixmap Picture::pixmap(const QString &path)
     if (QPixmapCache::find(key, &pixmap))
         return pixmap;
     pixmap = QPixmap::fromImage(image(path));
+    pixmap.setDevicePixelRatio(kWidgetRatio);
     QPixmapCache::insert(key, pixmap);
     return pixmap;
 }

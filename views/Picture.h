@@ -10,7 +10,12 @@
 class Picture
 {
 public:
+    // The widgets' pictures are drawn at twice their size in the window.
+    static constexpr qreal kWidgetRatio = 2.0;
+
     static QImage image(const QString &path);
-    // Shared through the pixmap cache: pages that show the same picture hold it once.
+    // A widget's picture at kWidgetRatio, shared through the pixmap cache: the buttons and
+    // pages that show the same picture hold it once (setting the same ratio again copies
+    // nothing).
     static QPixmap pixmap(const QString &path);
 };
