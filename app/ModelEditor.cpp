@@ -15,6 +15,7 @@
 #include "views/DaisyButton.h"
 #include "views/FocusRing.h"
 #include "views/MessageView.h"
+#include "views/Picture.h"
 #include "views/SongImportView.h"
 
 #include <QApplication>
@@ -162,11 +163,11 @@ void ModelEditor::loadBackground()
     // instead of a scaling.
     const qreal ratio = qBound(1.0, devicePixelRatioF(), kBackgroundRatio);
     if (ratio == 1.0) {
-        m_background = QPixmap::fromImage(QImage(QStringLiteral(":/images/background_1x.png"), "png")
+        m_background = QPixmap::fromImage(Picture::image(QStringLiteral(":/images/background_1x.png"))
                                               .convertToFormat(QImage::Format_RGB32));
         return;
     }
-    QImage image(QStringLiteral(":/images/background.png"), "png");
+    QImage image = Picture::image(QStringLiteral(":/images/background.png"));
     if (ratio < kBackgroundRatio)
         image = image.convertToFormat(QImage::Format_RGB32)
                     .scaled(qCeil(kWidth * ratio), qCeil(kHeight * ratio), Qt::IgnoreAspectRatio,

@@ -16,6 +16,7 @@
 #include "model/LibraryProblemText.h"
 #include "model/ModelMemAPI.h"
 #include "usb/IUsbBulkDriver.h"
+#include "views/Picture.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,7 +65,8 @@ QIcon applicationIcon()
 {
     QIcon icon;
     for (const char *size : kIconSizes)
-        icon.addFile(QStringLiteral(":/images/quorvane_%1.png").arg(QLatin1String(size)));
+        icon.addPixmap(QPixmap::fromImage(
+            Picture::image(QStringLiteral(":/images/quorvane_%1.png").arg(QLatin1String(size)))));
     return icon;
 }
 

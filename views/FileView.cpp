@@ -12,6 +12,7 @@
 #include "views/FileNameLineEdit.h"
 #include "views/FileSystemModel.h"
 #include "views/FileTreeView.h"
+#include "views/Picture.h"
 #include "views/TextLabel.h"
 #include "views/ViewStyle.h"
 
@@ -136,8 +137,8 @@ void FileView::ensureContent()
     m_actionButton->setGeometry(kActionButton);
     m_actionButton->setText(m_mode == SaveMode ? FileView::tr("Save") : FileView::tr("Load"));
     m_actionButton->setFontStyle(false, kButtonPixelSize);
-    m_actionButton->setPixmaps(QPixmap(QStringLiteral(":/images/button_114x68.png")),
-                               QPixmap(QStringLiteral(":/images/button_114x68_press.png")), QPixmap(),
+    m_actionButton->setPixmaps(Picture::pixmap(QStringLiteral(":/images/button_114x68.png")),
+                               Picture::pixmap(QStringLiteral(":/images/button_114x68_press.png")), QPixmap(),
                                QPixmap());
     connect(m_actionButton, &QPushButton::clicked, this, &FileView::executeButtonClicked);
     // Tab order as the page reads: name, location, the button, the tree.

@@ -5,6 +5,7 @@
 #include "views/AccessibleControl.h"
 #include "views/DaisyButton.h"
 #include "views/PerformanceSendReceiveButton.h"
+#include "views/Picture.h"
 #include "views/TextLabel.h"
 #include "views/ViewStyle.h"
 
@@ -67,10 +68,10 @@ PerformanceRecallView::PerformanceRecallView(QWidget *parent, ModelMemAPI *model
     AccessibleControl::setRole(m_autoButton, QAccessible::CheckBox);
     m_autoButton->setAccessibleName(tr("Auto Sync"));
     m_autoButton->setFontStyle(false, 16);
-    m_autoButton->setPixmaps(QPixmap(QStringLiteral(":/images/button_96x42.png")),
-                             QPixmap(QStringLiteral(":/images/button_96x42_press.png")),
-                             QPixmap(QStringLiteral(":/images/button_96x42_off.png")),
-                             QPixmap(QStringLiteral(":/images/button_96x42_off_press.png")));
+    m_autoButton->setPixmaps(Picture::pixmap(QStringLiteral(":/images/button_96x42.png")),
+                             Picture::pixmap(QStringLiteral(":/images/button_96x42_press.png")),
+                             Picture::pixmap(QStringLiteral(":/images/button_96x42_off.png")),
+                             Picture::pixmap(QStringLiteral(":/images/button_96x42_off_press.png")));
     // The start shows the switch as it is without writing the parameter.
     const bool on = model->isAutomaticSendReceive();
     m_autoButton->setChecked(on);

@@ -2,6 +2,7 @@
 
 #include "views/AccessibleControl.h"
 #include "views/FocusRing.h"
+#include "views/Picture.h"
 #include "views/ReturnKey.h"
 #include "views/ViewStyle.h"
 
@@ -27,7 +28,7 @@ const QPolygon kReceiveArrow({QPoint(110, 30), QPoint(95, 30), QPoint(95, 23), Q
 
 QPixmap loadIcon(const QString &path)
 {
-    QPixmap pixmap(path);
+    QPixmap pixmap = Picture::pixmap(path);
     pixmap.setDevicePixelRatio(kPixmapRatio);
     return pixmap;
 }

@@ -3,6 +3,7 @@
 #include "model/ModelMemAPI.h"
 #include "views/DaisyButton.h"
 #include "views/DeviceSelector.h"
+#include "views/Picture.h"
 #include "views/TextLabel.h"
 #include "views/ViewStyle.h"
 
@@ -63,8 +64,9 @@ SettingsView::SettingsView(QWidget *parent, ModelMemAPI *model, void *host, QWid
         button->setText(text);
         button->setToolTip(tip);
         button->setFontStyle(false, kButtonPixelSize);
-        button->setPixmaps(QPixmap(QStringLiteral(":/images/button_158x61.png")),
-                           QPixmap(QStringLiteral(":/images/button_158x61_press.png")), QPixmap(), QPixmap());
+        button->setPixmaps(Picture::pixmap(QStringLiteral(":/images/button_158x61.png")),
+                           Picture::pixmap(QStringLiteral(":/images/button_158x61_press.png")), QPixmap(),
+                           QPixmap());
         return button;
     };
     m_backUpButton = makeButton(kBackUpGeometry, SettingsView::tr("Back Up..."),

@@ -2,6 +2,7 @@
 
 #include "views/AccessibleControl.h"
 #include "views/FocusRing.h"
+#include "views/Picture.h"
 #include "views/ViewStyle.h"
 
 #include <QPainter>
@@ -17,7 +18,7 @@ constexpr qreal kPixmapRatio = 2.0;
 } // namespace
 
 SongItemWidget::SongItemWidget(QWidget *parent)
-    : QLabel(parent), m_dragIcon(QStringLiteral(":/images/icon_drag.png"))
+    : QLabel(parent), m_dragIcon(Picture::pixmap(QStringLiteral(":/images/icon_drag.png")))
 {
     m_dragIcon.setDevicePixelRatio(kPixmapRatio);
     QFont f = font();

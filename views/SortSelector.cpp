@@ -2,6 +2,7 @@
 
 #include "views/AccessibleControl.h"
 #include "views/DaisyButton.h"
+#include "views/Picture.h"
 #include "views/TextLabel.h"
 #include "views/ViewStyle.h"
 
@@ -45,10 +46,10 @@ SortSelector::SortSelector(QWidget *parent) : QWidget(parent), m_group(new QButt
         // One of three choices: a radio button to a screen reader; the arrows move among them.
         AccessibleControl::setRole(button, QAccessible::RadioButton);
         button->installEventFilter(this);
-        button->setPixmaps(QPixmap(QStringLiteral(":/images/button_96x42.png")),
-                           QPixmap(QStringLiteral(":/images/button_96x42_press.png")),
-                           QPixmap(QStringLiteral(":/images/button_96x42_off.png")),
-                           QPixmap(QStringLiteral(":/images/button_96x42_off_press.png")));
+        button->setPixmaps(Picture::pixmap(QStringLiteral(":/images/button_96x42.png")),
+                           Picture::pixmap(QStringLiteral(":/images/button_96x42_press.png")),
+                           Picture::pixmap(QStringLiteral(":/images/button_96x42_off.png")),
+                           Picture::pixmap(QStringLiteral(":/images/button_96x42_off_press.png")));
         m_group->addButton(button, 2 * i);
         m_buttons[i] = button;
     }

@@ -1,15 +1,19 @@
-// Start-up and idle cost of the window program against a bare Qt 5 Widgets window, in one
-// run under the same X server (run it with xvfb-run, see README).
+// Start-up and idle cost of the window program against bare Qt 5 Widgets windows, in one run
+// under the same X server (run it with xvfb-run, see README).
 //
-// Each iteration starts the program with settings and folders of its own and measures, from
-// just before exec: map_ms (the top-level window is mapped) and paint_ms (its first paint
-// reached the screen: a pixel the program always paints shows its colour); rss_mb is the
-// resident memory half a second after the first paint. The yardsticks: a bare window, the
-// same with one line of text in the program's font, and both again raster-only (the program
-// asks for a raster-only window). BM_Quorvane also reports its paint and memory as ratios to
-// the bare window's of the same run (paint_x_bare, rss_x_bare) and its paint to the others'
-// (paint_x_text, paint_x_raster, paint_x_raster_text). BM_IdleWindow keeps the window open on the virtual
-// instrument, online, for ten seconds and reports cpu_pct of one core.
+// Each start gets settings and folders of its own and is measured from just before exec:
+// map_ms (the top-level window is mapped) and paint_ms (its first paint reached the screen: a
+// pixel the program always paints shows its colour); rss_mb is the resident memory half a
+// second after the first paint. Every figure is the median of the iterations' starts.
+//
+// The floor is the least a window showing text can do: a bare window, raster-only as the
+// program is, with one line of text in the program's font. BM_Quorvane starts the program and
+// the floor by turns, so both see the same machine, and reports its ratios to the floor
+// (paint_x_floor, rss_x_floor), with the virtual instrument chosen (virtual:1) and without.
+// The other yardsticks (a bare window, with text, raster-only) run on their own; BM_Quorvane
+// reports its paint and memory against the bare window's (paint_x_bare, rss_x_bare) and its
+// paint against the others' (paint_x_text, paint_x_raster). BM_IdleWindow keeps the window
+// open on the virtual instrument, online, for ten seconds and reports cpu_pct of one core.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +22,7 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -205,103 +210,175 @@ Display &display()
     return connection;
 }
 
+struct Sample
+{
+    double mapMs = 0;
+    double paintMs = 0;
+    double rssMb = 0;
+};
+
 struct Figures
 {
     double paintMs = 0;
     double rssMb = 0;
 };
 
-// What each start-up benchmark measured in this run, by its name.
+// What each yardstick measured in this run, by its name.
 std::map<std::string, Figures> &figures()
 {
     static std::map<std::string, Figures> measured;
     return measured;
 }
 
-void startUp(benchmark::State &state, const std::string &key, const std::vector<std::string> &command,
-             const Probe &probe)
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+struct Samples
+{
+    std::vector<double> mapMs;
+    std::vector<double> paintMs;
+    std::vector<double> rssMb;
+
+    void add(const Sample &sample)
+    {
+        mapMs.push_back(sample.mapMs);
+        paintMs.push_back(sample.paintMs);
+        rssMb.push_back(sample.rssMb);
+    }
+    Figures medians() const { return Figures{median(paintMs), median(rssMb)}; }
+};
+
+// One start of command, until its window shows probe; false when it did not in time.
+bool startOnce(const std::vector<std::string> &command, const Probe &probe, Sample *sample)
 {
     Display &display = ::display();
-    if (!display.ok()) {
-        state.SkipWithError("no X server: run under xvfb-run");
-        return;
+    Folders folders;
+    display.drain();
+    const Clock::time_point start = Clock::now();
+    const pid_t pid = spawn(command, folders.environment);
+    const xcb_window_t window = display.waitForMap(start + kTimeout);
+    const Clock::time_point mapped = Clock::now();
+    const bool painted = window && display.waitFor(window, probe, start + kTimeout);
+    const Clock::time_point paint = Clock::now();
+    if (!painted) {
+        stop(pid);
+        return false;
     }
-    double mapTotal = 0;
-    double paintTotal = 0;
-    double rssTotal = 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    sample->rssMb = double(statusKb(pid, "VmRSS:")) / 1024.0;
+    stop(pid);
+    sample->mapMs = std::chrono::duration<double, std::milli>(mapped - start).count();
+    sample->paintMs = std::chrono::duration<double, std::milli>(paint - start).count();
+    return true;
+}
+
+bool haveDisplay(benchmark::State &state)
+{
+    if (display().ok())
+        return true;
+    state.SkipWithError("no X server: run under xvfb-run");
+    return false;
+}
+
+const std::vector<std::string> kFloor{QUORVANE_BARE_WINDOW, "--raster", "--text"};
+
+void startUp(benchmark::State &state, const std::string &key, const std::vector<std::string> &command)
+{
+    if (!haveDisplay(state))
+        return;
+    Samples samples;
     for (auto _ : state) {
-        Folders folders;
-        display.drain();
-        const Clock::time_point start = Clock::now();
-        const pid_t pid = spawn(command, folders.environment);
-        const xcb_window_t window = display.waitForMap(start + kTimeout);
-        const Clock::time_point mapped = Clock::now();
-        const bool painted = window && display.waitFor(window, probe, start + kTimeout);
-        const Clock::time_point paint = Clock::now();
-        if (!painted) {
-            stop(pid);
+        Sample sample;
+        if (!startOnce(command, kBareProbe, &sample)) {
             state.SkipWithError("the window did not show in time");
             return;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
-        rssTotal += double(statusKb(pid, "VmRSS:")) / 1024.0;
-        stop(pid);
-        const double paintSeconds = std::chrono::duration<double>(paint - start).count();
-        state.SetIterationTime(paintSeconds);
-        mapTotal += std::chrono::duration<double, std::milli>(mapped - start).count();
-        paintTotal += paintSeconds * 1000.0;
+        state.SetIterationTime(sample.paintMs / 1000.0);
+        samples.add(sample);
     }
-    const double n = double(state.iterations());
-    state.counters["map_ms"] = mapTotal / n;
-    state.counters["paint_ms"] = paintTotal / n;
-    state.counters["rss_mb"] = rssTotal / n;
-    figures()[key] = Figures{paintTotal / n, rssTotal / n};
+    state.counters["map_ms"] = median(samples.mapMs);
+    state.counters["paint_ms"] = median(samples.paintMs);
+    state.counters["rss_mb"] = median(samples.rssMb);
+    figures()[key] = samples.medians();
 }
 
 void BM_BareWindow(benchmark::State &state)
 {
-    startUp(state, "bare", {QUORVANE_BARE_WINDOW}, kBareProbe);
+    startUp(state, "bare", {QUORVANE_BARE_WINDOW});
 }
 
 void BM_BareWindowWithText(benchmark::State &state)
 {
-    startUp(state, "text", {QUORVANE_BARE_WINDOW, "--text"}, kBareProbe);
+    startUp(state, "text", {QUORVANE_BARE_WINDOW, "--text"});
 }
 
 void BM_BareRasterWindow(benchmark::State &state)
 {
-    startUp(state, "raster", {QUORVANE_BARE_WINDOW, "--raster"}, kBareProbe);
+    startUp(state, "raster", {QUORVANE_BARE_WINDOW, "--raster"});
 }
 
-void BM_BareRasterWindowWithText(benchmark::State &state)
-{
-    startUp(state, "raster_text", {QUORVANE_BARE_WINDOW, "--raster", "--text"}, kBareProbe);
-}
-
+// range(0): 1 with the virtual instrument chosen, 0 without.
 void BM_Quorvane(benchmark::State &state)
 {
-    startUp(state, "quorvane", {QUORVANE_PROGRAM, "--virtual-instrument"}, kQuorvaneProbe);
-    const Figures own = figures()["quorvane"];
-    const auto ratio = [&own](const std::string &yardstick, double Figures::*field) {
-        const auto found = figures().find(yardstick);
-        return found == figures().end() || found->second.*field <= 0 ? 0.0
-                                                                     : own.*field / (found->second.*field);
+    if (!haveDisplay(state))
+        return;
+    std::vector<std::string> program{QUORVANE_PROGRAM};
+    if (state.range(0))
+        program.push_back("--virtual-instrument");
+    Samples own;
+    Samples floor;
+    bool floorFirst = false;
+    for (auto _ : state) {
+        Sample ownSample;
+        Sample floorSample;
+        // By turns, so that neither always starts on a machine the other has just warmed.
+        floorFirst = !floorFirst;
+        const bool shown = floorFirst ? startOnce(kFloor, kBareProbe, &floorSample) &&
+                                            startOnce(program, kQuorvaneProbe, &ownSample)
+                                      : startOnce(program, kQuorvaneProbe, &ownSample) &&
+                                            startOnce(kFloor, kBareProbe, &floorSample);
+        if (!shown) {
+            state.SkipWithError("the window did not show in time");
+            return;
+        }
+        state.SetIterationTime(ownSample.paintMs / 1000.0);
+        own.add(ownSample);
+        floor.add(floorSample);
+    }
+    const Figures mine = own.medians();
+    const Figures least = floor.medians();
+    state.counters["map_ms"] = median(own.mapMs);
+    state.counters["paint_ms"] = mine.paintMs;
+    state.counters["rss_mb"] = mine.rssMb;
+    state.counters["floor_paint_ms"] = least.paintMs;
+    state.counters["floor_rss_mb"] = least.rssMb;
+    const auto ratio = [](double value, double yardstick) {
+        return yardstick <= 0 ? 0.0 : value / yardstick;
     };
-    // The yardsticks run first, in the order they are registered.
-    state.counters["paint_x_bare"] = ratio("bare", &Figures::paintMs);
-    state.counters["rss_x_bare"] = ratio("bare", &Figures::rssMb);
-    state.counters["paint_x_text"] = ratio("text", &Figures::paintMs);
-    state.counters["paint_x_raster"] = ratio("raster", &Figures::paintMs);
-    state.counters["paint_x_raster_text"] = ratio("raster_text", &Figures::paintMs);
+    state.counters["paint_x_floor"] = ratio(mine.paintMs, least.paintMs);
+    state.counters["rss_x_floor"] = ratio(mine.rssMb, least.rssMb);
+    // The other yardsticks run first, in the order they are registered.
+    const auto against = [&](const std::string &yardstick, double Figures::*field) {
+        const auto found = figures().find(yardstick);
+        return found == figures().end() ? 0.0 : ratio(mine.*field, found->second.*field);
+    };
+    state.counters["paint_x_bare"] = against("bare", &Figures::paintMs);
+    state.counters["rss_x_bare"] = against("bare", &Figures::rssMb);
+    state.counters["paint_x_text"] = against("text", &Figures::paintMs);
+    state.counters["paint_x_raster"] = against("raster", &Figures::paintMs);
 }
 
 void BM_IdleWindow(benchmark::State &state)
 {
-    Display &display = ::display();
-    if (!display.ok()) {
-        state.SkipWithError("no X server: run under xvfb-run");
+    if (!haveDisplay(state))
         return;
-    }
+    Display &display = ::display();
     double cpuTotal = 0;
     for (auto _ : state) {
         Folders folders;
@@ -334,11 +411,17 @@ void BM_IdleWindow(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BareWindowWithText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BareRasterWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_BareRasterWindowWithText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(BM_Quorvane)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+// Seven starts each: the figures are medians.
+BENCHMARK(BM_BareWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_BareWindowWithText)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_BareRasterWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(7);
+BENCHMARK(BM_Quorvane)
+    ->ArgName("virtual")
+    ->Arg(1)
+    ->Arg(0)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(7);
 BENCHMARK(BM_IdleWindow)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
 
 BENCHMARK_MAIN();
