@@ -25,7 +25,7 @@ ProgramOptions ProgramOptions::parse(QStringList arguments, const QString &worki
                 return options;
             }
             options.outcome = Outcome::UsageError;
-            options.error = QStringLiteral("unknown option '%1'").arg(arg);
+            options.error = tr("unknown option '%1'").arg(arg);
             return options;
         }
         // Only the first file counts; further ones are ignored, as a file manager may pass
@@ -41,20 +41,21 @@ ProgramOptions ProgramOptions::parse(QStringList arguments, const QString &worki
 
 QString ProgramOptions::usageLine()
 {
-    return QStringLiteral("Usage: quorvane [--virtual-instrument[=FOLDER]] [FILE.QLB]");
+    //: %1 the program's synopsis, as typed
+    return tr("Usage: %1").arg(QStringLiteral("quorvane [--virtual-instrument[=FOLDER]] [FILE.QLB]"));
 }
 
 QString ProgramOptions::helpText()
 {
-    return usageLine() +
-           QStringLiteral(
-               "\n\n"
-               "Desktop companion for the VESPERA synthesizer.\n\n"
-               "  FILE.QLB                       open this library file; when Quorvane already\n"
-               "                                 runs, it opens the file there\n"
-               "  --virtual-instrument[=FOLDER]  add a simulated VESPERA to the devices, with the\n"
-               "                                 built-in content or the content of FOLDER\n"
-               "                                 (also: QUORVANE_VIRTUAL_INSTRUMENT=[FOLDER])\n"
-               "  --help                         show this text\n"
-               "  --version                      show the version\n");
+    //: Keep FILE.QLB, the options and QUORVANE_VIRTUAL_INSTRUMENT as they are, and the
+    //: descriptions in their column.
+    return usageLine() + QStringLiteral("\n\n") +
+           tr("Desktop companion for the VESPERA synthesizer.\n\n"
+              "  FILE.QLB                       open this library file; when Quorvane already\n"
+              "                                 runs, it opens the file there\n"
+              "  --virtual-instrument[=FOLDER]  add a simulated VESPERA to the devices, with the\n"
+              "                                 built-in content or the content of FOLDER\n"
+              "                                 (also: QUORVANE_VIRTUAL_INSTRUMENT=[FOLDER])\n"
+              "  --help                         show this text\n"
+              "  --version                      show the version\n");
 }

@@ -2,6 +2,7 @@
 
 #include "instrument/VirtualInstrumentChoice.h"
 
+#include <QCoreApplication>
 #include <QString>
 #include <QStringList>
 
@@ -9,6 +10,9 @@
 // Decided before anything else, so that --help and --version never reach a running instance.
 struct ProgramOptions
 {
+    Q_DECLARE_TR_FUNCTIONS(ProgramOptions)
+
+public:
     enum class Outcome { Run, Help, Version, UsageError };
 
     Outcome outcome = Outcome::Run;

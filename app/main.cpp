@@ -53,14 +53,6 @@ QStringList decodedArguments(int argc, char *argv[])
     return arguments;
 }
 
-// A later start's hand-over: true when the running instance answered.
-bool handOver(int argc, char *argv[], const QString &socketPath, const HandOverMessage &message)
-{
-    // No display connection: a second start only talks to the first one.
-    QCoreApplication app(argc, argv);
-    return HandOverClient::send(socketPath, message);
-}
-
 QIcon applicationIcon()
 {
     QIcon icon;
@@ -70,8 +62,10 @@ QIcon applicationIcon()
     return icon;
 }
 
-// lock is null when this instance runs without the single-instance lock.
-int runInstance(int argc, char *argv[], const ProgramOptions &options, const InstanceLock *lock)
+// lock is null when this instance runs without the single-instance lock, which could not be
+// kept in unlockedFolder.
+int runInstance(int argc, char *argv[], const ProgramOptions &options, const InstanceLock *lock,
+                const QString &unlockedFolder = QString())
 {
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
@@ -87,8 +81,13 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
     // Listen before anything slow, so a second start during start-up waits in the queue.
     HandOverServer server;
     if (lock && !(lock->prepareSocketFolder() && server.listen(lock->socketPath())))
-        printLine(stderr, QStringLiteral("quorvane: cannot listen at %1; later starts cannot reach this one")
+        printLine(stderr, QCoreApplication::translate(
+                              "quorvane", "quorvane: cannot listen at %1; later starts cannot reach this one")
                               .arg(DisplayText::printable(lock->socketPath())));
+    if (!lock)
+        printLine(stderr, QCoreApplication::translate(
+                              "quorvane", "quorvane: cannot keep a single instance in %1; starting without")
+                              .arg(unlockedFolder));
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
 
@@ -141,7 +140,15 @@ int main(int argc, char *argv[])
     std::setlocale(LC_ALL, "");
     qInstallMessageHandler(messageHandler);
 
-    const ProgramOptions options = ProgramOptions::parse(decodedArguments(argc, argv), QDir::currentPath());
+    ProgramOptions options = ProgramOptions::parse(decodedArguments(argc, argv), QDir::currentPath());
+    // What is only printed comes in the user's language, which takes an application object
+    // (without a display: nothing here shows a window).
+    std::unique_ptr<QCoreApplication> printer;
+    if (options.outcome != ProgramOptions::Outcome::Run) {
+        printer = std::make_unique<QCoreApplication>(argc, argv);
+        Translations::install();
+        options = ProgramOptions::parse(decodedArguments(argc, argv), QDir::currentPath());
+    }
     switch (options.outcome) {
     case ProgramOptions::Outcome::Help:
         printLine(stdout, ProgramOptions::helpText().trimmed());
@@ -162,34 +169,42 @@ int main(int argc, char *argv[])
         HandOverMessage message;
         message.path = options.path;
         message.startupId = qgetenv("DESKTOP_STARTUP_ID");
-        if (message.encode().isEmpty()) {
-            // Far beyond any path the system opens: what opening it would say.
-            printLine(stderr, QStringLiteral("quorvane: %1 %2")
-                                  .arg(LibraryProblemText::loadError(),
-                                       LibraryProblemText::cause(LibraryProblem::PathTooLong)));
-            return 1;
-        }
         // Where no instance can listen, waiting for one is of no use.
         const bool reachable = lock.socketCanExist();
-        if (reachable && handOver(argc, argv, lock.socketPath(), message))
-            return 0;
+        QString failure;
+        {
+            // No display connection: a second start only talks to the first one.
+            QCoreApplication app(argc, argv);
+            Translations::install();
+            if (message.encode().isEmpty()) {
+                // Far beyond any path the system opens: what opening it would say.
+                printLine(stderr, QStringLiteral("quorvane: %1 %2")
+                                      .arg(LibraryProblemText::loadError(),
+                                           LibraryProblemText::cause(LibraryProblem::PathTooLong)));
+                return 1;
+            }
+            if (reachable && HandOverClient::send(lock.socketPath(), message))
+                return 0;
+            const QString why =
+                reachable
+                    ? QCoreApplication::translate("quorvane", "the running Quorvane does not answer")
+                    : QCoreApplication::translate("quorvane", "the running Quorvane cannot listen at %1")
+                          .arg(DisplayText::printable(lock.socketPath()));
+            failure = options.path.isEmpty()
+                          ? QStringLiteral("quorvane: %1").arg(why)
+                          : QCoreApplication::translate("quorvane", "quorvane: %1; %2 was not opened")
+                                .arg(why, DisplayText::printable(options.path));
+        }
         // The running instance ended meanwhile: this start becomes the running one.
         if (lock.acquire() == InstanceLock::State::Running)
             return runInstance(argc, argv, options, &lock);
-        const QString why = reachable ? QStringLiteral("the running Quorvane does not answer")
-                                      : QStringLiteral("the running Quorvane cannot listen at %1")
-                                            .arg(DisplayText::printable(lock.socketPath()));
-        printLine(stderr, options.path.isEmpty() ? QStringLiteral("quorvane: ") + why
-                                                 : QStringLiteral("quorvane: %1; %2 was not opened")
-                                                       .arg(why, DisplayText::printable(options.path)));
+        printLine(stderr, failure);
         return 1;
     }
     case InstanceLock::State::Unavailable:
         // A full disk or a folder someone else owns must not keep the user from working;
         // without the lock, later starts open windows of their own.
-        printLine(stderr, QStringLiteral("quorvane: cannot keep a single instance in %1; starting without")
-                              .arg(lock.folderPath()));
-        return runInstance(argc, argv, options, nullptr);
+        return runInstance(argc, argv, options, nullptr, lock.folderPath());
     case InstanceLock::State::Running:
         break;
     }

@@ -1135,6 +1135,41 @@ Nicht gespeicherte Daten gehen verloren.</translation>
     </message>
 </context>
 <context>
+    <name>ProgramOptions</name>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>unbekannte Option „%1“</translation>
+    </message>
+    <message>
+        <source>Usage: %1</source>
+        <extracomment>%1 the program&apos;s synopsis, as typed</extracomment>
+        <translation>Aufruf: %1</translation>
+    </message>
+    <message>
+        <source>Desktop companion for the VESPERA synthesizer.
+
+  FILE.QLB                       open this library file; when Quorvane already
+                                 runs, it opens the file there
+  --virtual-instrument[=FOLDER]  add a simulated VESPERA to the devices, with the
+                                 built-in content or the content of FOLDER
+                                 (also: QUORVANE_VIRTUAL_INSTRUMENT=[FOLDER])
+  --help                         show this text
+  --version                      show the version
+</source>
+        <extracomment>Keep FILE.QLB, the options and QUORVANE_VIRTUAL_INSTRUMENT as they are, and the descriptions in their column.</extracomment>
+        <translation>Desktop-Begleiter für den VESPERA-Synthesizer.
+
+  FILE.QLB                       diese Bibliotheksdatei öffnen; läuft Quorvane
+                                 schon, öffnet es die Datei dort
+  --virtual-instrument[=FOLDER]  einen simulierten VESPERA zu den Geräten hinzufügen,
+                                 mit eingebautem Inhalt oder dem Inhalt von FOLDER
+                                 (auch: QUORVANE_VIRTUAL_INSTRUMENT=[FOLDER])
+  --help                         diesen Text zeigen
+  --version                      die Version zeigen
+</translation>
+    </message>
+</context>
+<context>
     <name>QuorvaneCli</name>
     <message>
         <source>The name &quot;%1&quot; cannot be used: it is not valid in the file names&apos; encoding.</source>
@@ -1316,6 +1351,29 @@ Nicht gespeicherte Daten gehen verloren.</translation>
     <message>
         <source>Number</source>
         <translation>Nummer</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane</name>
+    <message>
+        <source>quorvane: cannot listen at %1; later starts cannot reach this one</source>
+        <translation>quorvane: kann an %1 nicht lauschen; spätere Starts erreichen dieses Programm nicht</translation>
+    </message>
+    <message>
+        <source>quorvane: cannot keep a single instance in %1; starting without</source>
+        <translation>quorvane: kann in %1 keine einzelne Instanz sichern; Start ohne</translation>
+    </message>
+    <message>
+        <source>the running Quorvane does not answer</source>
+        <translation>das laufende Quorvane antwortet nicht</translation>
+    </message>
+    <message>
+        <source>the running Quorvane cannot listen at %1</source>
+        <translation>das laufende Quorvane kann an %1 nicht lauschen</translation>
+    </message>
+    <message>
+        <source>quorvane: %1; %2 was not opened</source>
+        <translation>quorvane: %1; %2 wurde nicht geöffnet</translation>
     </message>
 </context>
 </TS>

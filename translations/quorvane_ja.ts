@@ -1132,6 +1132,41 @@ Unsaved data will be lost.</source>
     </message>
 </context>
 <context>
+    <name>ProgramOptions</name>
+    <message>
+        <source>unknown option &apos;%1&apos;</source>
+        <translation>不明なオプション「%1」</translation>
+    </message>
+    <message>
+        <source>Usage: %1</source>
+        <extracomment>%1 the program&apos;s synopsis, as typed</extracomment>
+        <translation>使い方: %1</translation>
+    </message>
+    <message>
+        <source>Desktop companion for the VESPERA synthesizer.
+
+  FILE.QLB                       open this library file; when Quorvane already
+                                 runs, it opens the file there
+  --virtual-instrument[=FOLDER]  add a simulated VESPERA to the devices, with the
+                                 built-in content or the content of FOLDER
+                                 (also: QUORVANE_VIRTUAL_INSTRUMENT=[FOLDER])
+  --help                         show this text
+  --version                      show the version
+</source>
+        <extracomment>Keep FILE.QLB, the options and QUORVANE_VIRTUAL_INSTRUMENT as they are, and the descriptions in their column.</extracomment>
+        <translation>VESPERA シンセサイザーのデスクトップ・コンパニオンです。
+
+  FILE.QLB                       このライブラリーファイルを開きます。Quorvane が
+                                 起動中なら、そちらで開きます
+  --virtual-instrument[=FOLDER]  仮想の VESPERA を楽器一覧に加えます。内容は
+                                 組み込みのもの、または FOLDER の内容です
+                                 (QUORVANE_VIRTUAL_INSTRUMENT=[FOLDER] でも可)
+  --help                         このテキストを表示します
+  --version                      バージョンを表示します
+</translation>
+    </message>
+</context>
+<context>
     <name>QuorvaneCli</name>
     <message>
         <source>The name &quot;%1&quot; cannot be used: it is not valid in the file names&apos; encoding.</source>
@@ -1313,6 +1348,29 @@ Unsaved data will be lost.</source>
     <message>
         <source>Number</source>
         <translation>番号</translation>
+    </message>
+</context>
+<context>
+    <name>quorvane</name>
+    <message>
+        <source>quorvane: cannot listen at %1; later starts cannot reach this one</source>
+        <translation>quorvane: %1 で待ち受けできません。後から起動したものはこのプログラムに届きません</translation>
+    </message>
+    <message>
+        <source>quorvane: cannot keep a single instance in %1; starting without</source>
+        <translation>quorvane: %1 で単一インスタンスを保てません。単一インスタンスなしで起動します</translation>
+    </message>
+    <message>
+        <source>the running Quorvane does not answer</source>
+        <translation>起動中の Quorvane が応答しません</translation>
+    </message>
+    <message>
+        <source>the running Quorvane cannot listen at %1</source>
+        <translation>起動中の Quorvane は %1 で待ち受けできません</translation>
+    </message>
+    <message>
+        <source>quorvane: %1; %2 was not opened</source>
+        <translation>quorvane: %1。%2 は開かれませんでした</translation>
     </message>
 </context>
 </TS>

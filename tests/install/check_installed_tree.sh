@@ -76,7 +76,7 @@ cli_version=$(isolated "$root/usr/bin/quorvane-cli" --version) || fail "quorvane
 version=${version#quorvane }
 [ "$cli_version" = "quorvane-cli $version" ] || fail "quorvane says $version, quorvane-cli says $cli_version"
 
-# --- the installed tool finds its translations beside it, and falls back to English -----------
+# --- the installed programs find their translations, and fall back to English ----------------
 missing="$scratch/missing.QLB"
 english=$(isolated "$root/usr/bin/quorvane-cli" info "$missing" 2>&1)
 for language in de ja; do
@@ -84,6 +84,9 @@ for language in de ja; do
   [ -n "$translated" ] && [ "$translated" != "$english" ] ||
     fail "quorvane-cli under LANGUAGE=$language says: $translated"
 done
+english_help=$(isolated "$root/usr/bin/quorvane" --help 2>&1)
+german_help=$(isolated env LANGUAGE=de "$root/usr/bin/quorvane" --help 2>&1)
+[ -n "$german_help" ] && [ "$german_help" != "$english_help" ] || fail "quorvane --help under LANGUAGE=de says: $german_help"
 fallback=$(isolated env LANGUAGE=fr "$root/usr/bin/quorvane-cli" info "$missing" 2>&1)
 [ "$fallback" = "$english" ] || fail "quorvane-cli under LANGUAGE=fr says: $fallback"
 
