@@ -2,6 +2,7 @@
 
 #include "views/AccessibleControl.h"
 #include "views/FocusRing.h"
+#include "views/Picture.h"
 #include "views/ReturnKey.h"
 #include "views/ViewStyle.h"
 
@@ -41,6 +42,15 @@ void DaisyButton::setPixmaps(const QPixmap &normal, const QPixmap &pressed, cons
     m_off = withRatio(off);
     m_offPressed = withRatio(offPressed);
     update();
+}
+
+void DaisyButton::setPictures(const QString &name, bool checkable)
+{
+    const auto picture = [&name](const char *suffix) {
+        return Picture::pixmap(QStringLiteral(":/images/%1%2.png").arg(name, QLatin1String(suffix)));
+    };
+    setPixmaps(picture(""), picture("_press"), checkable ? picture("_off") : QPixmap(),
+               checkable ? picture("_off_press") : QPixmap());
 }
 
 void DaisyButton::setFontStyle(bool bold, int pixelSize)

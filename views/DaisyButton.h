@@ -20,6 +20,9 @@ public:
     // is not checked.
     void setPixmaps(const QPixmap &normal, const QPixmap &pressed, const QPixmap &off,
                     const QPixmap &offPressed);
+    // The program's pictures of one button: ":/images/NAME.png", NAME_press, and where the
+    // button is checkable NAME_off and NAME_off_press.
+    void setPictures(const QString &name, bool checkable = false);
     void setFontStyle(bool bold, int pixelSize);
 
     Style style() const { return m_style; }

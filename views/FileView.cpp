@@ -12,7 +12,6 @@
 #include "views/FileNameLineEdit.h"
 #include "views/FileSystemModel.h"
 #include "views/FileTreeView.h"
-#include "views/Picture.h"
 #include "views/TextLabel.h"
 #include "views/ViewStyle.h"
 
@@ -137,9 +136,7 @@ void FileView::ensureContent()
     m_actionButton->setGeometry(kActionButton);
     m_actionButton->setText(m_mode == SaveMode ? FileView::tr("Save") : FileView::tr("Load"));
     m_actionButton->setFontStyle(false, kButtonPixelSize);
-    m_actionButton->setPixmaps(Picture::pixmap(QStringLiteral(":/images/button_114x68.png")),
-                               Picture::pixmap(QStringLiteral(":/images/button_114x68_press.png")), QPixmap(),
-                               QPixmap());
+    m_actionButton->setPictures(QStringLiteral("button_114x68"));
     connect(m_actionButton, &QPushButton::clicked, this, &FileView::executeButtonClicked);
     // Tab order as the page reads: name, location, the button, the tree.
     setTabOrder(m_nameField, m_locationField);

@@ -5,7 +5,6 @@
 #include "views/AccessibleControl.h"
 #include "views/DaisyButton.h"
 #include "views/PerformanceSendReceiveButton.h"
-#include "views/Picture.h"
 #include "views/TextLabel.h"
 #include "views/ViewStyle.h"
 
@@ -68,10 +67,7 @@ PerformanceRecallView::PerformanceRecallView(QWidget *parent, ModelMemAPI *model
     AccessibleControl::setRole(m_autoButton, QAccessible::CheckBox);
     m_autoButton->setAccessibleName(tr("Auto Sync"));
     m_autoButton->setFontStyle(false, 16);
-    m_autoButton->setPixmaps(Picture::pixmap(QStringLiteral(":/images/button_96x42.png")),
-                             Picture::pixmap(QStringLiteral(":/images/button_96x42_press.png")),
-                             Picture::pixmap(QStringLiteral(":/images/button_96x42_off.png")),
-                             Picture::pixmap(QStringLiteral(":/images/button_96x42_off_press.png")));
+    m_autoButton->setPictures(QStringLiteral("button_96x42"), true);
     // The start shows the switch as it is without writing the parameter.
     const bool on = model->isAutomaticSendReceive();
     m_autoButton->setChecked(on);

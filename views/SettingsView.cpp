@@ -3,7 +3,6 @@
 #include "model/ModelMemAPI.h"
 #include "views/DaisyButton.h"
 #include "views/DeviceSelector.h"
-#include "views/Picture.h"
 #include "views/TextLabel.h"
 #include "views/ViewStyle.h"
 
@@ -64,9 +63,7 @@ SettingsView::SettingsView(QWidget *parent, ModelMemAPI *model, void *host, QWid
         button->setText(text);
         button->setToolTip(tip);
         button->setFontStyle(false, kButtonPixelSize);
-        button->setPixmaps(Picture::pixmap(QStringLiteral(":/images/button_158x61.png")),
-                           Picture::pixmap(QStringLiteral(":/images/button_158x61_press.png")), QPixmap(),
-                           QPixmap());
+        button->setPictures(QStringLiteral("button_158x61"));
         return button;
     };
     m_backUpButton = makeButton(kBackUpGeometry, SettingsView::tr("Back Up..."),

@@ -11,7 +11,6 @@
 #include "views/DaisyButton.h"
 #include "views/FileManager.h"
 #include "views/MessageView.h"
-#include "views/Picture.h"
 #include "views/SongItemListView.h"
 #include "views/SongItemWidget.h"
 #include "views/SortSelector.h"
@@ -99,9 +98,7 @@ SongImportView::SongImportView(QWidget *parent, ModelMemAPI *model, MessageView 
     m_updateButton->setText(tr("Update Song List"));
     m_updateButton->setToolTip(tr("Update Song List (F5)"));
     m_updateButton->setFontStyle(false, kUpdatePixelSize);
-    m_updateButton->setPixmaps(Picture::pixmap(QStringLiteral(":/images/button_158x61.png")),
-                               Picture::pixmap(QStringLiteral(":/images/button_158x61_press.png")), QPixmap(),
-                               QPixmap());
+    m_updateButton->setPictures(QStringLiteral("button_158x61"));
 
     m_saveFileDialog = askForSongFile;
     m_folderDialog = [](QWidget *parent, const QString &caption, const QString &start) {

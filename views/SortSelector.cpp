@@ -2,7 +2,6 @@
 
 #include "views/AccessibleControl.h"
 #include "views/DaisyButton.h"
-#include "views/Picture.h"
 #include "views/TextLabel.h"
 #include "views/ViewStyle.h"
 
@@ -19,8 +18,8 @@ constexpr int kButtonWidth = 96;
 constexpr int kButtonHeight = 42;
 constexpr int kButtonPixelSize = 16;
 const char *const kCaptions[3] = {QT_TRANSLATE_NOOP("SortSelector", "Name"),
-                                   QT_TRANSLATE_NOOP("SortSelector", "Date"),
-                                   QT_TRANSLATE_NOOP("SortSelector", "Number")};
+                                  QT_TRANSLATE_NOOP("SortSelector", "Date"),
+                                  QT_TRANSLATE_NOOP("SortSelector", "Number")};
 const QString kAscending = QStringLiteral(" \u2191");
 const QString kDescending = QStringLiteral(" \u2193");
 } // namespace
@@ -46,10 +45,7 @@ SortSelector::SortSelector(QWidget *parent) : QWidget(parent), m_group(new QButt
         // One of three choices: a radio button to a screen reader; the arrows move among them.
         AccessibleControl::setRole(button, QAccessible::RadioButton);
         button->installEventFilter(this);
-        button->setPixmaps(Picture::pixmap(QStringLiteral(":/images/button_96x42.png")),
-                           Picture::pixmap(QStringLiteral(":/images/button_96x42_press.png")),
-                           Picture::pixmap(QStringLiteral(":/images/button_96x42_off.png")),
-                           Picture::pixmap(QStringLiteral(":/images/button_96x42_off_press.png")));
+        button->setPictures(QStringLiteral("button_96x42"), true);
         m_group->addButton(button, 2 * i);
         m_buttons[i] = button;
     }
