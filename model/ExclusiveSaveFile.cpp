@@ -83,6 +83,9 @@ bool ExclusiveSaveFile::commit(Sync sync)
         discard();
         return false;
     }
+    // Started now without waiting for it: the sync at the caller's end then finds little left.
+    if (sync == Sync::Later)
+        ::sync_file_range(m_file.handle(), 0, 0, SYNC_FILE_RANGE_WRITE);
     m_file.close();
     if (!linkWithoutReplacing(QFile::encodeName(m_temporaryPath), QFile::encodeName(m_path))) {
         m_nameTaken = errno == EEXIST;

@@ -11,6 +11,7 @@
 #include "model/ResultCodes.h"
 #include "protocol/ModelCommunicationManager.h"
 #include "songsmf/SongList.h"
+#include "songsmf/SongSmfConverter.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -50,14 +51,6 @@ BackupFolder::Song manifestSong(const SongListEntry &entry)
     song.name = entry.name;
     song.date = QString::number(entry.date);
     return song;
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
 }
 
 } // namespace
@@ -211,6 +204,7 @@ bool InstrumentBackup::begin()
     m_listed = false;
     m_songs.clear();
     m_songIndex = -1;
+    m_arrived.reset();
     m_missing.clear();
     m_error.clear();
     const QString library = info.value(kLibraryKey).toString();
@@ -289,7 +283,9 @@ void InstrumentBackup::poll()
             started = m_model->requestSongList();
             break;
         case Step::Song:
-            started = m_model->requestSongData(m_songs.at(m_songIndex).number);
+            started = m_model->manager() &&
+                      m_model->manager()->requestSongData(m_songs.at(m_songIndex).number,
+                                                          ModelCommunicationManager::KeepSongData);
             break;
         default:
             return;
@@ -304,6 +300,8 @@ void InstrumentBackup::poll()
         }
         m_phase = Phase::Transferring;
         m_waited.start();
+        // Written while the instrument sends the next item: the link does not wait for the disk.
+        keepArrivedSong();
         return;
     }
     if (m_model->communicationState() != kCommunicationIdle)
@@ -349,11 +347,9 @@ void InstrumentBackup::transferEnded(int result)
         m_folder.info().remove(kSongListMissingKey);
         break;
     case Step::Song: {
-        const QString cause = keepSong(m_songs.at(m_songIndex));
-        if (!cause.isEmpty()) {
-            itemFailed(cause);
-            return;
-        }
+        ModelCommunicationManager *manager = m_model->manager();
+        if (manager)
+            m_arrived = ArrivedSong{m_songs.at(m_songIndex), manager->lastSongBulk(), manager->lastSongData()};
         break;
     }
     default:
@@ -364,6 +360,7 @@ void InstrumentBackup::transferEnded(int result)
 
 void InstrumentBackup::itemFailed(const QString &cause)
 {
+    keepArrivedSong();
     switch (m_step) {
     case Step::Performance:
     case Step::SecondRead:
@@ -375,22 +372,27 @@ void InstrumentBackup::itemFailed(const QString &cause)
         m_folder.info().insert(kSongListMissingKey, cause);
         m_missing << tr("song list: %1").arg(cause);
         break;
-    case Step::Song: {
-        const SongListEntry &entry = m_songs.at(m_songIndex);
-        BackupFolder::Song song = manifestSong(entry);
-        song.missing = cause;
-        m_folder.setSong(song);
-        m_missing << tr("song %1 (%2): %3").arg(entry.number).arg(DisplayText::printable(entry.name), cause);
+    case Step::Song:
+        songMissing(m_songs.at(m_songIndex), cause);
         break;
-    }
     default:
         break;
     }
     nextStep();
 }
 
+void InstrumentBackup::songMissing(const SongListEntry &entry, const QString &cause)
+{
+    BackupFolder::Song song = manifestSong(entry);
+    song.missing = cause;
+    m_folder.setSong(song);
+    m_missing << tr("song %1 (%2): %3").arg(entry.number).arg(DisplayText::printable(entry.name), cause);
+}
+
 void InstrumentBackup::nextStep()
 {
+    if (m_cancelled)
+        keepArrivedSong();
     // Kept current as the backup goes, but not after every song: a resume checks every file
     // it finds against the manifest and fetches again what the manifest does not name.
     if (!m_manifestSaved.isValid() || m_manifestSaved.elapsed() >= kManifestEveryMs || m_cancelled) {
@@ -443,6 +445,7 @@ void InstrumentBackup::nextSong()
 
 void InstrumentBackup::finish()
 {
+    keepArrivedSong();
     m_poll.stop();
     m_step = Step::Idle;
     Outcome outcome = Complete;
@@ -499,10 +502,26 @@ QString InstrumentBackup::keepPerformance()
     return QString();
 }
 
-QString InstrumentBackup::keepSong(const SongListEntry &entry)
+void InstrumentBackup::keepArrivedSong()
 {
-    const QByteArray bulk = m_model->manager() ? m_model->manager()->lastSongBulk() : QByteArray();
-    const QByteArray midi = readFile(m_model->lastExportPath());
+    if (!m_arrived)
+        return;
+    const ArrivedSong song = std::move(*m_arrived);
+    m_arrived.reset();
+    const QString cause = keepSong(song);
+    if (!cause.isEmpty())
+        songMissing(song.entry, cause);
+}
+
+QString InstrumentBackup::keepSong(const ArrivedSong &arrived)
+{
+    const SongListEntry &entry = arrived.entry;
+    if (arrived.bulk.isEmpty() || arrived.data.isEmpty())
+        return tr("the song could not be kept");
+    // The same conversion as the export folder's: the file is what export-song writes.
+    QByteArray midi;
+    if (SongSmfConverter::convert(arrived.data.constData(), arrived.data.size(), &midi) != 0)
+        return m_model->transferProblem(kResultSongUnusable);
     // The number first: the files keep the instrument's order, and names that clean to the
     // same text stay apart.
     const QString base = QStringLiteral("%1/%2 %3")
@@ -510,10 +529,7 @@ QString InstrumentBackup::keepSong(const SongListEntry &entry)
                              .arg(entry.number, 2, 10, QLatin1Char('0'))
                              .arg(m_model->songFileBaseName(entry.name, entry.number));
     const QStringList files{base + QStringLiteral(".syx"), base + QStringLiteral(".mid")};
-    if (bulk.isEmpty() || midi.isEmpty()) {
-        return tr("the song could not be kept");
-    }
-    if (!(m_folder.hasFile(files.at(0)) || m_folder.addFile(files.at(0), bulk)) ||
+    if (!(m_folder.hasFile(files.at(0)) || m_folder.addFile(files.at(0), arrived.bulk)) ||
         !(m_folder.hasFile(files.at(1)) || m_folder.addFile(files.at(1), midi))) {
         return m_folder.errorString();
     }

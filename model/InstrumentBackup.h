@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <optional>
 
 class ModelMemAPI;
 
@@ -66,6 +67,13 @@ signals:
 private:
     enum class Step { Idle, Performance, SecondRead, SongList, Song, RestoreSend, RestoreRead };
     enum class Phase { WaitingForLink, Transferring };
+    // A song that arrived and is written to the folder once the next request is on its way.
+    struct ArrivedSong
+    {
+        SongListEntry entry;
+        QByteArray bulk;
+        QByteArray data;
+    };
 
     bool begin();
     void poll();
@@ -78,7 +86,9 @@ private:
     void restoreStepEnded(int result);
     // Each gives the cause when what arrived could not be kept, else an empty string.
     QString keepPerformance();
-    QString keepSong(const SongListEntry &entry);
+    QString keepSong(const ArrivedSong &arrived);
+    void keepArrivedSong();
+    void songMissing(const SongListEntry &entry, const QString &cause);
     QString linkCause() const;
     QString resultCause(int result) const;
 
@@ -97,6 +107,7 @@ private:
     quint32 m_sentProtocol = 0;
     QList<SongListEntry> m_songs;
     int m_songIndex = -1;
+    std::optional<ArrivedSong> m_arrived;
     QStringList m_missing;
     QString m_error;
 };

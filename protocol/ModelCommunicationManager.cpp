@@ -184,12 +184,13 @@ bool ModelCommunicationManager::requestSongList()
     return true;
 }
 
-bool ModelCommunicationManager::requestSongData(int songNumber)
+bool ModelCommunicationManager::requestSongData(int songNumber, SongHandling handling)
 {
     Guard guard(m_lock);
     if (!canStartTransfer() || songNumber < 0 || songNumber > 0x7F)
         return false;
     beginTransfer(kSongDataReceive);
+    m_songHandling = handling;
     m_pendingRequests.insert(kAnalysisSongData, kFinal);
     m_analyser->setRequestedSongNumber(quint8(songNumber));
     m_receiveTimer->arm();
@@ -671,15 +672,25 @@ QByteArray ModelCommunicationManager::lastSongBulk()
     return m_lastSongBulk;
 }
 
+QByteArray ModelCommunicationManager::lastSongData()
+{
+    Guard guard(m_lock);
+    return m_lastSongData;
+}
+
 bool ModelCommunicationManager::takeSongData(int songNumber)
 {
+    SongHandling handling;
+    QByteArray data;
     {
         Guard guard(m_lock);
         m_lastSongBulk = m_analyser->songBulk();
+        m_lastSongData = data = m_analyser->songData();
+        handling = m_songHandling;
     }
-    if (m_model->exportSong(songNumber, m_analyser->songData()))
+    if (handling == KeepSongData ? !data.isEmpty() : m_model->exportSong(songNumber, data))
         return true;
-    errorHandling(m_analyser->songData().isEmpty() ? kResultSongMissing : kResultSongUnusable);
+    errorHandling(data.isEmpty() ? kResultSongMissing : kResultSongUnusable);
     return false;
 }
 

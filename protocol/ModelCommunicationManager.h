@@ -36,7 +36,11 @@ public:
     bool requestPerformance();
     bool sendPerformance(bool *damaged = nullptr);
     bool requestSongList();
-    bool requestSongData(int songNumber);
+    // What becomes of a song once it arrived: written to the export folder as a Standard MIDI
+    // File (the window's drag and the tool's export-song), or only kept for lastSongData(), for
+    // a caller that converts it itself later and wants the link free for its next request.
+    enum SongHandling { ExportSong, KeepSongData };
+    bool requestSongData(int songNumber, SongHandling handling = ExportSong);
 
     void selectDevice(int index);
     QStringList deviceNames();
@@ -71,8 +75,10 @@ public:
     // Counts the performances received and stored, so that a caller can tell whether the one
     // it asked for arrived.
     quint64 receivedPerformanceCount() const { return m_receivedPerformances; }
-    // The bulk dumps of the latest song taken in, exactly as the instrument sent them.
+    // The bulk dumps of the latest song taken in, exactly as the instrument sent them, and
+    // the song data they carried.
     QByteArray lastSongBulk();
+    QByteArray lastSongData();
 
     // Set by the model while it blocks the GUI thread waiting for a transfer: worker threads
     // then complete the transfer themselves.
@@ -162,6 +168,8 @@ private:
     std::atomic<bool> m_synchronousHandling{false};
     std::atomic<quint64> m_receivedPerformances{0};
     QByteArray m_lastSongBulk;
+    QByteArray m_lastSongData;
+    SongHandling m_songHandling = ExportSong;
     bool m_noDevice = true;
     // The port of the chosen instrument was opened and has not been seen closed since.
     bool m_portOpen = false;

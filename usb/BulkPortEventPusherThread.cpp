@@ -18,7 +18,10 @@ bool BulkPortEventPusherThread::push(const quint8 *bytes, int length)
 {
     if (m_lossPending.load() && pushRecord(nullptr, 0, kWaitForRoomMs))
         m_lossPending = false;
-    return pushRecord(bytes, length, kWaitForRoomMs);
+    // A packet that ends with the end of a system exclusive message may end an answer: the
+    // listeners hear it at once rather than after a pause.
+    const bool endsMessage = length > 0 && bytes[length - 1] == kEndOfExclusive;
+    return pushRecord(bytes, length, kWaitForRoomMs, endsMessage);
 }
 
 void BulkPortEventPusherThread::pushLoss()
@@ -49,17 +52,22 @@ void BulkPortEventPusherThread::drain(std::unique_lock<CircularBuffer> &lock)
     lock.lock();
     // The first bytes of a stream went on at once; what follows gathers a few milliseconds
     // (or half a ring) before it goes on, one wake-up of the listeners for many packets.
-    // A stream that pauses (an answer ended) goes on at once: a request and its answer, one
-    // after another, would otherwise each wait the whole time at their end.
+    // A stream that pauses, or whose newest packet ends a message (an answer may have ended),
+    // goes on at once: a request and its answer, one after another, would otherwise each wait
+    // at their end.
     m_gathering = true;
+    m_messageEnded = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGatherMs);
     int seen = m_buffer.count();
     while (!m_stopping && m_buffer.count() < m_buffer.capacity() / 2) {
         const auto now = std::chrono::steady_clock::now();
         if (now >= until)
             break;
-        m_wake.wait_until(lock, std::min(until, now + std::chrono::microseconds(kPauseUs)),
-                          [this] { return m_stopping || m_buffer.count() >= m_buffer.capacity() / 2; });
+        m_wake.wait_until(lock, std::min(until, now + std::chrono::microseconds(kPauseUs)), [this] {
+            return m_stopping || m_messageEnded || m_buffer.count() >= m_buffer.capacity() / 2;
+        });
+        if (m_messageEnded)
+            break;
         const int count = m_buffer.count();
         if (count == seen)
             break; // nothing came for a while: the stream paused

@@ -27,6 +27,8 @@ public:
     static constexpr int kGatherMs = 8;
     // A gap this long in a stream ends the gathering early: the answer has ended.
     static constexpr int kPauseUs = 1000;
+    // The MIDI status byte that closes a system exclusive message.
+    static constexpr quint8 kEndOfExclusive = 0xF7;
 
 private:
     void drain(std::unique_lock<CircularBuffer> &lock) override;

@@ -58,7 +58,7 @@ void BulkTransferThread::stopAndWait()
         m_thread.join();
 }
 
-bool BulkTransferThread::pushRecord(const quint8 *bytes, int length, int waitForRoomMs)
+bool BulkTransferThread::pushRecord(const quint8 *bytes, int length, int waitForRoomMs, bool endsMessage)
 {
     if (length < 0 || (!bytes && length > 0))
         return false;
@@ -80,7 +80,9 @@ bool BulkTransferThread::pushRecord(const quint8 *bytes, int length, int waitFor
             // and a gathering one waits for half a ring: waking it for every packet would
             // only cost a system call per packet.
             const int half = m_buffer.capacity() / 2;
-            wake = m_gathering ? before < half && m_buffer.count() >= half : before == 0;
+            if (m_gathering && endsMessage)
+                m_messageEnded = true;
+            wake = m_gathering ? (before < half && m_buffer.count() >= half) || endsMessage : before == 0;
         }
     }
     if (wake)

@@ -48,7 +48,8 @@ protected:
     // A length-prefixed record, queued whole or dropped whole. Wakes the thread either way.
     // With waitForRoom, a full ring makes the producer wait that long for the thread to take
     // bytes out before the record is dropped.
-    bool pushRecord(const quint8 *bytes, int length, int waitForRoomMs = 0);
+    // endsMessage: the record closes a message, so a gathering thread hands it on at once.
+    bool pushRecord(const quint8 *bytes, int length, int waitForRoomMs = 0, bool endsMessage = false);
     // Under the ring's lock: takes the next record written by pushRecord into `record`.
     void takeRecord(std::vector<quint8> &record);
 
@@ -63,6 +64,8 @@ protected:
     // Set while the thread lets a stream gather (under the ring's lock): producers then wake it
     // only once the ring is half full.
     bool m_gathering = false;
+    // Set when a record that closes a message arrives while gathering (under the ring's lock).
+    bool m_messageEnded = false;
 
 private:
     void run();

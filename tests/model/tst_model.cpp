@@ -1,4 +1,5 @@
 #include "desktop/ProgramIdentity.h"
+#include "instrument/DemoSongs.h"
 #include "instrument/VirtualInstrument.h"
 #include "instrument/VirtualInstrumentDriver.h"
 #include "model/BackupFolder.h"
@@ -10,9 +11,11 @@
 #include "model/ResultCodes.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
@@ -116,6 +119,7 @@ private slots:
     void performanceSummary();
     void forwardingWithoutManager();
     void backupWithoutSongListSaysWhy();
+    void stoppedBackupKeepsWhatArrived();
 
 private:
     TestEnvironment m_environment;
@@ -786,6 +790,51 @@ void TestModel::backupWithoutSongListSaysWhy()
     QVERIFY2(BackupFolder::readManifest(backup.path(), &manifest, &error), qPrintable(error));
     QVERIFY(manifest.contains(QStringLiteral("songCount")));
     QVERIFY(!manifest.contains(QStringLiteral("songListMissing")));
+}
+
+// A song is written while the next one is on its way; a stop keeps every song that arrived,
+// the one written last included, with its files in the manifest.
+void TestModel::stoppedBackupKeepsWhatArrived()
+{
+    VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
+    content.songs = manyDemoSongs(4);
+    ModelMemAPI model(std::make_unique<VirtualInstrumentDriver>(content));
+    model.completeRegistration();
+    QTRY_VERIFY_WITH_TIMEOUT(
+        model.connectionState() == kOnline && model.communicationState() == kCommunicationIdle, 10000);
+    QTemporaryDir parent(m_environment.filePath(QStringLiteral("backup-XXXXXX")));
+    QVERIFY(parent.isValid());
+
+    qRegisterMetaType<InstrumentBackup::Outcome>();
+    InstrumentBackup backup(&model);
+    QSignalSpy finished(&backup, &InstrumentBackup::finished);
+    // Song 1 has arrived when song 2's step begins; song 2 is in flight when the stop comes.
+    connect(&backup, &InstrumentBackup::progress, this, [&](const QString &step) {
+        if (step == QLatin1String("song 2 of 4"))
+            backup.cancel();
+    });
+    QVERIFY2(backup.start(parent.path()), qPrintable(backup.errorString()));
+    QVERIFY(finished.wait(20000));
+    QCOMPARE(finished.at(0).at(0).value<InstrumentBackup::Outcome>(), InstrumentBackup::Stopped);
+    QVERIFY(backup.path().endsWith(QLatin1String(BackupFolder::kPartialSuffix)));
+    QJsonObject manifest;
+    QString error;
+    QVERIFY2(BackupFolder::readManifest(backup.path(), &manifest, &error), qPrintable(error));
+    const QJsonArray songs = manifest.value(QStringLiteral("songs")).toArray();
+    QCOMPARE(songs.size(), 2);
+    const QJsonObject hashes = manifest.value(QStringLiteral("files")).toObject();
+    for (const QJsonValue &song : songs) {
+        const QStringList files = song.toObject().value(QStringLiteral("files")).toVariant().toStringList();
+        QCOMPARE(files.size(), 2);
+        for (const QString &file : files) {
+            QFile written(backup.path() + QLatin1Char('/') + file);
+            QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(file));
+            const QByteArray bytes = written.readAll();
+            QVERIFY(!bytes.isEmpty());
+            QCOMPARE(hashes.value(file).toObject().value(QStringLiteral("sha256")).toString(),
+                     QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestModel)
