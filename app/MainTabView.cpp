@@ -136,12 +136,17 @@ void MainTabView::showTab(int index)
     buildHiddenPages();
     for (int i = 0; i < kTabCount; ++i)
         m_tabButtons[i]->setChecked(i == index);
-    m_recallView->setVisible(index == 0);
-    m_songImportView->setVisible(index == 1);
-    m_settingsView->setVisible(index == 2);
-    m_fileView->setVisible(index == 3 || index == 4);
-    if (m_fileView->isVisibleTo(this))
+    if (index == 3 || index == 4)
         m_fileView->setMode(index == 3 ? FileView::LoadMode : FileView::SaveMode);
+    // The new page first: hiding the page that has the keyboard would hand the focus along the
+    // Tab order, and a screen reader would name each control it passes.
+    QWidget *shown = page(index);
+    shown->show();
+    for (QWidget *other : {static_cast<QWidget *>(m_recallView), static_cast<QWidget *>(m_songImportView),
+                           static_cast<QWidget *>(m_settingsView), static_cast<QWidget *>(m_fileView)}) {
+        if (other != shown)
+            other->hide();
+    }
 }
 
 bool MainTabView::openFile(const QString &path)
@@ -151,7 +156,7 @@ bool MainTabView::openFile(const QString &path)
 
 void MainTabView::prepareHiddenPages()
 {
-    fileView()->prepare();
+    buildHiddenPages();
 }
 
 // Pages not built yet read the drives, the list and the tree when they are.

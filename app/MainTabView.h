@@ -24,8 +24,10 @@ public:
     void selectPage(int index);
     bool openFile(const QString &path);
     void refreshDrives();
-    // Builds the hidden pages and what they put off while the window was being made: the
-    // window's first picture shows only the first page. Any use of a page builds it earlier.
+    // Builds the hidden pages, which the window's first picture does not show. Any use of a
+    // page builds it earlier. The file page's folder tree (a file system model with its
+    // threads and folder watches) waits for the page's first show: a session that never opens
+    // Load or Save never pays for it.
     void prepareHiddenPages();
     void reshowSongList();
     void reshowFileTree();

@@ -15,14 +15,14 @@ const QColor kGreyText(59, 59, 59);
 const QColor kRedFill(219, 99, 100);
 const QColor kWhite(255, 255, 255);
 const QColor kOutline(Qt::black);
-constexpr qreal kPixmapRatio = 2.0;
 // How much of its picture a button that cannot be pressed now shows.
 constexpr qreal kDisabledOpacity = 0.45;
+const char *const kSuffixes[] = {"", "_press", "_off", "_off_press"};
 
 QPixmap withRatio(const QPixmap &pixmap)
 {
     QPixmap copy = pixmap;
-    copy.setDevicePixelRatio(kPixmapRatio);
+    copy.setDevicePixelRatio(Picture::kStoredRatio);
     return copy;
 }
 } // namespace
@@ -37,20 +37,26 @@ DaisyButton::DaisyButton(QWidget *parent, Style style) : QPushButton(parent), m_
 void DaisyButton::setPixmaps(const QPixmap &normal, const QPixmap &pressed, const QPixmap &off,
                              const QPixmap &offPressed)
 {
-    m_normal = withRatio(normal);
-    m_pressed = withRatio(pressed);
-    m_off = withRatio(off);
-    m_offPressed = withRatio(offPressed);
+    m_pictureName.clear();
+    m_pixmaps[Normal] = withRatio(normal);
+    m_pixmaps[Pressed] = withRatio(pressed);
+    m_pixmaps[Off] = withRatio(off);
+    m_pixmaps[OffPressed] = withRatio(offPressed);
     update();
 }
 
 void DaisyButton::setPictures(const QString &name, bool checkable)
 {
-    const auto picture = [&name](const char *suffix) {
-        return Picture::pixmap(QStringLiteral(":/images/%1%2.png").arg(name, QLatin1String(suffix)));
-    };
-    setPixmaps(picture(""), picture("_press"), checkable ? picture("_off") : QPixmap(),
-               checkable ? picture("_off_press") : QPixmap());
+    m_pictureName = name;
+    m_checkablePictures = checkable;
+    for (QPixmap &pixmap : m_pixmaps)
+        pixmap = QPixmap();
+    update();
+}
+
+bool DaisyButton::hasPictures() const
+{
+    return !m_pictureName.isEmpty() || !m_pixmaps[Normal].isNull();
 }
 
 void DaisyButton::setFontStyle(bool bold, int pixelSize)
@@ -62,11 +68,16 @@ void DaisyButton::setFontStyle(bool bold, int pixelSize)
     update();
 }
 
-const QPixmap &DaisyButton::currentPixmap() const
+QPixmap DaisyButton::currentPixmap() const
 {
+    PictureState state = isDown() ? Pressed : Normal;
     if (isCheckable() && !isChecked())
-        return isDown() ? m_offPressed : m_off;
-    return isDown() ? m_pressed : m_normal;
+        state = isDown() ? OffPressed : Off;
+    QPixmap &pixmap = m_pixmaps[state];
+    const bool named = !m_pictureName.isEmpty() && (state < Off || m_checkablePictures);
+    if (named && !Picture::fits(pixmap, devicePixelRatioF()))
+        pixmap = Picture::pixmap(m_pictureName + QLatin1String(kSuffixes[state]), devicePixelRatioF());
+    return pixmap;
 }
 
 void DaisyButton::paintEvent(QPaintEvent *)
@@ -91,7 +102,7 @@ void DaisyButton::paintButton(QPainter &painter)
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
 
-    if (m_normal.isNull()) {
+    if (!hasPictures()) {
         if (m_style == GreyStyle)
             painter.fillRect(rect(), kGreyFill);
         else if (m_style == RedStyle)

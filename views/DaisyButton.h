@@ -20,8 +20,9 @@ public:
     // is not checked.
     void setPixmaps(const QPixmap &normal, const QPixmap &pressed, const QPixmap &off,
                     const QPixmap &offPressed);
-    // The program's pictures of one button: ":/images/NAME.png", NAME_press, and where the
-    // button is checkable NAME_off and NAME_off_press.
+    // The program's pictures of one button (see Picture): NAME, NAME_press, and where the
+    // button is checkable NAME_off and NAME_off_press. Each is read when the button first
+    // shows it, for the screen the button is on.
     void setPictures(const QString &name, bool checkable = false);
     void setFontStyle(bool bold, int pixelSize);
 
@@ -35,12 +36,14 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    const QPixmap &currentPixmap() const;
+    enum PictureState { Normal, Pressed, Off, OffPressed, StateCount };
+    QPixmap currentPixmap() const;
+    bool hasPictures() const;
     void paintButton(QPainter &painter);
 
     Style m_style;
-    QPixmap m_normal;
-    QPixmap m_pressed;
-    QPixmap m_off;
-    QPixmap m_offPressed;
+    QString m_pictureName;
+    bool m_checkablePictures = false;
+    // Read on first use (setPictures), or given (setPixmaps).
+    mutable QPixmap m_pixmaps[StateCount];
 };

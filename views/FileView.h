@@ -38,8 +38,6 @@ public:
     void watchDrives();
     // Where the drives come from (the mount table; tests give their own).
     void setDriveSource(std::function<QSet<QString>()> source);
-    // Builds the page's widgets and starts the folder tree loading, ahead of its first show.
-    void prepare() { ensureContent(); }
     void reshowTree();
 
     // The path as the file system stores its names (they may differ in case from what the

@@ -19,25 +19,16 @@ constexpr int kComputerX = 28;
 constexpr int kDeviceX = 131;
 const QColor kArrow(Qt::white);
 const QColor kDisabledVeil(66, 69, 66, 196);
-constexpr qreal kPixmapRatio = 2.0;
 
 const QPolygon kSendArrow({QPoint(84, 30), QPoint(99, 30), QPoint(99, 23), QPoint(114, 38), QPoint(99, 53),
                            QPoint(99, 46), QPoint(84, 46)});
 const QPolygon kReceiveArrow({QPoint(110, 30), QPoint(95, 30), QPoint(95, 23), QPoint(80, 38), QPoint(95, 53),
                               QPoint(95, 46), QPoint(110, 46)});
 
-QPixmap loadIcon(const QString &path)
-{
-    QPixmap pixmap = Picture::pixmap(path);
-    pixmap.setDevicePixelRatio(kPixmapRatio);
-    return pixmap;
-}
 } // namespace
 
 PerformanceSendReceiveButton::PerformanceSendReceiveButton(QWidget *parent, bool isSend)
-    : QPushButton(parent), m_isSend(isSend),
-      m_computerIcon(loadIcon(QStringLiteral(":/images/icon_computer.png"))),
-      m_deviceIcon(loadIcon(QStringLiteral(":/images/icon_device.png")))
+    : QPushButton(parent), m_isSend(isSend)
 {
     setFocusPolicy(Qt::TabFocus);
     // The pictures say it: from the computer to the instrument, or back.
@@ -69,8 +60,11 @@ void PerformanceSendReceiveButton::paintEvent(QPaintEvent *)
     const auto top = [h](const QPixmap &pixmap) {
         return int((h - pixmap.height() / pixmap.devicePixelRatio()) * 0.5);
     };
-    painter.drawPixmap(kComputerX, top(m_computerIcon), m_computerIcon);
-    painter.drawPixmap(kDeviceX, top(m_deviceIcon), m_deviceIcon);
+    // From the pixmap cache, for the screen the button is on now.
+    const QPixmap computer = Picture::pixmap(QStringLiteral("icon_computer"), devicePixelRatioF());
+    const QPixmap device = Picture::pixmap(QStringLiteral("icon_device"), devicePixelRatioF());
+    painter.drawPixmap(kComputerX, top(computer), computer);
+    painter.drawPixmap(kDeviceX, top(device), device);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(kArrow);

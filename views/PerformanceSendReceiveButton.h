@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QPixmap>
 #include <QPushButton>
 
 // The Recall page's send and receive buttons: the computer and the instrument with an arrow
@@ -20,6 +19,4 @@ protected:
 
 private:
     bool m_isSend;
-    QPixmap m_computerIcon;
-    QPixmap m_deviceIcon;
 };

@@ -14,13 +14,11 @@ constexpr int kIconRightMargin = 13;
 constexpr int kTextLeft = 12;
 constexpr int kTextBandShorter = 59;
 constexpr int kPixelSize = 16;
-constexpr qreal kPixmapRatio = 2.0;
 } // namespace
 
 SongItemWidget::SongItemWidget(QWidget *parent)
-    : QLabel(parent), m_dragIcon(Picture::pixmap(QStringLiteral(":/images/icon_drag.png")))
+    : QLabel(parent)
 {
-    m_dragIcon.setDevicePixelRatio(kPixmapRatio);
     QFont f = font();
     f.setWeight(QFont::Normal);
     f.setPixelSize(kPixelSize);
@@ -48,9 +46,10 @@ void SongItemWidget::paintEvent(QPaintEvent *)
     painter.setPen(kBorder);
     painter.drawRect(QRectF(0.5, 0.5, w - 1, h - 1));
 
-    const qreal iconWidth = m_dragIcon.width() / kPixmapRatio;
-    const qreal iconHeight = m_dragIcon.height() / kPixmapRatio;
-    painter.drawPixmap(QPointF(w - iconWidth - kIconRightMargin, (h - iconHeight) / 2), m_dragIcon);
+    const QPixmap icon = Picture::pixmap(QStringLiteral("icon_drag"), devicePixelRatioF());
+    const qreal iconWidth = icon.width() / icon.devicePixelRatio();
+    const qreal iconHeight = icon.height() / icon.devicePixelRatio();
+    painter.drawPixmap(QPointF(w - iconWidth - kIconRightMargin, (h - iconHeight) / 2), icon);
 
     painter.setPen(ViewStyle::kSongText);
     for (const Text &drawn : drawnTexts())

@@ -3,7 +3,6 @@
 #include "views/DrawnTextSource.h"
 
 #include <QLabel>
-#include <QPixmap>
 
 // One song tile: the song's name and a handle that says it can be dragged away.
 class SongItemWidget : public QLabel, public DrawnTextSource
@@ -23,6 +22,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    QPixmap m_dragIcon;
     bool m_current = false;
 };

@@ -438,12 +438,13 @@ class Session:
         self.say("tree: frame, five page tabs (Recall selected), send and receive buttons, "
                  "Auto Sync off, status bar 'Offline'")
 
-        # The hidden pages are made once the window is on screen; the file tree is the last.
-        wait_for("tree 'Folders' on the Load page",
-                 lambda: find_one(self.frame, pyatspi.ROLE_TREE, "Folders"))
+        # The hidden pages are made once the window is on screen (the file page's folder tree
+        # waits for the page to show: see save()).
+        wait_for("combo box 'Instrument' on the Setup page",
+                 lambda: find_one(self.frame, pyatspi.ROLE_COMBO_BOX, "Instrument"))
         pump(timeout=SETTLE_TIME)
-        # Building the hidden pages must not announce a focus there (Qt's tree announces its
-        # current item without the focus); coming last, it would hold a screen reader there.
+        # Building the hidden pages must not announce a focus there; coming last, it would
+        # hold a screen reader there.
         hidden = sorted({e.what for e in self.log.focus_gains() if on_hidden_page(e.source)})
         self.expect(not hidden, "at the start focus events named %s, on a page not shown" % ", ".join(hidden))
 
@@ -513,6 +514,13 @@ class Session:
         since = self.log.mark()
         press("ctrl+s")
         self.wait_focus("the focus on text 'File Name' after Ctrl+S", pyatspi.ROLE_TEXT, "File Name", since)
+        # The folder tree is made as the page first shows. Qt's tree announces its current item
+        # without the focus: that must not take a screen reader away from the name field.
+        wait_for("tree 'Folders' on the Save page", lambda: find_one(self.frame, pyatspi.ROLE_TREE, "Folders"))
+        pump(timeout=SETTLE_TIME)
+        others = sorted({e.what for e in self.log.focus_gains(since)
+                         if not (e.role == pyatspi.ROLE_TEXT and e.name == "File Name")})
+        self.expect(not others, "as the Save page first showed, focus events named %s" % ", ".join(others))
         since = self.log.mark()
         type_text(TYPED_NAME)
         # Typing opens the field's editor, which takes the focus.

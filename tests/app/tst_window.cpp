@@ -21,6 +21,7 @@
 #include "views/FileView.h"
 #include "views/FocusRing.h"
 #include "views/MessageView.h"
+#include "views/PerformanceRecallView.h"
 #include "views/SettingsView.h"
 #include "views/SongImportView.h"
 #include "views/nativeedit/NativeTextEdit.h"
@@ -162,6 +163,8 @@ private slots:
     void windowShape();
     void backgroundCoversTheEditor();
     void firstPictureWaitsOnlyForTheFirstPage();
+    void pageKeysMoveTheFocusStraightToThePage_data();
+    void pageKeysMoveTheFocusStraightToThePage();
     void tabs_data();
     void tabs();
     void tabSwitchesKeepTheFilePage();
@@ -277,6 +280,43 @@ void TestWindow::firstPictureWaitsOnlyForTheFirstPage()
     // The keys reach the pages made later: Alt+3 shows the setup page.
     QTest::keyClick(w.window.get(), Qt::Key_3, Qt::AltModifier);
     QVERIFY(w.tabs()->settingsView()->isVisible());
+}
+
+void TestWindow::pageKeysMoveTheFocusStraightToThePage_data()
+{
+    QTest::addColumn<bool>("built");
+    // The file page's widgets are made as it first shows, or were made before.
+    QTest::newRow("first show") << false;
+    QTest::newRow("shown before") << true;
+}
+
+// A page key moves the keyboard from the page shown to the new page's first control, and
+// nowhere else: a screen reader names every control the focus passes.
+void TestWindow::pageKeysMoveTheFocusStraightToThePage()
+{
+    QFETCH(bool, built);
+    Window w;
+    w.show();
+    if (built) {
+        w.tabs()->selectPage(3);
+        w.tabs()->selectPage(0);
+    }
+    // A control of the Recall page that takes the keyboard with no instrument online.
+    QWidget *control = nullptr;
+    for (QWidget *child : w.tabs()->recallView()->findChildren<QWidget *>()) {
+        if (!control && child->isEnabled() && child->isVisible() && (child->focusPolicy() & Qt::TabFocus))
+            control = child;
+    }
+    QVERIFY(control);
+    control->setFocus(Qt::TabFocusReason);
+    QTRY_COMPARE(QApplication::focusWidget(), control);
+    QList<QWidget *> focused;
+    QObject listening; // ends the connection with the test
+    connect(qApp, &QApplication::focusChanged, &listening,
+            [&focused](QWidget *, QWidget *now) { focused << now; });
+    QTest::keyClick(w.window.get(), Qt::Key_S, Qt::ControlModifier);
+    QVERIFY(w.tabs()->fileView()->isVisible());
+    QCOMPARE(focused, QList<QWidget *>{w.tabs()->fileView()->nameField()});
 }
 
 void TestWindow::backgroundCoversTheEditor()

@@ -4,6 +4,7 @@
 #include "views/HorizontalScrollBar.h"
 #include "views/HorizontalScrollBarButton.h"
 #include "views/MessageView.h"
+#include "views/Picture.h"
 #include "views/TextLabel.h"
 
 #include <QApplication>
@@ -46,6 +47,9 @@ private slots:
     void daisyColourButtons_data();
     void daisyColourButtons();
     void daisyWithoutPictures();
+    void daisyShowsEachStatesPicture_data();
+    void daisyShowsEachStatesPicture();
+    void picturesFollowTheScreenRatio();
     void daisyComesBackUnpressed();
     void buttonKeys_data();
     void buttonKeys();
@@ -151,6 +155,55 @@ void TestViews::daisyWithoutPictures()
     QVERIFY(WidgetPixels::allTransparent(WidgetPixels::painted(&pixmapStyle)));
 }
 
+void TestViews::daisyShowsEachStatesPicture_data()
+{
+    QTest::addColumn<bool>("checked");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("on") << true << false << QStringLiteral("button_96x42");
+    QTest::newRow("on, down") << true << true << QStringLiteral("button_96x42_press");
+    QTest::newRow("off") << false << false << QStringLiteral("button_96x42_off");
+    QTest::newRow("off, down") << false << true << QStringLiteral("button_96x42_off_press");
+}
+
+// The program's pictures, read when first shown: at a ratio of 1 the halved picture of the
+// state, drawn 1:1.
+void TestViews::daisyShowsEachStatesPicture()
+{
+    QFETCH(bool, checked);
+    QFETCH(bool, down);
+    QFETCH(QString, picture);
+    DaisyButton button(nullptr, DaisyButton::PixmapStyle);
+    button.resize(96, 42);
+    button.setCheckable(true);
+    button.setPictures(QStringLiteral("button_96x42"), true);
+    button.setChecked(checked);
+    button.setDown(down);
+    const QImage shown = WidgetPixels::painted(&button);
+    const QImage expected =
+        QImage(QStringLiteral(":/images/%1_1x.png").arg(picture)).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(expected.size(), button.size());
+    for (const QPoint &p : {QPoint(0, 0), QPoint(48, 21), QPoint(10, 30), QPoint(95, 41)})
+        QCOMPARE(shown.pixel(p), expected.pixel(p));
+}
+
+void TestViews::picturesFollowTheScreenRatio()
+{
+    const QPixmap one = Picture::pixmap(QStringLiteral("icon_drag"), 1.0);
+    QCOMPARE(one.size(), QSize(24, 24));
+    QCOMPARE(one.devicePixelRatio(), 1.0);
+    // Any larger ratio draws from the full picture, scaled where the ratio is not 2.
+    for (const qreal ratio : {1.25, 2.0, 3.0}) {
+        const QPixmap pixmap = Picture::pixmap(QStringLiteral("icon_drag"), ratio);
+        QCOMPARE(pixmap.size(), QSize(48, 48));
+        QCOMPARE(pixmap.devicePixelRatio(), 2.0);
+        QVERIFY(Picture::fits(pixmap, ratio));
+        QVERIFY(!Picture::fits(pixmap, 1.0));
+    }
+    QVERIFY(Picture::fits(one, 1.0));
+    QVERIFY(!Picture::fits(QPixmap(), 1.0));
+}
+
 void TestViews::daisyComesBackUnpressed()
 {
     QWidget window;
@@ -214,18 +267,20 @@ void TestViews::buttonPicturesExist_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
-    for (const char *name :
-         {"button_96x42", "button_96x42_press", "button_96x42_off", "button_96x42_off_press"})
-        QTest::newRow(name) << QString::fromLatin1(name) << QSize(192, 84);
-    for (const char *name : {"button_114x68", "button_114x68_press"})
-        QTest::newRow(name) << QString::fromLatin1(name) << QSize(228, 136);
-    for (const char *name : {"button_158x61", "button_158x61_press"})
-        QTest::newRow(name) << QString::fromLatin1(name) << QSize(316, 122);
-    QTest::newRow("background") << QStringLiteral("background") << QSize(1280, 960);
-    QTest::newRow("background_1x") << QStringLiteral("background_1x") << QSize(640, 480);
-    QTest::newRow("icon_computer") << QStringLiteral("icon_computer") << QSize(96, 96);
-    QTest::newRow("icon_device") << QStringLiteral("icon_device") << QSize(96, 96);
-    QTest::newRow("icon_drag") << QStringLiteral("icon_drag") << QSize(48, 48);
+    const QList<QPair<const char *, QSize>> pictures{
+        {"button_96x42", {192, 84}},        {"button_96x42_press", {192, 84}},
+        {"button_96x42_off", {192, 84}},    {"button_96x42_off_press", {192, 84}},
+        {"button_114x68", {228, 136}},      {"button_114x68_press", {228, 136}},
+        {"button_158x61", {316, 122}},      {"button_158x61_press", {316, 122}},
+        {"background", {1280, 960}},        {"icon_computer", {96, 96}},
+        {"icon_device", {96, 96}},          {"icon_drag", {48, 48}},
+    };
+    // Each at twice its size in the window, and halved for a screen of ratio 1.
+    for (const auto &picture : pictures) {
+        const QString name = QString::fromLatin1(picture.first);
+        QTest::newRow(picture.first) << name << picture.second;
+        QTest::newRow(qPrintable(name + QStringLiteral("_1x"))) << name + QStringLiteral("_1x") << picture.second / 2;
+    }
 }
 
 void TestViews::buttonPicturesExist()

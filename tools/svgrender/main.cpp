@@ -16,25 +16,27 @@
 
 namespace {
 
-// Each pixel the rounded mean of a 2 by 2 block of an opaque picture.
+// Each pixel the rounded mean of a 2 by 2 block, taken premultiplied: what drawing the
+// picture at half its size over anything shows.
 QImage halved(const QImage &source)
 {
-    const QImage image = source.convertToFormat(QImage::Format_RGB32);
-    QImage half(image.width() / 2, image.height() / 2, QImage::Format_RGB32);
+    const QImage image = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    QImage half(image.width() / 2, image.height() / 2, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < half.height(); ++y) {
         const QRgb *rows[2] = {reinterpret_cast<const QRgb *>(image.constScanLine(2 * y)),
                                reinterpret_cast<const QRgb *>(image.constScanLine(2 * y + 1))};
         QRgb *out = reinterpret_cast<QRgb *>(half.scanLine(y));
         for (int x = 0; x < half.width(); ++x) {
-            int r = 0, g = 0, b = 0;
+            int r = 0, g = 0, b = 0, a = 0;
             for (const QRgb *row : rows) {
                 for (int dx = 0; dx < 2; ++dx) {
                     r += qRed(row[2 * x + dx]);
                     g += qGreen(row[2 * x + dx]);
                     b += qBlue(row[2 * x + dx]);
+                    a += qAlpha(row[2 * x + dx]);
                 }
             }
-            out[x] = qRgb((r + 2) / 4, (g + 2) / 4, (b + 2) / 4);
+            out[x] = qRgba((r + 2) / 4, (g + 2) / 4, (b + 2) / 4, (a + 2) / 4);
         }
     }
     return half;
@@ -71,16 +73,8 @@ int main(int argc, char *argv[])
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     renderer.render(&painter);
     painter.end();
-    if (halve) {
-        for (int y = 0; y < height; ++y) {
-            const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
-            if (std::any_of(line, line + width, [](QRgb pixel) { return qAlpha(pixel) != 255; })) {
-                std::fprintf(stderr, "quorvane-svgrender: only an opaque picture can be halved\n");
-                return 1;
-            }
-        }
+    if (halve)
         image = halved(image);
-    }
     // An opaque picture is stored without alpha, and with a palette when it has few enough
     // colours: smaller, and much faster to decode (the window's background is decoded while
     // the user waits for the window).
