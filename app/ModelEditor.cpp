@@ -32,13 +32,11 @@
 #include <QShortcut>
 #include <QTimer>
 #include <QWindow>
-#include <QtMath>
 
 namespace {
 constexpr int kWidth = 640;
 constexpr int kHeight = 480;
 const QRect kIndicatorGeometry(13, 9, 124, 24);
-constexpr qreal kBackgroundRatio = 2.0;
 const QString kFontFamily = QStringLiteral("M+ 1c regular");
 const QString kFontSubstitute = QStringLiteral("M PLUS 1");
 constexpr int kFontPixelSize = 12;
@@ -158,31 +156,22 @@ QString ModelEditor::progressText() const
 
 void ModelEditor::loadBackground()
 {
-    // The picture is drawn for a ratio of 2, and comes ready halved for a screen of ratio 1.
-    // A screen between the two gets it scaled once, here: every paint is then a plain copy
-    // instead of a scaling.
-    const qreal ratio = qBound(1.0, devicePixelRatioF(), kBackgroundRatio);
-    if (ratio == 1.0) {
-        m_background = QPixmap::fromImage(Picture::image(QStringLiteral(":/images/background_1x.png"))
-                                              .convertToFormat(QImage::Format_RGB32));
-        return;
-    }
-    QImage image = Picture::image(QStringLiteral(":/images/background.png"));
-    if (ratio < kBackgroundRatio)
-        image = image.convertToFormat(QImage::Format_RGB32)
-                    .scaled(qCeil(kWidth * ratio), qCeil(kHeight * ratio), Qt::IgnoreAspectRatio,
-                            Qt::SmoothTransformation);
-    else
-        image = image.convertToFormat(QImage::Format_RGB32);
-    m_background = QPixmap::fromImage(std::move(image));
-    m_background.setDevicePixelRatio(ratio);
+    // Every row of the background is one colour but for the mark: one column, stretched
+    // across the window, with the mark's box drawn over it.
+    m_backgroundRatio = devicePixelRatioF();
+    m_backgroundColumn = Picture::forScreen(QStringLiteral("background_column"), m_backgroundRatio);
+    m_backgroundMark = Picture::forScreen(QStringLiteral("background_mark"), m_backgroundRatio, &m_markPlace);
 }
 
 void ModelEditor::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    painter.drawPixmap(0, 0, m_background);
+    if (devicePixelRatioF() != m_backgroundRatio)
+        loadBackground(); // moved to a screen of another ratio
+    // The column has a pixel for each of the window's rows on this screen: stretched without
+    // smoothing, each row is its one colour exactly.
+    painter.drawPixmap(QRectF(0, 0, kWidth, kHeight), m_backgroundColumn, QRectF(m_backgroundColumn.rect()));
+    painter.drawPixmap(m_markPlace, m_backgroundMark);
     const QWindow *handle = window()->windowHandle();
     if (!m_painted && handle && handle->isExposed()) {
         // What the first picture does not need is made once it is on the screen.

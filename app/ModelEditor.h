@@ -83,7 +83,10 @@ private:
     BusyOverlay *m_busyOverlay = nullptr;
     BackupFlow *m_backupFlow = nullptr;
     bool m_exportingAllSongs = false;
-    QPixmap m_background;
+    QPixmap m_backgroundColumn;
+    QPixmap m_backgroundMark;
+    QPointF m_markPlace;
+    qreal m_backgroundRatio = 1.0;
     MountTableWatcher *m_mountTableWatcher = nullptr;
     bool m_watchingScreens = false;
     bool m_painted = false;

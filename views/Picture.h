@@ -24,7 +24,12 @@ public:
     // Whether pixmap is what pixmap() gives for screenRatio: a window moved to a screen of
     // another ratio takes its pictures again.
     static bool fits(const QPixmap &pixmap, qreal screenRatio);
+    // The picture NAME for a screen of any ratio from 1 to kStoredRatio, scaled once where the
+    // ratio lies between them, so that drawing it is a plain copy. Not shared. *offset, when
+    // given, is the place stored with the picture, in the window's pixels.
+    static QPixmap forScreen(const QString &name, qreal screenRatio, QPointF *offset = nullptr);
 
 private:
     static qreal ratioFor(qreal screenRatio);
+    static QString path(const QString &name, qreal ratio);
 };

@@ -319,30 +319,26 @@ void TestWindow::pageKeysMoveTheFocusStraightToThePage()
     QCOMPARE(focused, QList<QWidget *>{w.tabs()->fileView()->nameField()});
 }
 
+// The window keeps one column of its background and the mark's box: put back together, at a
+// ratio of 1, it is the whole picture as the build renders it, to the last pixel.
 void TestWindow::backgroundCoversTheEditor()
 {
     Window w;
-    const QImage source =
-        QImage(QStringLiteral(":/images/background.png")).convertToFormat(QImage::Format_RGB32);
-    QCOMPARE(source.size(), QSize(1280, 960));
-    const QImage shown = w.editor()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    // At a ratio of 1 every pixel is the mean of its 2 by 2 block of the picture.
-    for (const QPoint &p :
-         {QPoint(320, 20), QPoint(5, 200), QPoint(5, 410), QPoint(612, 10), QPoint(639, 479)}) {
-        int r = 0, g = 0, b = 0;
-        for (int dy = 0; dy < 2; ++dy)
-            for (int dx = 0; dx < 2; ++dx) {
-                const QRgb pixel = source.pixel(2 * p.x() + dx, 2 * p.y() + dy);
-                r += qRed(pixel);
-                g += qGreen(pixel);
-                b += qBlue(pixel);
-            }
-        const QColor expected((r + 2) / 4, (g + 2) / 4, (b + 2) / 4);
-        QVERIFY2(near(shown.pixelColor(p), expected, 1),
-                 qPrintable(QStringLiteral("%1,%2: %3 against %4")
-                                .arg(p.x())
-                                .arg(p.y())
-                                .arg(shown.pixelColor(p).name(), expected.name())));
+    const QImage whole = QImage(QStringLiteral(QUORVANE_WHOLE_BACKGROUND_DIR "/background_1x.png"))
+                             .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(whole.size(), QSize(640, 480));
+    // The editor's own painting, without the widgets over it.
+    QImage shown(w.editor()->size(), QImage::Format_RGB32);
+    shown.fill(Qt::magenta);
+    w.editor()->render(&shown, QPoint(), QRegion(), QWidget::RenderFlags());
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            if (shown.pixel(x, y) != whole.pixel(x, y))
+                QFAIL(qPrintable(QStringLiteral("%1,%2: %3 against %4")
+                                     .arg(x)
+                                     .arg(y)
+                                     .arg(shown.pixelColor(x, y).name(), whole.pixelColor(x, y).name())));
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QtMath>
 
 namespace {
 
@@ -202,6 +203,16 @@ void TestViews::picturesFollowTheScreenRatio()
     }
     QVERIFY(Picture::fits(one, 1.0));
     QVERIFY(!Picture::fits(QPixmap(), 1.0));
+
+    // A picture for one screen: its own pixels there, and its place in the window's pixels.
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        QPointF place;
+        const QPixmap mark = Picture::forScreen(QStringLiteral("background_mark"), ratio, &place);
+        QCOMPARE(place, QPointF(594, 6));
+        QCOMPARE(mark.size(), QSize(qCeil(36 * ratio), qCeil(30 * ratio)));
+        QCOMPARE(mark.devicePixelRatio(), ratio);
+        QCOMPARE(Picture::forScreen(QStringLiteral("background_column"), ratio).size(), QSize(1, qCeil(480 * ratio)));
+    }
 }
 
 void TestViews::daisyComesBackUnpressed()
@@ -272,7 +283,8 @@ void TestViews::buttonPicturesExist_data()
         {"button_96x42_off", {192, 84}},    {"button_96x42_off_press", {192, 84}},
         {"button_114x68", {228, 136}},      {"button_114x68_press", {228, 136}},
         {"button_158x61", {316, 122}},      {"button_158x61_press", {316, 122}},
-        {"background", {1280, 960}},        {"icon_computer", {96, 96}},
+        {"background_column", {1, 960}},   {"background_mark", {72, 60}},
+        {"icon_computer", {96, 96}},
         {"icon_device", {96, 96}},          {"icon_drag", {48, 48}},
     };
     // Each at twice its size in the window, and halved for a screen of ratio 1.

@@ -1,6 +1,12 @@
-// quorvane-svgrender IN.svg OUT.png WIDTH HEIGHT [--halved]: renders an SVG file to a PNG of
-// that size; with --halved, each pixel of the PNG is the mean of a 2 by 2 block of that
-// rendering (a picture for a screen of ratio 1 that matches the double-size one exactly).
+// quorvane-svgrender IN.svg OUT.png WIDTH HEIGHT [--halved] [--column X Y W H | --crop X Y W H]:
+// renders an SVG file to a PNG of that size.
+//   --halved  each pixel of the PNG is the mean of a 2 by 2 block of that rendering (a picture
+//             for a screen of ratio 1 that matches the double-size one exactly)
+//   --column  only the first column, for a picture whose every row is one colour outside the
+//             box X Y W H (checked: the program stretches the column across the width and
+//             draws the box's crop over it)
+//   --crop    only the box X Y W H, with its place as the PNG's offset
+// Boxes are in pixels of the WIDTH by HEIGHT rendering; --halved halves them too.
 
 #include <QGuiApplication>
 #include <QImage>
@@ -42,18 +48,54 @@ QImage halved(const QImage &source)
     return half;
 }
 
+// The first column, when every row is one colour outside `box`; else a null image.
+QImage column(const QImage &image, const QRect &box)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (line[x] != line[0] && !box.contains(x, y))
+                return QImage();
+        }
+    }
+    return image.copy(0, 0, 1, image.height());
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: quorvane-svgrender IN.svg OUT.png WIDTH HEIGHT [--halved] "
+                         "[--column X Y W H | --crop X Y W H]\n");
+    return 2;
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    const bool halve = argc == 6 && std::strcmp(argv[5], "--halved") == 0;
-    if (argc != 5 && !halve) {
-        std::fprintf(stderr, "usage: quorvane-svgrender IN.svg OUT.png WIDTH HEIGHT [--halved]\n");
-        return 2;
-    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
+    QStringList args = QCoreApplication::arguments();
+    if (args.size() < 5)
+        return usage();
+    const bool halve = args.size() > 5 && args.at(5) == QLatin1String("--halved");
+    if (halve)
+        args.removeAt(5);
+    enum class Part { Whole, Column, Crop } part = Part::Whole;
+    QRect box;
+    if (args.size() == 10 && (args.at(5) == QLatin1String("--column") || args.at(5) == QLatin1String("--crop"))) {
+        part = args.at(5) == QLatin1String("--column") ? Part::Column : Part::Crop;
+        int values[4];
+        for (int i = 0; i < 4; ++i) {
+            bool ok = false;
+            values[i] = args.at(6 + i).toInt(&ok);
+            if (!ok || values[i] < 0 || (halve && values[i] % 2 != 0))
+                return usage();
+        }
+        const int divisor = halve ? 2 : 1;
+        box = QRect(values[0] / divisor, values[1] / divisor, values[2] / divisor, values[3] / divisor);
+    } else if (args.size() != 5) {
+        return usage();
+    }
     bool widthOk = false;
     bool heightOk = false;
     const int width = args.at(3).toInt(&widthOk);
@@ -75,6 +117,23 @@ int main(int argc, char *argv[])
     painter.end();
     if (halve)
         image = halved(image);
+    QPoint place;
+    if (part == Part::Crop) {
+        if (!image.rect().contains(box) || box.isEmpty()) {
+            std::fprintf(stderr, "quorvane-svgrender: the box is not inside the picture\n");
+            return 2;
+        }
+        image = image.copy(box);
+        // Stored with the picture (PNG's oFFs): where the program draws it.
+        place = box.topLeft();
+    } else if (part == Part::Column) {
+        image = column(image, box);
+        if (image.isNull()) {
+            std::fprintf(stderr, "quorvane-svgrender: %s has a row of more than one colour outside the box\n",
+                         qPrintable(args.at(1)));
+            return 1;
+        }
+    }
     // An opaque picture is stored without alpha, and with a palette when it has few enough
     // colours: smaller, and much faster to decode (the window's background is decoded while
     // the user waits for the window).
@@ -98,6 +157,7 @@ int main(int argc, char *argv[])
     } else if (opaque) {
         image = image.convertToFormat(QImage::Format_RGB32);
     }
+    image.setOffset(place); // not every conversion keeps it
     if (!image.save(args.at(2), "PNG")) {
         std::fprintf(stderr, "quorvane-svgrender: cannot write %s\n", qPrintable(args.at(2)));
         return 1;
