@@ -1,7 +1,8 @@
 // Start-up and idle cost of the window program against bare Qt 5 Widgets windows, in one run
 // under the same X server (run it with xvfb-run, see README).
 //
-// Each start gets settings and folders of its own and is measured from just before exec:
+// Each start gets settings and folders of its own (the runtime folder in memory where
+// /dev/shm allows, as on a desktop) and is measured from just before exec:
 // map_ms (the top-level window is mapped) and paint_ms (its first paint reached the screen: a
 // pixel the program always paints shows its colour); rss_mb is the resident memory half a
 // second after the first paint. Every figure is the median of the iterations' starts.
@@ -19,6 +20,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 #include <QTemporaryDir>
 
@@ -56,9 +58,19 @@ constexpr Probe kBareProbe{320, 240, 0xefefef};
 // The connection indicator's frame once the virtual instrument is online.
 constexpr Probe kOnlineProbe{13, 20, 0x759cec};
 
+// The runtime folder lives in memory, as a desktop session's does (/run/user/UID is a tmpfs
+// that logind makes): the instance lock written there waits for no disk.
+QString memoryFolderTemplate()
+{
+    const QString shm = QStringLiteral("/dev/shm");
+    return QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm + QStringLiteral("/quorvane-bench-XXXXXX")
+                                                                  : QString();
+}
+
 struct Folders
 {
     QTemporaryDir root;
+    QTemporaryDir runtimeRoot{memoryFolderTemplate()};
     std::vector<std::string> environment;
 
     Folders()
@@ -66,6 +78,10 @@ struct Folders
         const QString base = root.path();
         for (const char *name : {"home", "config", "cache", "data", "runtime"})
             mkdir(QFile::encodeName(base + QLatin1Char('/') + QLatin1String(name)).constData(), 0700);
+        const QString runtime = memoryFolderTemplate().isEmpty() || !runtimeRoot.isValid()
+                                    ? base + QStringLiteral("/runtime")
+                                    : runtimeRoot.path();
+        chmod(QFile::encodeName(runtime).constData(), 0700);
         for (char **e = environ; *e; ++e) {
             const std::string entry(*e);
             if (entry.rfind("QT_QPA_PLATFORM=", 0) != 0 &&
@@ -77,7 +93,7 @@ struct Folders
         environment.push_back("XDG_CONFIG_HOME=" + b + "/config");
         environment.push_back("XDG_CACHE_HOME=" + b + "/cache");
         environment.push_back("XDG_DATA_HOME=" + b + "/data");
-        environment.push_back("XDG_RUNTIME_DIR=" + b + "/runtime");
+        environment.push_back("XDG_RUNTIME_DIR=" + QFile::encodeName(runtime).toStdString());
     }
 };
 
