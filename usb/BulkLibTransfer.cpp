@@ -72,6 +72,7 @@ BulkLibTransfer::BulkLibTransfer(const QList<quint32> &supportedDevices,
     if (!m_driver->advise(m_deviceObserver.get()))
         return;
     enumerate();
+    m_listFresh = true;
     m_portDataThread = std::make_unique<BulkPortEventPusherThread>(this);
     m_outputThread = std::make_unique<UsbBulkPortOutputThread>(this);
     m_portObserver =
@@ -154,7 +155,8 @@ void BulkLibTransfer::deviceNames(QStringList *names)
 {
     Guard guard(m_deviceLock);
     const int before = m_entries.size();
-    enumerate();
+    if (!m_listFresh.exchange(false))
+        enumerate();
     if (m_entries.size() != before && m_selectedIndex != 0)
         m_selectedIndex = -1;
     names->clear();
@@ -283,6 +285,7 @@ void BulkLibTransfer::checkDevices()
 
 void BulkLibTransfer::notifyDeviceChanged()
 {
+    m_listFresh = false;
     if (m_closing)
         return;
     Guard guard(m_listenerLock);

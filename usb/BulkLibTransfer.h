@@ -74,6 +74,9 @@ private:
 
     const QList<quint32> m_supportedDevices;
     QList<Entry> m_entries;
+    // The list the constructor made serves the first deviceNames(), a moment later: the
+    // system's devices are not asked twice at start. A device change makes it stale.
+    std::atomic<bool> m_listFresh{false};
     int m_totalPorts = 0;
     int m_selectedIndex = -1;
     std::unique_ptr<IUsbBulkDriver> m_driver;
