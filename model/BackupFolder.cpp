@@ -187,7 +187,7 @@ bool BackupFolder::addFile(const QString &relativePath, const QByteArray &bytes)
         return fail(tr("The folder \"%1\" cannot be made.").arg(folder));
     ExclusiveSaveFile file(target);
     // Synced with everything else before the folder takes its final name.
-    if (!file.open() || file.device().write(bytes) != bytes.size() ||
+    if (!file.open() || !file.write(bytes) ||
         !file.commit(ExclusiveSaveFile::Sync::Later)) {
         const QString reason =
             file.nameTaken() ? tr("A file of that name is there already") : file.errorString();

@@ -97,6 +97,28 @@ bool ExclusiveSaveFile::commit(Sync sync)
     return true;
 }
 
+bool ExclusiveSaveFile::write(const QByteArray &bytes)
+{
+    errno = 0;
+    if (m_file.write(bytes) == bytes.size())
+        return true;
+    const int error = errno;
+    if (error != 0)
+        fail(error);
+    else if (m_file.error() != QFileDevice::NoError)
+        m_error = m_file.errorString();
+    else
+        fail(EIO);
+    return false;
+}
+
+QString ExclusiveSaveFile::errorString() const
+{
+    if (m_error.isEmpty() && m_file.error() != QFileDevice::NoError)
+        return m_file.errorString();
+    return m_error;
+}
+
 void ExclusiveSaveFile::fail(int error)
 {
     m_error = QString::fromLocal8Bit(std::strerror(error));

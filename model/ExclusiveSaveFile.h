@@ -19,6 +19,10 @@ public:
     bool open();
     // The file to write to, once open.
     QIODevice &device() { return m_file; }
+    // Writes all of bytes; false, with errorString(), when not all of them reached the file.
+    // Qt counts a write the system cut short (a full disk, say) as a shorter success and keeps
+    // no cause: the system's is taken here.
+    bool write(const QByteArray &bytes);
     // Writes through to the disk and gives the file its name. False when that failed; then
     // nameTaken() says whether something of that name was there by then. A caller that syncs
     // everything it wrote at its end (a backup, before it takes its final name) may leave the
@@ -26,8 +30,8 @@ public:
     enum class Sync { Now, Later };
     bool commit(Sync sync = Sync::Now);
     bool nameTaken() const { return m_nameTaken; }
-    // The system's words for the latest failure.
-    QString errorString() const { return m_error; }
+    // The system's words for the latest failure, a failed write to device() included.
+    QString errorString() const;
 
 private:
     void fail(int error);

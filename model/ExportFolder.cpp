@@ -152,7 +152,7 @@ QString ExportFolder::songFile(const QString &baseName, const QByteArray &conten
             return QString();
         const QString target = path() + QLatin1Char('/') + name;
         ExclusiveSaveFile file(target);
-        if (!file.open() || file.device().write(content) != content.size())
+        if (!file.open() || !file.write(content))
             return QString();
         if (file.commit())
             return target;

@@ -127,11 +127,8 @@ QString SongFileCopy::saveInto(const QString &source, const QString &folder, con
         ExclusiveSaveFile file(path);
         if (!file.open())
             return writeFailure(path, file.errorString());
-        errno = 0;
-        if (file.device().write(song.bytes) != song.bytes.size()) {
-            const int error = errno;
-            return writeFailure(path, error != 0 ? systemWords(error) : file.device().errorString());
-        }
+        if (!file.write(song.bytes))
+            return writeFailure(path, file.errorString());
         if (file.commit())
             return path;
         if (!file.nameTaken())

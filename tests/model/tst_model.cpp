@@ -9,9 +9,11 @@
 #include "model/ModelMemAPI.h"
 #include "model/ModelMemAPIAssistant.h"
 #include "model/ResultCodes.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -26,6 +28,8 @@
 #include <QTimer>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -120,6 +124,7 @@ private slots:
     void forwardingWithoutManager();
     void backupWithoutSongListSaysWhy();
     void stoppedBackupKeepsWhatArrived();
+    void backupFileFailureSaysWhy();
 
 private:
     TestEnvironment m_environment;
@@ -835,6 +840,24 @@ void TestModel::stoppedBackupKeepsWhatArrived()
                      QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
         }
     }
+}
+
+// A disk that fills up under a backup: the file that could not be written is named with the
+// system's words for why.
+void TestModel::backupFileFailureSaysWhy()
+{
+    QTemporaryDir parent(m_environment.filePath(QStringLiteral("backup-XXXXXX")));
+    QVERIFY(parent.isValid());
+    BackupFolder folder;
+    QVERIFY2(folder.create(parent.path(), QStringLiteral("VESPERA"), QDateTime::currentDateTime()),
+             qPrintable(folder.errorString()));
+    {
+        const FileSizeLimit limit(1024);
+        QVERIFY(!folder.addFile(QStringLiteral("songs/01 Night Drive.syx"), QByteArray(4096, '\x42')));
+    }
+    QVERIFY2(folder.errorString().endsWith(QStringLiteral(": %1.").arg(QString::fromLocal8Bit(std::strerror(EFBIG)))),
+             qPrintable(folder.errorString()));
+    QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/songs/01 Night Drive.syx")));
 }
 
 QTEST_GUILESS_MAIN(TestModel)
