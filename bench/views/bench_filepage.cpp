@@ -1,7 +1,8 @@
 // The file page on a big folder: 10,000 files, of which 100 are library files, offscreen.
 //
 // BM_OpenLoadTab: from clicking the "Load" tab to the first paint of the page with its tree
-// (the window built, the page hidden before). Counters: first_paint_ms; rows_ready_ms, until
+// (the window built, the page never shown before: its widgets and tree are made as it first
+// shows). Counters: first_paint_ms; rows_ready_ms, until
 // the tree holds the folder's 100 library files (the model lists the folder on its own
 // thread meanwhile).
 // BM_SpellingWalk: the on-disk spelling of a file in that folder, which lists the folder on
@@ -59,7 +60,6 @@ void BM_OpenLoadTab(benchmark::State &state)
         window.show();
         QCoreApplication::processEvents();
         MainTabView *tabs = window.editor()->tabView();
-        FileTreeView *tree = tabs->fileView()->treeView();
         state.ResumeTiming();
 
         QElapsedTimer timer;
@@ -67,6 +67,7 @@ void BM_OpenLoadTab(benchmark::State &state)
         tabs->selectPage(3);
         window.repaint(); // the first paint, tree included
         const double paintMs = timer.nsecsElapsed() / 1e6;
+        FileTreeView *tree = tabs->fileView()->treeView();
         while (tree->fileSystemModel()->rowCount(tree->fileSystemModel()->index(folder)) < 100 &&
                timer.elapsed() < 30000)
             QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
