@@ -187,8 +187,7 @@ bool BackupFolder::addFile(const QString &relativePath, const QByteArray &bytes)
         return fail(tr("The folder \"%1\" cannot be made.").arg(folder));
     ExclusiveSaveFile file(target);
     // Synced with everything else before the folder takes its final name.
-    if (!file.open() || !file.write(bytes) ||
-        !file.commit(ExclusiveSaveFile::Sync::Later)) {
+    if (!file.open() || !file.write(bytes) || !file.commit(ExclusiveSaveFile::Sync::Later)) {
         const QString reason =
             file.nameTaken() ? tr("A file of that name is there already") : file.errorString();
         return fail(tr("\"%1\" cannot be written: %2.").arg(target, reason));
@@ -338,5 +337,7 @@ bool BackupFolder::verify(const QString &folder, QStringList *problems)
 QString BackupFolder::changedText(const QStringList &problems)
 {
     //: %1 the first file that changed: "songs/07 Twice.mid: changed since the backup."
-    return tr("The backup has changed since it was made; nothing was sent. %1").arg(problems.value(0)).trimmed();
+    return tr("The backup has changed since it was made; nothing was sent. %1")
+        .arg(problems.value(0))
+        .trimmed();
 }

@@ -15,7 +15,6 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 
@@ -348,8 +347,8 @@ void InstrumentBackup::transferEnded(int result)
         break;
     case Step::Song: {
         ModelCommunicationManager *manager = m_model->manager();
-        if (manager)
-            m_arrived = ArrivedSong{m_songs.at(m_songIndex), manager->lastSongBulk(), manager->lastSongData()};
+        m_arrived = ArrivedSong{m_songs.at(m_songIndex), manager ? manager->lastSongBulk() : QByteArray(),
+                                manager ? manager->lastSongData() : QByteArray()};
         break;
     }
     default:
@@ -506,7 +505,7 @@ void InstrumentBackup::keepArrivedSong()
 {
     if (!m_arrived)
         return;
-    const ArrivedSong song = std::move(*m_arrived);
+    const ArrivedSong song = *m_arrived;
     m_arrived.reset();
     const QString cause = keepSong(song);
     if (!cause.isEmpty())

@@ -16,8 +16,7 @@ constexpr int kTextBandShorter = 59;
 constexpr int kPixelSize = 16;
 } // namespace
 
-SongItemWidget::SongItemWidget(QWidget *parent)
-    : QLabel(parent)
+SongItemWidget::SongItemWidget(QWidget *parent) : QLabel(parent)
 {
     QFont f = font();
     f.setWeight(QFont::Normal);
@@ -65,5 +64,6 @@ void SongItemWidget::paintEvent(QPaintEvent *)
 QVector<DrawnTextSource::Text> SongItemWidget::drawnTexts() const
 {
     const QRect band(kTextLeft, 0, width() - kTextBandShorter, height());
-    return {{fontMetrics().elidedText(text(), Qt::ElideRight, band.width()), band, Qt::AlignLeft | Qt::AlignVCenter}};
+    return {{fontMetrics().elidedText(text(), Qt::ElideRight, band.width()), band,
+             Qt::AlignLeft | Qt::AlignVCenter}};
 }

@@ -63,8 +63,9 @@ constexpr Probe kOnlineProbe{13, 20, 0x759cec};
 QString memoryFolderTemplate()
 {
     const QString shm = QStringLiteral("/dev/shm");
-    return QFileInfo(shm).isDir() && QFileInfo(shm).isWritable() ? shm + QStringLiteral("/quorvane-bench-XXXXXX")
-                                                                  : QString();
+    return QFileInfo(shm).isDir() && QFileInfo(shm).isWritable()
+               ? shm + QStringLiteral("/quorvane-bench-XXXXXX")
+               : QString();
 }
 
 struct Folders

@@ -836,8 +836,9 @@ void TestModel::stoppedBackupKeepsWhatArrived()
             QVERIFY2(written.open(QIODevice::ReadOnly), qPrintable(file));
             const QByteArray bytes = written.readAll();
             QVERIFY(!bytes.isEmpty());
-            QCOMPARE(hashes.value(file).toObject().value(QStringLiteral("sha256")).toString(),
-                     QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
+            QCOMPARE(
+                hashes.value(file).toObject().value(QStringLiteral("sha256")).toString(),
+                QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex()));
         }
     }
 }
@@ -855,7 +856,8 @@ void TestModel::backupFileFailureSaysWhy()
         const FileSizeLimit limit(1024);
         QVERIFY(!folder.addFile(QStringLiteral("songs/01 Night Drive.syx"), QByteArray(4096, '\x42')));
     }
-    QVERIFY2(folder.errorString().endsWith(QStringLiteral(": %1.").arg(QString::fromLocal8Bit(std::strerror(EFBIG)))),
+    QVERIFY2(folder.errorString().endsWith(
+                 QStringLiteral(": %1.").arg(QString::fromLocal8Bit(std::strerror(EFBIG)))),
              qPrintable(folder.errorString()));
     QVERIFY(!QFileInfo::exists(folder.path() + QStringLiteral("/songs/01 Night Drive.syx")));
 }

@@ -211,7 +211,8 @@ void TestViews::picturesFollowTheScreenRatio()
         QCOMPARE(place, QPointF(594, 6));
         QCOMPARE(mark.size(), QSize(qCeil(36 * ratio), qCeil(30 * ratio)));
         QCOMPARE(mark.devicePixelRatio(), ratio);
-        QCOMPARE(Picture::forScreen(QStringLiteral("background_column"), ratio).size(), QSize(1, qCeil(480 * ratio)));
+        QCOMPARE(Picture::forScreen(QStringLiteral("background_column"), ratio).size(),
+                 QSize(1, qCeil(480 * ratio)));
     }
 }
 
@@ -279,19 +280,20 @@ void TestViews::buttonPicturesExist_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QSize>("size");
     const QList<QPair<const char *, QSize>> pictures{
-        {"button_96x42", {192, 84}},        {"button_96x42_press", {192, 84}},
-        {"button_96x42_off", {192, 84}},    {"button_96x42_off_press", {192, 84}},
-        {"button_114x68", {228, 136}},      {"button_114x68_press", {228, 136}},
-        {"button_158x61", {316, 122}},      {"button_158x61_press", {316, 122}},
-        {"background_column", {1, 960}},   {"background_mark", {72, 60}},
-        {"icon_computer", {96, 96}},
-        {"icon_device", {96, 96}},          {"icon_drag", {48, 48}},
+        {"button_96x42", {192, 84}},     {"button_96x42_press", {192, 84}},
+        {"button_96x42_off", {192, 84}}, {"button_96x42_off_press", {192, 84}},
+        {"button_114x68", {228, 136}},   {"button_114x68_press", {228, 136}},
+        {"button_158x61", {316, 122}},   {"button_158x61_press", {316, 122}},
+        {"background_column", {1, 960}}, {"background_mark", {72, 60}},
+        {"icon_computer", {96, 96}},     {"icon_device", {96, 96}},
+        {"icon_drag", {48, 48}},
     };
     // Each at twice its size in the window, and halved for a screen of ratio 1.
     for (const auto &picture : pictures) {
         const QString name = QString::fromLatin1(picture.first);
         QTest::newRow(picture.first) << name << picture.second;
-        QTest::newRow(qPrintable(name + QStringLiteral("_1x"))) << name + QStringLiteral("_1x") << picture.second / 2;
+        QTest::newRow(qPrintable(name + QStringLiteral("_1x")))
+            << name + QStringLiteral("_1x") << picture.second / 2;
     }
 }
 
@@ -345,15 +347,18 @@ void TestViews::messageFitsLongWords_data()
     QTest::addColumn<QStringList>("keptWhole");
     QTest::addColumn<QString>("cut");
 
-    const QString path = QStringLiteral("/media/usb/Performances/Live Sets/2026/Autumn/An-Extremely-Long-Name.QLB")
-                             .remove(QLatin1Char(' '));
+    const QString path =
+        QStringLiteral("/media/usb/Performances/Live Sets/2026/Autumn/An-Extremely-Long-Name.QLB")
+            .remove(QLatin1Char(' '));
     // Japanese has no spaces: its lines break between characters, so no part of it is cut.
-    const QString japanese = QStringLiteral("楽器からの応答が途中で途切れました。ケーブルを確認して、もう一度受信してください。");
-    QTest::newRow("English sentence") << QStringLiteral("The instrument's answer broke off. Check the cable and receive again.")
-                                      << QStringList{} << QString();
+    const QString japanese =
+        QStringLiteral("楽器からの応答が途中で途切れました。ケーブルを確認して、もう一度受信してください。");
+    QTest::newRow("English sentence")
+        << QStringLiteral("The instrument's answer broke off. Check the cable and receive again.")
+        << QStringList{} << QString();
     QTest::newRow("Japanese sentence") << japanese << QStringList{japanese} << QString();
-    QTest::newRow("long path") << QStringLiteral("File load error.\n") + path << QStringList{QStringLiteral("File load error.")}
-                               << path;
+    QTest::newRow("long path") << QStringLiteral("File load error.\n") + path
+                               << QStringList{QStringLiteral("File load error.")} << path;
     QTest::newRow("long path in Japanese")
         << QStringLiteral("「") + path + QStringLiteral("」を読み込めません。")
         << QStringList{QStringLiteral("「"), QStringLiteral("」を読み込めません。")} << path;

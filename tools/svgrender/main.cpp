@@ -82,7 +82,8 @@ int main(int argc, char *argv[])
         args.removeAt(5);
     enum class Part { Whole, Column, Crop } part = Part::Whole;
     QRect box;
-    if (args.size() == 10 && (args.at(5) == QLatin1String("--column") || args.at(5) == QLatin1String("--crop"))) {
+    if (args.size() == 10 &&
+        (args.at(5) == QLatin1String("--column") || args.at(5) == QLatin1String("--crop"))) {
         part = args.at(5) == QLatin1String("--column") ? Part::Column : Part::Crop;
         int values[4];
         for (int i = 0; i < 4; ++i) {
