@@ -80,6 +80,34 @@ QSettings storedSettings()
 
 } // namespace
 
+// A backup of a model on the virtual instrument, into a folder of its own.
+struct BackupRig
+{
+    ModelMemAPI model;
+    QTemporaryDir parent;
+    std::unique_ptr<InstrumentBackup> backup;
+    std::unique_ptr<QSignalSpy> finished;
+
+    BackupRig(std::unique_ptr<VirtualInstrumentDriver> driver, const TestEnvironment &environment)
+        : model(std::move(driver)), parent(environment.filePath(QStringLiteral("backup-XXXXXX")))
+    {
+        model.completeRegistration();
+        qRegisterMetaType<InstrumentBackup::Outcome>();
+        backup = std::make_unique<InstrumentBackup>(&model);
+        finished = std::make_unique<QSignalSpy>(backup.get(), &InstrumentBackup::finished);
+    }
+    // The link online and idle, and the folder made.
+    bool ready()
+    {
+        return parent.isValid() && QTest::qWaitFor(
+                                       [this] {
+                                           return model.connectionState() == kOnline &&
+                                                  model.communicationState() == kCommunicationIdle;
+                                       },
+                                       10000);
+    }
+};
+
 class TestModel : public QObject
 {
     Q_OBJECT
@@ -757,16 +785,11 @@ void TestModel::backupWithoutSongListSaysWhy()
 {
     auto driver = std::make_unique<VirtualInstrumentDriver>(VirtualInstrumentContent::builtIn());
     VirtualInstrument &instrument = driver->instrument();
-    ModelMemAPI model(std::move(driver));
-    model.completeRegistration();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        model.connectionState() == kOnline && model.communicationState() == kCommunicationIdle, 10000);
-    QTemporaryDir parent(m_environment.filePath(QStringLiteral("backup-XXXXXX")));
-    QVERIFY(parent.isValid());
-
-    qRegisterMetaType<InstrumentBackup::Outcome>();
-    InstrumentBackup backup(&model);
-    QSignalSpy finished(&backup, &InstrumentBackup::finished);
+    BackupRig rig(std::move(driver), m_environment);
+    QVERIFY(rig.ready());
+    ModelMemAPI &model = rig.model;
+    InstrumentBackup &backup = *rig.backup;
+    QSignalSpy &finished = *rig.finished;
     bool struck = false;
     connect(&backup, &InstrumentBackup::progress, this, [&](const QString &step) {
         // The list's answer is the next bulk dump once its step begins.
@@ -775,7 +798,7 @@ void TestModel::backupWithoutSongListSaysWhy()
             instrument.corruptBulkDumpFromNow(1);
         }
     });
-    QVERIFY2(backup.start(parent.path()), qPrintable(backup.errorString()));
+    QVERIFY2(backup.start(rig.parent.path()), qPrintable(backup.errorString()));
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.at(0).at(0).value<InstrumentBackup::Outcome>(), InstrumentBackup::Incomplete);
     QVERIFY(backup.path().endsWith(QLatin1String(BackupFolder::kPartialSuffix)));
@@ -803,22 +826,16 @@ void TestModel::stoppedBackupKeepsWhatArrived()
 {
     VirtualInstrumentContent content = VirtualInstrumentContent::builtIn();
     content.songs = manyDemoSongs(4);
-    ModelMemAPI model(std::make_unique<VirtualInstrumentDriver>(content));
-    model.completeRegistration();
-    QTRY_VERIFY_WITH_TIMEOUT(
-        model.connectionState() == kOnline && model.communicationState() == kCommunicationIdle, 10000);
-    QTemporaryDir parent(m_environment.filePath(QStringLiteral("backup-XXXXXX")));
-    QVERIFY(parent.isValid());
-
-    qRegisterMetaType<InstrumentBackup::Outcome>();
-    InstrumentBackup backup(&model);
-    QSignalSpy finished(&backup, &InstrumentBackup::finished);
+    BackupRig rig(std::make_unique<VirtualInstrumentDriver>(content), m_environment);
+    QVERIFY(rig.ready());
+    InstrumentBackup &backup = *rig.backup;
+    QSignalSpy &finished = *rig.finished;
     // Song 1 has arrived when song 2's step begins; song 2 is in flight when the stop comes.
     connect(&backup, &InstrumentBackup::progress, this, [&](const QString &step) {
         if (step == QLatin1String("song 2 of 4"))
             backup.cancel();
     });
-    QVERIFY2(backup.start(parent.path()), qPrintable(backup.errorString()));
+    QVERIFY2(backup.start(rig.parent.path()), qPrintable(backup.errorString()));
     QVERIFY(finished.wait(20000));
     QCOMPARE(finished.at(0).at(0).value<InstrumentBackup::Outcome>(), InstrumentBackup::Stopped);
     QVERIFY(backup.path().endsWith(QLatin1String(BackupFolder::kPartialSuffix)));
