@@ -36,6 +36,7 @@ void BulkPortEventPusherThread::drain(std::unique_lock<CircularBuffer> &lock)
     // Everything waiting goes on in one call: the listeners read a byte stream, and a
     // hand-over per packet would cost a wake-up each.
     // A gap ends the hand-over: the bytes before it go first, then the listeners hear of it.
+    m_messageEnded = false;
     takeRecord(m_record);
     bool lost = m_record.empty();
     while (!lost && m_buffer.count() > 0) {
@@ -56,7 +57,6 @@ void BulkPortEventPusherThread::drain(std::unique_lock<CircularBuffer> &lock)
     // goes on at once: a request and its answer, one after another, would otherwise each wait
     // at their end.
     m_gathering = true;
-    m_messageEnded = false;
     const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kGatherMs);
     int seen = m_buffer.count();
     while (!m_stopping && m_buffer.count() < m_buffer.capacity() / 2) {

@@ -80,7 +80,7 @@ bool BulkTransferThread::pushRecord(const quint8 *bytes, int length, int waitFor
             // and a gathering one waits for half a ring: waking it for every packet would
             // only cost a system call per packet.
             const int half = m_buffer.capacity() / 2;
-            if (m_gathering && endsMessage)
+            if (endsMessage)
                 m_messageEnded = true;
             wake = m_gathering ? (before < half && m_buffer.count() >= half) || endsMessage : before == 0;
         }

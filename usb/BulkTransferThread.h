@@ -64,7 +64,8 @@ protected:
     // Set while the thread lets a stream gather (under the ring's lock): producers then wake it
     // only once the ring is half full.
     bool m_gathering = false;
-    // Set when a record that closes a message arrives while gathering (under the ring's lock).
+    // Set when a record that closes a message arrives, also while the listeners run; cleared
+    // when the thread takes the records out (under the ring's lock).
     bool m_messageEnded = false;
 
 private:
