@@ -71,8 +71,9 @@ BulkLibTransfer::BulkLibTransfer(const QList<quint32> &supportedDevices,
     m_eventThread->restart(QThread::TimeCriticalPriority);
     if (!m_driver->advise(m_deviceObserver.get()))
         return;
-    enumerate();
+    // Fresh from before the list is made: a change reported meanwhile makes it stale.
     m_listFresh = true;
+    enumerate();
     m_portDataThread = std::make_unique<BulkPortEventPusherThread>(this);
     m_outputThread = std::make_unique<UsbBulkPortOutputThread>(this);
     m_portObserver =
