@@ -1,11 +1,11 @@
 #include "desktop/handover/HandOverClient.h"
 
+#include "desktop/handover/SocketAddress.h"
+
 #include <QDeadlineTimer>
-#include <QFile>
 #include <QThread>
 
 #include <cerrno>
-#include <cstring>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -76,13 +76,9 @@ bool HandOverClient::send(const QString &socketPath, const HandOverMessage &mess
                           int answerTimeoutMs)
 {
     const QByteArray bytes = message.encode();
-    const QByteArray path = QFile::encodeName(socketPath);
     sockaddr_un address;
-    std::memset(&address, 0, sizeof(address));
-    address.sun_family = AF_UNIX;
-    if (bytes.isEmpty() || path.isEmpty() || path.size() >= int(sizeof(address.sun_path)))
+    if (bytes.isEmpty() || !SocketAddress::fill(socketPath, &address))
         return false;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
     // The running instance listens right after taking the lock; until then there is no
     // socket, or one left by an instance that died, which refuses.

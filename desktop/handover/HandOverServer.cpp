@@ -1,12 +1,13 @@
 #include "desktop/handover/HandOverServer.h"
 
+#include "desktop/handover/SocketAddress.h"
+
 #include <QFile>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QVariant>
 
 #include <cerrno>
-#include <cstring>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,6 +17,9 @@ namespace {
 
 const char *const kBufferProperty = "handOverBuffer";
 constexpr int kBacklog = 50;
+// How long the server waits before it accepts again after the system refused (no descriptor
+// left).
+constexpr int kRetryAcceptMs = 200;
 
 } // namespace
 
@@ -39,11 +43,8 @@ bool HandOverServer::listen(const QString &socketPath)
         return false;
     const QByteArray path = QFile::encodeName(socketPath);
     sockaddr_un address;
-    std::memset(&address, 0, sizeof(address));
-    address.sun_family = AF_UNIX;
-    if (path.isEmpty() || path.size() >= int(sizeof(address.sun_path)))
+    if (!SocketAddress::fill(socketPath, &address))
         return false;
-    std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
 
     const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (descriptor < 0)
@@ -81,6 +82,16 @@ void HandOverServer::acceptConnections()
         if (descriptor < 0) {
             if (errno == EINTR || errno == ECONNABORTED)
                 continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK && m_listener) {
+                // Out of descriptors, say: the connection stays queued, and the notifier would
+                // fire again at once. Look again a little later.
+                m_listener->setEnabled(false);
+                QTimer::singleShot(kRetryAcceptMs, this, [this] {
+                    if (m_listener)
+                        m_listener->setEnabled(true);
+                    acceptConnections();
+                });
+            }
             return;
         }
         auto *connection = new QSocketNotifier(descriptor, QSocketNotifier::Read, this);
