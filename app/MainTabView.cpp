@@ -142,10 +142,9 @@ void MainTabView::showTab(int index)
     // Tab order, and a screen reader would name each control it passes.
     QWidget *shown = page(index);
     shown->show();
-    for (QWidget *other : {static_cast<QWidget *>(m_recallView), static_cast<QWidget *>(m_songImportView),
-                           static_cast<QWidget *>(m_settingsView), static_cast<QWidget *>(m_fileView)}) {
-        if (other != shown)
-            other->hide();
+    for (int other = 0; other < kTabCount; ++other) {
+        if (page(other) != shown)
+            page(other)->hide();
     }
 }
 

@@ -158,16 +158,14 @@ void ModelEditor::loadBackground()
 {
     // Every row of the background is one colour but for the mark: one column, stretched
     // across the window, with the mark's box drawn over it.
-    m_backgroundRatio = devicePixelRatioF();
-    m_backgroundColumn = Picture::forScreen(QStringLiteral("background_column"), m_backgroundRatio);
-    m_backgroundMark = Picture::forScreen(QStringLiteral("background_mark"), m_backgroundRatio, &m_markPlace);
+    m_backgroundColumn = Picture::forScreen(QStringLiteral("background_column"), devicePixelRatioF());
+    m_backgroundMark =
+        Picture::forScreen(QStringLiteral("background_mark"), devicePixelRatioF(), &m_markPlace);
 }
 
 void ModelEditor::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (devicePixelRatioF() != m_backgroundRatio)
-        loadBackground(); // moved to a screen of another ratio
     // The column has a pixel for each of the window's rows on this screen: stretched without
     // smoothing, each row is its one colour exactly.
     painter.drawPixmap(QRectF(0, 0, kWidth, kHeight), m_backgroundColumn, QRectF(m_backgroundColumn.rect()));

@@ -86,7 +86,6 @@ private:
     QPixmap m_backgroundColumn;
     QPixmap m_backgroundMark;
     QPointF m_markPlace;
-    qreal m_backgroundRatio = 1.0;
     MountTableWatcher *m_mountTableWatcher = nullptr;
     bool m_watchingScreens = false;
     bool m_painted = false;

@@ -9,6 +9,8 @@
 #include <QKeyEvent>
 #include <QPainter>
 
+#include <iterator>
+
 namespace {
 const QColor kGreyFill(155, 155, 155);
 const QColor kGreyText(59, 59, 59);
@@ -17,7 +19,7 @@ const QColor kWhite(255, 255, 255);
 const QColor kOutline(Qt::black);
 // How much of its picture a button that cannot be pressed now shows.
 constexpr qreal kDisabledOpacity = 0.45;
-const char *const kSuffixes[] = {"", "_press", "_off", "_off_press"};
+const char *const kSuffixes[] = {"", "_press", "_off", "_off_press"}; // by PictureState
 
 QPixmap withRatio(const QPixmap &pixmap)
 {
@@ -45,10 +47,9 @@ void DaisyButton::setPixmaps(const QPixmap &normal, const QPixmap &pressed, cons
     update();
 }
 
-void DaisyButton::setPictures(const QString &name, bool checkable)
+void DaisyButton::setPictures(const QString &name)
 {
     m_pictureName = name;
-    m_checkablePictures = checkable;
     for (QPixmap &pixmap : m_pixmaps)
         pixmap = QPixmap();
     update();
@@ -70,12 +71,12 @@ void DaisyButton::setFontStyle(bool bold, int pixelSize)
 
 QPixmap DaisyButton::currentPixmap() const
 {
+    static_assert(std::size(kSuffixes) == StateCount, "a suffix for each state");
     PictureState state = isDown() ? Pressed : Normal;
     if (isCheckable() && !isChecked())
         state = isDown() ? OffPressed : Off;
     QPixmap &pixmap = m_pixmaps[state];
-    const bool named = !m_pictureName.isEmpty() && (state < Off || m_checkablePictures);
-    if (named && !Picture::fits(pixmap, devicePixelRatioF()))
+    if (!m_pictureName.isEmpty() && !Picture::fits(pixmap, devicePixelRatioF()))
         pixmap = Picture::pixmap(m_pictureName + QLatin1String(kSuffixes[state]), devicePixelRatioF());
     return pixmap;
 }

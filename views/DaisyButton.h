@@ -20,10 +20,10 @@ public:
     // is not checked.
     void setPixmaps(const QPixmap &normal, const QPixmap &pressed, const QPixmap &off,
                     const QPixmap &offPressed);
-    // The program's pictures of one button (see Picture): NAME, NAME_press, and where the
-    // button is checkable NAME_off and NAME_off_press. Each is read when the button first
-    // shows it, for the screen the button is on.
-    void setPictures(const QString &name, bool checkable = false);
+    // The program's pictures of one button (see Picture): NAME, NAME_press, and for a
+    // checkable button that is not checked NAME_off and NAME_off_press. Each is read when the
+    // button first shows it, for the screen the button is on.
+    void setPictures(const QString &name);
     void setFontStyle(bool bold, int pixelSize);
 
     Style style() const { return m_style; }
@@ -43,7 +43,6 @@ private:
 
     Style m_style;
     QString m_pictureName;
-    bool m_checkablePictures = false;
     // Read on first use (setPictures), or given (setPixmaps).
     mutable QPixmap m_pixmaps[StateCount];
 };

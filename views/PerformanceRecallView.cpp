@@ -67,7 +67,7 @@ PerformanceRecallView::PerformanceRecallView(QWidget *parent, ModelMemAPI *model
     AccessibleControl::setRole(m_autoButton, QAccessible::CheckBox);
     m_autoButton->setAccessibleName(tr("Auto Sync"));
     m_autoButton->setFontStyle(false, 16);
-    m_autoButton->setPictures(QStringLiteral("button_96x42"), true);
+    m_autoButton->setPictures(QStringLiteral("button_96x42"));
     // The start shows the switch as it is without writing the parameter.
     const bool on = model->isAutomaticSendReceive();
     m_autoButton->setChecked(on);

@@ -45,7 +45,7 @@ SortSelector::SortSelector(QWidget *parent) : QWidget(parent), m_group(new QButt
         // One of three choices: a radio button to a screen reader; the arrows move among them.
         AccessibleControl::setRole(button, QAccessible::RadioButton);
         button->installEventFilter(this);
-        button->setPictures(QStringLiteral("button_96x42"), true);
+        button->setPictures(QStringLiteral("button_96x42"));
         m_group->addButton(button, 2 * i);
         m_buttons[i] = button;
     }

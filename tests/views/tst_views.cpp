@@ -177,7 +177,7 @@ void TestViews::daisyShowsEachStatesPicture()
     DaisyButton button(nullptr, DaisyButton::PixmapStyle);
     button.resize(96, 42);
     button.setCheckable(true);
-    button.setPictures(QStringLiteral("button_96x42"), true);
+    button.setPictures(QStringLiteral("button_96x42"));
     button.setChecked(checked);
     button.setDown(down);
     const QImage shown = WidgetPixels::painted(&button);
