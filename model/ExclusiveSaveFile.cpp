@@ -102,14 +102,13 @@ bool ExclusiveSaveFile::write(const QByteArray &bytes)
     errno = 0;
     if (m_file.write(bytes) == bytes.size())
         return true;
-    const int error = errno;
-    if (error != 0)
-        fail(error);
-    else if (m_file.error() != QFileDevice::NoError)
-        m_error = m_file.errorString();
-    else
-        fail(EIO);
+    m_error = writeCause(errno, m_file);
     return false;
+}
+
+QString ExclusiveSaveFile::writeCause(int error, const QIODevice &device)
+{
+    return error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : device.errorString();
 }
 
 QString ExclusiveSaveFile::errorString() const

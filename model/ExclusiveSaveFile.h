@@ -23,6 +23,10 @@ public:
     // Qt counts a write the system cut short (a full disk, say) as a shorter success and keeps
     // no cause: the system's is taken here.
     bool write(const QByteArray &bytes);
+    // The words for a write to device that did not reach the file whole: the system's cause
+    // where errno kept one (Qt calls a failed write of a safe save only "Unknown error", and
+    // one the system cut short no failure at all), else the device's.
+    static QString writeCause(int error, const QIODevice &device);
     // Writes through to the disk and gives the file its name. False when that failed; then
     // nameTaken() says whether something of that name was there by then. A caller that syncs
     // everything it wrote at its end (a backup, before it takes its final name) may leave the

@@ -790,11 +790,9 @@ LibraryProblem ModelMemAPI::writeLibrary(const QString &path, LibraryFile::Exist
     }
     errno = 0;
     if (!LibraryFile::write(file, records)) {
-        // Qt words a failed write of a safe save only as "Unknown error"; the system's cause
-        // (a full disk, say) is still in errno.
         const int error = errno;
         if (reason)
-            *reason = error != 0 ? QString::fromLocal8Bit(std::strerror(error)) : systemWords();
+            *reason = ExclusiveSaveFile::writeCause(error, file);
         if (!keep)
             replacing.cancelWriting();
         return failed(LibraryProblem::WriteFailed);

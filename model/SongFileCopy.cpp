@@ -97,10 +97,7 @@ bool SongFileCopy::saveAs(const QString &source, const QString &target)
     }
     errno = 0;
     if (file.write(song.bytes) != song.bytes.size()) {
-        // Qt words a failed write of a safe save only as "Unknown error"; the system's cause
-        // (a full disk, say) is still in errno.
-        const int error = errno;
-        writeFailure(target, error != 0 ? systemWords(error) : file.errorString());
+        writeFailure(target, ExclusiveSaveFile::writeCause(errno, file));
         file.cancelWriting();
         return false;
     }
