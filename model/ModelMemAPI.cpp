@@ -26,7 +26,6 @@
 #include <QThread>
 #include <QTimer>
 #include <cerrno>
-#include <cstring>
 #include <mutex>
 #include <sys/stat.h>
 
