@@ -7,6 +7,7 @@
 #include "app/MainTabView.h"
 #include "desktop/MountTableWatcher.h"
 #include "desktop/WindowPlacement.h"
+#include "desktop/fonts/SystemFonts.h"
 #include "model/CommunicationState.h"
 #include "model/LibraryFile.h"
 #include "model/ModelMemAPI.h"
@@ -53,9 +54,10 @@ ModelEditor::ModelEditor(void *host, ModelMemAPI *model) : Editor(host), ModelMe
     resize(kWidth, kHeight);
     loadBackground();
 
-    // Debian ships the family's successor under its new name.
-    QFont::insertSubstitution(kFontFamily, kFontSubstitute);
-    QFont font(kFontFamily);
+    // Debian ships the family's successor under its new name. Asking for the family that is
+    // there spares the first text a search through every font on the system for a stand-in;
+    // fontconfig answers without waiting for Qt's font database, read meanwhile.
+    QFont font(SystemFonts::hasFamily(kFontFamily) ? kFontFamily : kFontSubstitute);
     font.setPixelSize(kFontPixelSize);
     QApplication::setFont(font);
 

@@ -8,6 +8,7 @@
 #include "desktop/InstanceLock.h"
 #include "desktop/QuitSignals.h"
 #include "desktop/Translations.h"
+#include "desktop/fonts/FontDatabaseLoader.h"
 #include "desktop/handover/HandOverClient.h"
 #include "desktop/handover/HandOverHandler.h"
 #include "desktop/handover/HandOverServer.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QIcon>
+#include <QScopeGuard>
 
 #include <clocale>
 #include <cstdio>
@@ -73,7 +75,12 @@ int runInstance(int argc, char *argv[], const ProgramOptions &options, const Ins
     // a surface OpenGL could draw on, and loading the GL driver takes longer than all the rest
     // of the start.
     QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    // The first text needs every font the system has, and reading them takes longer than
+    // building the window: they are read meanwhile.
+    FontDatabaseLoader fonts;
     CApplication app(argc, argv);
+    fonts.fillQtDatabase();
+    const auto fontsRead = qScopeGuard([&fonts] { fonts.wait(); }); // before the application goes
     Translations::install();
     QCoreApplication::setApplicationVersion(QStringLiteral(QUORVANE_VERSION));
     QGuiApplication::setDesktopFileName(kDesktopFileName);

@@ -29,6 +29,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDialog>
+#include <QFontDatabase>
 #include <QFontInfo>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -497,7 +498,9 @@ void TestWindow::fontsResolveToMPlus()
 {
     Window w;
     const QFontInfo application(QApplication::font());
-    QCOMPARE(QApplication::font().family(), QStringLiteral("M+ 1c regular"));
+    // The family asked for is one the system has: a missing one sends the first text on a
+    // search through every font for a stand-in.
+    QVERIFY(QFontDatabase().hasFamily(QApplication::font().family()));
     QCOMPARE(QApplication::font().pixelSize(), 12);
     QCOMPARE(application.family(), QStringLiteral("M PLUS 1"));
     QCOMPARE(application.styleName(), QStringLiteral("Regular"));
