@@ -6,12 +6,18 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
-#include <QX11Info>
+#include <qpa/qplatformnativeinterface.h>
 
 namespace {
 // How long the window manager may take to hand the window the focus.
 constexpr int kActivationCheckMs = 500;
+
+bool onX11()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
 } // namespace
 
 WindowHandOverTarget::WindowHandOverTarget(MainWindow *window) : m_window(window) {}
@@ -47,8 +53,17 @@ void WindowHandOverTarget::setUserTime(quint32 time)
 {
     // Window managers refuse to activate a window for a background process unless the
     // request carries the time of the user's action.
-    if (QX11Info::isPlatformX11())
-        QX11Info::setAppUserTime(time);
+    if (!onX11())
+        return;
+    // What Qt X11 Extras' setAppUserTime asks of the xcb platform, without loading that
+    // library into every start.
+    using SetAppUserTime = void (*)(QScreen *, quint32);
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    const auto set = native ? reinterpret_cast<SetAppUserTime>(reinterpret_cast<void *>(
+                                  native->nativeResourceFunctionForScreen("setappusertime")))
+                            : nullptr;
+    if (set && QGuiApplication::primaryScreen())
+        set(QGuiApplication::primaryScreen(), time);
 }
 
 void WindowHandOverTarget::activate()
@@ -61,7 +76,7 @@ void WindowHandOverTarget::activate()
     else
         front = m_window;
     front->activateWindow();
-    if (!QX11Info::isPlatformX11()) {
+    if (!onX11()) {
         // Wayland does not let a program activate itself; ask for the user's attention.
         QApplication::alert(m_window);
         return;
