@@ -9,7 +9,7 @@ FontDatabaseLoader::FontDatabaseLoader()
           FcInit();
           if (fill.get()) {
               // Any query fills the whole database first; this one is cheap after it.
-          QFontDatabase().families();
+              QFontDatabase().families();
           }
       })
 {

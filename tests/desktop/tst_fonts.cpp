@@ -55,7 +55,9 @@ void TestFonts::endsWhenNeverToldToFill()
 {
     // A start that ends before its application object is whole still ends: the thread stops
     // after fontconfig instead of waiting to be told.
-    { FontDatabaseLoader untold; }
+    {
+        FontDatabaseLoader untold;
+    }
 
     FontDatabaseLoader waited;
     waited.fillQtDatabase();
@@ -88,7 +90,8 @@ void TestFonts::hasFamilyAgreesWithQt()
     // Qt names a family that several foundries make "Family [foundry]"; the plain names are
     // the ones a font is asked for by. Qt also lists its names for the generic families,
     // which no font carries.
-    const QStringList generic = {QStringLiteral("Serif"), QStringLiteral("Sans Serif"), QStringLiteral("Monospace")};
+    const QStringList generic = {QStringLiteral("Serif"), QStringLiteral("Sans Serif"),
+                                 QStringLiteral("Monospace")};
     int checked = 0;
     for (const QString &family : QFontDatabase().families()) {
         if (family.contains(QLatin1Char('[')) || generic.contains(family))
