@@ -7,7 +7,7 @@
 class SystemFonts
 {
 public:
-    // Whether a font of this family is installed; case and spaces do not count. Generic names
-    // ("Sans Serif") are no family of a font.
+    // Whether a font of this family is installed, by fontconfig's match (case does not count).
+    // Generic names ("Sans Serif") are no family of a font.
     static bool hasFamily(const QString &family);
 };

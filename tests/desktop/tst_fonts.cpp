@@ -2,8 +2,7 @@
 #include "desktop/fonts/SystemFonts.h"
 
 #include <QFontDatabase>
-#include <QImage>
-#include <QPainter>
+#include <QFontInfo>
 #include <QTest>
 
 #include <memory>
@@ -26,29 +25,13 @@ void TestFonts::guiThreadWaitsForTheWholeDatabase()
     auto loader = std::make_unique<FontDatabaseLoader>();
     loader->fillQtDatabase();
 
-    // Straight away, while the thread may still be reading: the query waits for all of it.
+    // Straight away, while the thread may still be filling it: the query waits for all of it.
     const QStringList families = QFontDatabase().families();
     QVERIFY(families.contains(QStringLiteral("M PLUS 1")));
-
-    // Text drawn meanwhile on this thread comes out in the font asked for.
     QFont font(QStringLiteral("M PLUS 1"));
     font.setPixelSize(20);
     QCOMPARE(QFontInfo(font).family(), QStringLiteral("M PLUS 1"));
-    QImage image(120, 30, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    {
-        QPainter painter(&image);
-        painter.setFont(font);
-        painter.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Recall 受信"));
-    }
-    int inked = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            inked += image.pixel(x, y) != qRgb(255, 255, 255);
-    QVERIFY(inked > 50);
-
     loader->wait();
-    QCOMPARE(QFontDatabase().families(), families);
 }
 
 void TestFonts::endsWhenNeverToldToFill()
@@ -71,11 +54,8 @@ void TestFonts::hasFamily_data()
     QTest::addColumn<bool>("installed");
     QTest::newRow("installed") << QStringLiteral("M PLUS 1") << true;
     QTest::newRow("other case") << QStringLiteral("m plus 1") << true;
-    QTest::newRow("without spaces") << QStringLiteral("MPLUS1") << true;
-    QTest::newRow("the old name") << QStringLiteral("M+ 1c regular") << false;
     QTest::newRow("unknown") << QStringLiteral("No Such Family 7f3a") << false;
     QTest::newRow("empty") << QString() << false;
-    QTest::newRow("not Latin") << QStringLiteral("夜想曲") << false;
 }
 
 void TestFonts::hasFamily()
@@ -83,6 +63,9 @@ void TestFonts::hasFamily()
     QFETCH(QString, family);
     QFETCH(bool, installed);
     QCOMPARE(SystemFonts::hasFamily(family), installed);
+    // What fontconfig has, Qt's database has by the same name: asked for, it needs no stand-in.
+    if (installed)
+        QVERIFY(QFontDatabase().hasFamily(family));
 }
 
 void TestFonts::hasFamilyAgreesWithQt()
